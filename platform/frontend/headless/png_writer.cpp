@@ -1,0 +1,124 @@
+#include "platform/frontend/headless/png_writer.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace ravelton::platform {
+namespace {
+
+constexpr int kBytesPerPixel = 3;
+constexpr int kNameAttempts = 16;
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error != nullptr) *error = message;
+  return false;
+}
+
+std::string ErrnoText(int code) { return std::generic_category().message(code); }
+
+std::vector<png_byte> ToRgb(std::span<const std::uint32_t> pixels) {
+  std::vector<png_byte> rgb;
+  rgb.reserve(pixels.size() * kBytesPerPixel);
+  for (const std::uint32_t pixel : pixels) {
+    rgb.push_back(static_cast<png_byte>(pixel >> 16));
+    rgb.push_back(static_cast<png_byte>(pixel >> 8));
+    rgb.push_back(static_cast<png_byte>(pixel));
+  }
+  return rgb;
+}
+
+// A hidden name beside the target, so the final rename stays within one file system. The name is
+// random and opened exclusively, so two writers never share a temporary file.
+struct Temporary {
+  std::string path;
+  int fd = -1;
+};
+
+Temporary CreateTemporary(const std::string& path) {
+  const std::filesystem::path target(path);
+  std::random_device random;
+  Temporary temporary;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
+    temporary.path =
+        (target.parent_path() / ("." + target.filename().string() + suffix)).string();
+    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (temporary.fd >= 0 || errno != EEXIST) break;
+  }
+  return temporary;
+}
+
+// Encodes into an open stream; libpng's simplified interface reports errors in its message
+// instead of jumping out of this function.
+bool Encode(std::FILE* file, int width, int height, const std::vector<png_byte>& rgb,
+            std::string* message) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(),
+                                                width * kBytesPerPixel, nullptr) != 0;
+  if (!written) *message = image.message;
+  png_image_free(&image);
+  return written;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height,
+              std::span<const std::uint32_t> pixels, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    return Fail(error, "cannot write " + path + ": the image is empty");
+  }
+  if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return Fail(error, "cannot write " + path + ": " + std::to_string(pixels.size()) +
+                           " pixels given for a " + std::to_string(width) + "x" +
+                           std::to_string(height) + " image");
+  }
+
+  const Temporary temporary = CreateTemporary(path);
+  if (temporary.fd < 0) return Fail(error, "cannot create " + path + ": " + ErrnoText(errno));
+  std::FILE* file = ::fdopen(temporary.fd, "wb");
+  if (file == nullptr) {
+    const int code = errno;
+    ::close(temporary.fd);
+    ::unlink(temporary.path.c_str());
+    return Fail(error, "cannot create " + path + ": " + ErrnoText(code));
+  }
+
+  std::string message;
+  bool written = Encode(file, width, height, ToRgb(pixels), &message);
+  if (written && std::fflush(file) != 0) {
+    written = false;
+    message = ErrnoText(errno);
+  } else if (!written && std::ferror(file) != 0) {
+    // libpng only says "write error"; the stream's errno says why (a full disk, say).
+    message = ErrnoText(errno);
+  }
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    message = ErrnoText(errno);
+  }
+  if (!written) {
+    ::unlink(temporary.path.c_str());
+    return Fail(error, "cannot write " + path + ": " + message);
+  }
+  if (std::rename(temporary.path.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.path.c_str());
+    return Fail(error, "cannot write " + path + ": " + ErrnoText(code));
+  }
+  return true;
+}
+
+}  // namespace ravelton::platform
