@@ -1,0 +1,231 @@
+#include "platform/frontend/headless/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace ravelton::platform {
+namespace {
+
+constexpr std::uint32_t kMaxX = 639;
+constexpr std::uint32_t kMaxY = 479;
+constexpr std::uint32_t kMaxTicks = 10'000'000;  // about six days: anything longer is a typo
+
+// What is wrong with a line, without the "line N: " in front; nullopt when nothing is.
+using Problem = std::optional<std::string>;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s) {
+    s = TrimLeft(s);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> words;
+    for (s = TrimLeft(s); !s.empty(); s = TrimLeft(s)) {
+        const auto end = std::find_if(s.begin(), s.end(), IsBlank);
+        const auto length = static_cast<std::size_t>(end - s.begin());
+        words.push_back(s.substr(0, length));
+        s.remove_prefix(length);
+    }
+    return words;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+Problem Unexpected(std::string_view word) { return "unexpected " + Quoted(word); }
+
+// A decimal number without sign, at most max.
+Problem ParseNumber(std::string_view word, std::uint32_t max, const char* what, std::uint32_t& out) {
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, out);
+    if (word.empty() || stop != end || error != std::errc{} || out > max) {
+        return std::string(what) + " must be a number from 0 to " + std::to_string(max) + ", not " +
+               Quoted(word);
+    }
+    return std::nullopt;
+}
+
+// "Shift+", "Ctrl+" and "Alt+" in any case and order, then a key name (which may be "+").
+Problem ParseStroke(std::string_view word, KeyStroke& stroke) {
+    struct ModifierName {
+        std::string_view name;
+        bool Modifiers::*flag;
+    };
+    static constexpr ModifierName kModifierNames[] = {
+        {"Shift", &Modifiers::shift}, {"Ctrl", &Modifiers::ctrl}, {"Alt", &Modifiers::alt}};
+    std::string_view name = word;
+    // The '+' that ends a modifier is never the first character nor the last.
+    for (auto plus = name.find('+', 1); plus != std::string_view::npos && plus + 1 < name.size();
+         plus = name.find('+', 1)) {
+        const std::string_view prefix = name.substr(0, plus);
+        const auto* modifier = std::ranges::find_if(
+            kModifierNames, [&](const ModifierName& m) { return SameIgnoringCase(prefix, m.name); });
+        if (modifier == std::end(kModifierNames)) {
+            return "unknown modifier " + Quoted(prefix) + " in " + Quoted(word);
+        }
+        if (stroke.mods.*modifier->flag) {
+            return "modifier " + Quoted(modifier->name) + " given twice in " + Quoted(word);
+        }
+        stroke.mods.*modifier->flag = true;
+        name.remove_prefix(plus + 1);
+    }
+    const auto key = KeyByName(name);
+    if (!key) return "unknown key " + Quoted(name);
+    stroke.key = *key;
+    return std::nullopt;
+}
+
+std::string Needs(std::string_view command, std::string_view what) {
+    return Quoted(command) + " needs " + std::string(what);
+}
+
+// Each command gets its own word and the text after it, untouched.
+Problem ParseKey(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.empty()) return Needs(command, "a key name");
+    if (words.size() > 1) return Unexpected(words[1]);
+    KeyStroke stroke{};
+    if (auto problem = ParseStroke(words[0], stroke)) return problem;
+    line.keys.push_back(stroke);
+    return std::nullopt;
+}
+
+Problem ParseType(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const std::string_view text = rest.empty() ? rest : rest.substr(1);  // the blank after "type"
+    if (text.empty()) return Needs(command, "text to type");
+    for (const char c : text) {
+        const auto stroke = KeyForCharacter(static_cast<unsigned char>(c));
+        if (!stroke) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            return std::string("no key types the character ") + code;
+        }
+        line.keys.push_back({stroke->first, stroke->second});
+    }
+    return std::nullopt;
+}
+
+Problem ParseRightButton(std::string_view word, ScriptLine& line) {
+    if (!SameIgnoringCase(word, "right")) return Unexpected(word);
+    line.right = true;
+    return std::nullopt;
+}
+
+Problem ParsePosition(std::string_view x, std::string_view y, ScriptLine& line) {
+    std::uint32_t value = 0;
+    if (auto problem = ParseNumber(x, kMaxX, "x", value)) return problem;
+    line.x = static_cast<int>(value);
+    if (auto problem = ParseNumber(y, kMaxY, "y", value)) return problem;
+    line.y = static_cast<int>(value);
+    return std::nullopt;
+}
+
+Problem ParseButtonAt(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.size() < 2) return Needs(command, "x and y");
+    if (words.size() > 3) return Unexpected(words[3]);
+    if (auto problem = ParsePosition(words[0], words[1], line)) return problem;
+    return words.size() == 3 ? ParseRightButton(words[2], line) : std::nullopt;
+}
+
+Problem ParseRelease(std::string_view, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.size() > 1) return Unexpected(words[1]);
+    return words.size() == 1 ? ParseRightButton(words[0], line) : std::nullopt;
+}
+
+Problem ParseMove(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.size() < 2) return Needs(command, "x and y");
+    if (words.size() > 2) return Unexpected(words[2]);
+    return ParsePosition(words[0], words[1], line);
+}
+
+Problem ParseWait(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.empty()) return Needs(command, "a number of ticks");
+    if (words.size() > 1) return Unexpected(words[1]);
+    return ParseNumber(words[0], kMaxTicks, "ticks", line.ticks);
+}
+
+Problem ParseShot(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const std::string_view path = Trim(rest);
+    if (path.empty()) return Needs(command, "a file name");
+    constexpr std::string_view kExtension = ".png";
+    if (path.size() <= kExtension.size() ||
+        !SameIgnoringCase(path.substr(path.size() - kExtension.size()), kExtension)) {
+        return "screenshot file " + Quoted(path) + " must end in .png";
+    }
+    line.path = path;
+    return std::nullopt;
+}
+
+struct Command {
+    std::string_view name;
+    ScriptLine::Kind kind;
+    Problem (*parse)(std::string_view command, std::string_view rest, ScriptLine& line);
+};
+
+constexpr Command kCommands[] = {
+    {"key", ScriptLine::Kind::Key, ParseKey},
+    {"type", ScriptLine::Kind::Type, ParseType},
+    {"click", ScriptLine::Kind::Click, ParseButtonAt},
+    {"press", ScriptLine::Kind::Press, ParseButtonAt},
+    {"release", ScriptLine::Kind::Release, ParseRelease},
+    {"move", ScriptLine::Kind::Move, ParseMove},
+    {"wait", ScriptLine::Kind::Wait, ParseWait},
+    {"shot", ScriptLine::Kind::Shot, ParseShot},
+};
+
+// A line with its line end and leading blanks gone, known not to be blank or a comment.
+Problem ParseLine(std::string_view text, ScriptLine& line) {
+    const auto wordEnd = std::find_if(text.begin(), text.end(), IsBlank);
+    const std::string_view word = text.substr(0, static_cast<std::size_t>(wordEnd - text.begin()));
+    const auto* command =
+        std::ranges::find_if(kCommands, [&](const Command& c) { return SameIgnoringCase(word, c.name); });
+    if (command == std::end(kCommands)) return "unknown command " + Quoted(word);
+    line.kind = command->kind;
+    return command->parse(command->name, text.substr(word.size()), line);
+}
+
+}  // namespace
+
+std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // some editors start files with it
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    std::vector<ScriptLine> lines;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const auto newline = text.find('\n');
+        std::string_view raw = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (raw.ends_with('\r')) raw.remove_suffix(1);
+        const std::string_view content = TrimLeft(raw);
+        if (content.empty() || content.front() == '#') continue;
+        ScriptLine line;
+        line.lineNumber = lineNumber;
+        if (auto problem = ParseLine(content, line)) {
+            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + *problem};
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/frontend/keys.h"
+
+namespace ravelton::platform {
+
+struct KeyStroke {
+    PcKey key;
+    Modifiers mods;
+    bool operator==(const KeyStroke&) const = default;
+};
+
+// One command of a headless run script.
+struct ScriptLine {
+    enum class Kind { Key, Type, Click, Press, Release, Move, Wait, Shot };
+    Kind kind = Kind::Key;
+    int lineNumber = 0;            // from 1
+    std::vector<KeyStroke> keys;   // one for Key, one a character for Type
+    int x = 0, y = 0;              // Click, Press, Move
+    bool right = false;            // the right button (Click, Press, Release)
+    std::uint32_t ticks = 0;       // Wait
+    std::string path;              // Shot
+    bool operator==(const ScriptLine&) const = default;
+};
+
+struct ScriptError {
+    int lineNumber = 0;
+    std::string message;  // "line 4: unknown key 'F13'"
+};
+
+// Parses a whole script: one command a line, blank lines and # comment lines skipped, LF or
+// CRLF line ends. Any bad line makes the result its error (the first one), nothing partial.
+//   key [Shift+][Ctrl+][Alt+]NAME    NAME as KeyByName
+//   type TEXT                        every character after the one blank, typed
+//   click X Y [right] | press X Y [right] | release [right] | move X Y    X 0..639, Y 0..479
+//   wait N                           N timer ticks, 0..10000000
+//   shot FILE.png                    the rest of the line
+std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text);
+
+}  // namespace ravelton::platform

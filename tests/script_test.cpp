@@ -1,0 +1,156 @@
+#include "platform/frontend/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ravelton::platform {
+namespace {
+
+using enum PcKey;
+using Kind = ScriptLine::Kind;
+
+constexpr Modifiers kPlain{};
+constexpr Modifiers kShift{.shift = true};
+
+ScriptLine Keys(Kind kind, std::vector<KeyStroke> keys) {
+    ScriptLine line;
+    line.kind = kind;
+    line.keys = std::move(keys);
+    return line;
+}
+
+ScriptLine At(Kind kind, int x, int y, bool right = false) {
+    ScriptLine line;
+    line.kind = kind;
+    line.x = x;
+    line.y = y;
+    line.right = right;
+    return line;
+}
+
+ScriptLine Release(bool right) { return At(Kind::Release, 0, 0, right); }
+
+ScriptLine Wait(std::uint32_t ticks) {
+    ScriptLine line;
+    line.kind = Kind::Wait;
+    line.ticks = ticks;
+    return line;
+}
+
+ScriptLine Shot(std::string path) {
+    ScriptLine line;
+    line.kind = Kind::Shot;
+    line.path = std::move(path);
+    return line;
+}
+
+TEST(ScriptTest, GoodLines) {
+    const struct {
+        const char* text;
+        ScriptLine line;
+    } cases[] = {
+        {"key q", Keys(Kind::Key, {{Q, kPlain}})},
+        {"key Q", Keys(Kind::Key, {{Q, kPlain}})},
+        {"key Alt+F4", Keys(Kind::Key, {{F4, {.alt = true}}})},
+        {"key shift+TAB", Keys(Kind::Key, {{Tab, kShift}})},
+        {"key Ctrl+Alt+Del", Keys(Kind::Key, {{Delete, {.ctrl = true, .alt = true}}})},
+        {"key alt+CTRL+Shift+Up", Keys(Kind::Key, {{Up, {.shift = true, .ctrl = true, .alt = true}}})},
+        {"key Ctrl+1", Keys(Kind::Key, {{Digit1, {.ctrl = true}}})},
+        {"key +", Keys(Kind::Key, {{KeypadPlus, kPlain}})},
+        {"key Shift++", Keys(Kind::Key, {{KeypadPlus, kShift}})},
+        {"key Ctrl+-", Keys(Kind::Key, {{Minus, {.ctrl = true}}})},
+        {"  KEY\tPgDn  ", Keys(Kind::Key, {{PageDown, kPlain}})},
+        {"type Hi !", Keys(Kind::Type, {{H, kShift}, {I, kPlain}, {Space, kPlain}, {Digit1, kShift}})},
+        {"type  a ", Keys(Kind::Type, {{Space, kPlain}, {A, kPlain}, {Space, kPlain}})},
+        {"type #", Keys(Kind::Type, {{Digit3, kShift}})},
+        {"click 0 0", At(Kind::Click, 0, 0)},
+        {"click 639 479 right", At(Kind::Click, 639, 479, true)},
+        {"click 007 08", At(Kind::Click, 7, 8)},
+        {"press 10 20 RIGHT", At(Kind::Press, 10, 20, true)},
+        {"release", Release(false)},
+        {"release right", Release(true)},
+        {"move 320 240", At(Kind::Move, 320, 240)},
+        {"wait 0", Wait(0)},
+        {"wait 10000000", Wait(10'000'000)},
+        {"shot out/a b.png", Shot("out/a b.png")},
+        {"shot   x.PNG  ", Shot("x.PNG")},
+    };
+    for (const auto& c : cases) {
+        const auto result = ParseScript(c.text);
+        const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
+        ASSERT_TRUE(lines) << c.text << ": " << std::get<ScriptError>(result).message;
+        ScriptLine expected = c.line;
+        expected.lineNumber = 1;
+        ASSERT_EQ(lines->size(), 1u) << c.text;
+        EXPECT_TRUE(lines->front() == expected) << c.text;
+    }
+}
+
+TEST(ScriptTest, BadLines) {
+    const struct {
+        const char* text;
+        int lineNumber;
+        const char* message;
+    } cases[] = {
+        {"key F13", 1, "line 1: unknown key 'F13'"},
+        {"key !", 1, "line 1: unknown key '!'"},
+        {"key Shift+", 1, "line 1: unknown key 'Shift+'"},
+        {"key", 1, "line 1: 'key' needs a key name"},
+        {"key a b", 1, "line 1: unexpected 'b'"},
+        {"key Meta+a", 1, "line 1: unknown modifier 'Meta' in 'Meta+a'"},
+        {"key Shift+shift+a", 1, "line 1: modifier 'Shift' given twice in 'Shift+shift+a'"},
+        {"type", 1, "line 1: 'type' needs text to type"},
+        {"type ", 1, "line 1: 'type' needs text to type"},
+        {"type caf\xC3\xA9", 1, "line 1: no key types the character 0xC3"},
+        {"type a\tb", 1, "line 1: no key types the character 0x09"},
+        {"click 640 0", 1, "line 1: x must be a number from 0 to 639, not '640'"},
+        {"click 0 480", 1, "line 1: y must be a number from 0 to 479, not '480'"},
+        {"press -1 0", 1, "line 1: x must be a number from 0 to 639, not '-1'"},
+        {"click 1", 1, "line 1: 'click' needs x and y"},
+        {"click 1 2 left", 1, "line 1: unexpected 'left'"},
+        {"press 1 2 right x", 1, "line 1: unexpected 'x'"},
+        {"move 1 2 3", 1, "line 1: unexpected '3'"},
+        {"release left", 1, "line 1: unexpected 'left'"},
+        {"wait", 1, "line 1: 'wait' needs a number of ticks"},
+        {"wait 10000001", 1, "line 1: ticks must be a number from 0 to 10000000, not '10000001'"},
+        {"wait 99999999999999999999", 1,
+         "line 1: ticks must be a number from 0 to 10000000, not '99999999999999999999'"},
+        {"wait +5", 1, "line 1: ticks must be a number from 0 to 10000000, not '+5'"},
+        {"wait 1.5", 1, "line 1: ticks must be a number from 0 to 10000000, not '1.5'"},
+        {"shot", 1, "line 1: 'shot' needs a file name"},
+        {"shot a.jpg", 1, "line 1: screenshot file 'a.jpg' must end in .png"},
+        {"shot .png", 1, "line 1: screenshot file '.png' must end in .png"},
+        {"keyq", 1, "line 1: unknown command 'keyq'"},
+        {"key q # note", 1, "line 1: unexpected '#'"},
+        // Comments, blank lines and CRLF count as lines; the first bad line wins.
+        {"# start\r\n\r\n   \r\nkey q\r\nwait 5\r\njump\r\nkey F13\r\n", 6,
+         "line 6: unknown command 'jump'"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ParseScript(c.text);
+        const auto* error = std::get_if<ScriptError>(&result);
+        ASSERT_TRUE(error) << c.text;
+        EXPECT_EQ(error->lineNumber, c.lineNumber) << c.text;
+        EXPECT_EQ(error->message, c.message) << c.text;
+    }
+}
+
+TEST(ScriptTest, WholeScriptKeepsLineNumbersAndDropsLineEnds) {
+    const auto result = ParseScript("\xEF\xBB\xBF# demo\r\n  # indented comment\nkey Enter\r\n\ntype ab \r\nwait 3");
+    const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
+    ASSERT_TRUE(lines) << std::get<ScriptError>(result).message;
+    ASSERT_EQ(lines->size(), 3u);
+    EXPECT_EQ((*lines)[0].lineNumber, 3);
+    EXPECT_EQ((*lines)[0].keys, (std::vector<KeyStroke>{{Enter, kPlain}}));
+    EXPECT_EQ((*lines)[1].lineNumber, 5);
+    EXPECT_EQ((*lines)[1].keys, (std::vector<KeyStroke>{{A, kPlain}, {B, kPlain}, {Space, kPlain}}));
+    EXPECT_EQ((*lines)[2].lineNumber, 6);
+    EXPECT_EQ((*lines)[2].ticks, 3u);
+    EXPECT_TRUE(std::get<std::vector<ScriptLine>>(ParseScript("")).empty());
+}
+
+}  // namespace
+}  // namespace ravelton::platform
