@@ -1,0 +1,57 @@
+#include <cstdint>
+
+#include "app/program.h"
+
+namespace ravelton {
+namespace {
+
+struct CommandEntry {
+    std::int32_t code;
+    Command command;
+};
+
+// Menu entries (below 1000h) and keys (scan code times 256).
+constexpr CommandEntry kCommands[] = {
+    {1, Command::SystemInfo},      {2, Command::ProgramInfo},    {3, Command::DriveInfo},    {5, Command::Exit},
+    {8, Command::MemoryEditor},    {9, Command::FileEditor},     {10, Command::SectorEditor}, {13, Command::Help},
+    {14, Command::DosShell},       {16, Command::About},
+    {0x1000, Command::Exit},       {0x1200, Command::Exit},      {0x1500, Command::SystemInfo},
+    {0x1900, Command::ProgramInfo}, {0x1E00, Command::SectorEditor}, {0x2000, Command::DriveInfo},
+    {0x2100, Command::FileEditor}, {0x2300, Command::Help},      {0x2D00, Command::Exit},    {0x2E00, Command::DosShell},
+    {0x3200, Command::MemoryEditor}, {0x6B00, Command::Exit},
+};
+
+}  // namespace
+
+void Program::DispatchCommand() {
+    values_.exitRequested = false;
+    editBuffer_.modifiedFlag = false;
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.code == values_.commandCode) {
+            RunCommand(entry.command);
+            return;
+        }
+    }
+    Beep();
+}
+
+void Program::RunCommand(Command command) {
+    switch (command) {
+        case Command::Exit:
+            values_.exitRequested = true;
+            break;
+        // The other commands arrive with their screens.
+        case Command::SystemInfo:
+        case Command::ProgramInfo:
+        case Command::DriveInfo:
+        case Command::MemoryEditor:
+        case Command::FileEditor:
+        case Command::SectorEditor:
+        case Command::Help:
+        case Command::DosShell:
+        case Command::About:
+            break;
+    }
+}
+
+}  // namespace ravelton

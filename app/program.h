@@ -1,0 +1,66 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/program_values.h"
+#include "hexedit/edit_buffer.h"
+#include "platform/machine/registers.h"
+#include "ui/register_block.h"
+
+namespace ravelton::platform {
+class Pc;
+class ScreenLayer;
+}  // namespace ravelton::platform
+
+namespace ravelton {
+
+// The commands the menu and the keys lead to.
+enum class Command { SystemInfo, ProgramInfo, DriveInfo, Exit, MemoryEditor, FileEditor, SectorEditor, Help, DosShell, About };
+
+// One run of the program: all of its state lives here.
+class Program {
+public:
+    explicit Program(platform::Pc& pc);
+    // Start-up, the main loop and the way out; ends the program through DOS.
+    void Run();
+
+    // The pieces of Run, for the tests.
+    bool StartUp();  // false when the program ended during the checks
+    void MainLoop();
+    void Exit();
+    void DispatchCommand();
+
+    platform::Pc& Pc() { return pc_; }
+    platform::ScreenLayer& Screen();
+    ProgramValues& Values() { return values_; }
+    RegisterBlock& Registers() { return regs_; }
+    EditBuffer& Editor() { return editBuffer_; }
+    void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
+    // A service reached through the platform layer directly, not through the register block.
+    platform::Registers Service(int n, platform::Registers regs);
+
+    // An alert whose text is the program title followed by the message.
+    int Alert(int icon, std::string_view message, int defaultButton, std::string_view buttons);
+    void Beep();
+    void SetVideoMode(int mode);
+    void EndProgram();  // exit code 0, through DOS
+
+    void BuildMenuBar();
+    void SetUiColours();
+    void RunCommand(Command command);
+
+private:
+    void CheckDrives();
+    void MeasureMemory();
+    void SavePalette();
+    void RestorePalette();
+
+    platform::Pc& pc_;
+    RegisterBlock regs_;
+    ProgramValues values_;
+    std::array<std::string, 31> menuTable_{};
+    EditBuffer editBuffer_;
+};
+
+}  // namespace ravelton

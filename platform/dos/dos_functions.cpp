@@ -1,0 +1,173 @@
+#include <cstdio>
+#include <variant>
+
+#include "platform/dos/memory_arena.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/run_end.h"
+#include "platform/machine/services.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr std::uint16_t kErrorInvalidFunction = 0x01;
+constexpr std::uint16_t kErrorInvalidDrive = 0x0F;
+
+bool DriveExists(const Machine& pc, int drive) {
+    return drive >= 0 && drive < 26 &&
+           const_cast<Machine&>(pc).Config().Drive(static_cast<char>('A' + drive)).kind != DriveConfig::Kind::None;
+}
+
+void SelectDisk(Machine& pc, Registers& regs) {
+    if (DriveExists(pc, regs.dl())) pc.Dos().defaultDrive = regs.dl();
+    regs.setAl(pc.Dos().lastDrive);
+}
+
+void GetCurrentDirectory(Machine& pc, Registers& regs) {
+    int drive = regs.dl() == 0 ? pc.Dos().defaultDrive : regs.dl() - 1;
+    if (!DriveExists(pc, drive)) {
+        regs.FailWith(kErrorInvalidDrive);
+        return;
+    }
+    const std::string& path = pc.Dos().currentDirectory[static_cast<std::size_t>(drive)];
+    std::uint32_t at = FarPointer{regs.ds, regs.si}.Linear();
+    pc.Mem().WriteBytes(at, path.substr(0, 63));
+    pc.Mem().Write8(at + static_cast<std::uint32_t>(std::min<std::size_t>(path.size(), 63)), 0);
+    regs.ax = 0x0100;
+    regs.Succeed();
+}
+
+void GetDate(Machine& pc, Registers& regs) {
+    DateTime t = pc.Time().Now();
+    regs.cx = static_cast<std::uint16_t>(t.year);
+    regs.setDh(static_cast<std::uint8_t>(t.month));
+    regs.setDl(static_cast<std::uint8_t>(t.day));
+    regs.setAl(static_cast<std::uint8_t>(t.weekday));
+}
+
+void GetTime(Machine& pc, Registers& regs) {
+    DateTime t = pc.Time().Now();
+    regs.setCh(static_cast<std::uint8_t>(t.hour));
+    regs.setCl(static_cast<std::uint8_t>(t.minute));
+    regs.setDh(static_cast<std::uint8_t>(t.second));
+    regs.setDl(static_cast<std::uint8_t>(t.hundredths));
+}
+
+void Allocate(Machine& pc, Registers& regs) {
+    MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
+    auto result = arena.Allocate(regs.bx, pc.Image().pspSegment);
+    if (auto* segment = std::get_if<std::uint16_t>(&result)) {
+        regs.ax = *segment;
+        regs.Succeed();
+    } else {
+        auto failure = std::get<AllocationFailure>(result);
+        regs.bx = failure.largest;
+        regs.FailWith(static_cast<std::uint16_t>(failure.error));
+    }
+}
+
+void Release(Machine& pc, Registers& regs) {
+    MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
+    auto result = arena.Free(regs.es);
+    if (auto* error = std::get_if<ArenaError>(&result))
+        regs.FailWith(static_cast<std::uint16_t>(*error));
+    else
+        regs.Succeed();
+}
+
+void Resize(Machine& pc, Registers& regs) {
+    MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
+    auto result = arena.Resize(regs.es, regs.bx);
+    if (auto* failure = std::get_if<AllocationFailure>(&result)) {
+        regs.bx = failure->largest;
+        regs.FailWith(static_cast<std::uint16_t>(failure->error));
+    } else {
+        regs.Succeed();
+    }
+}
+
+void Terminate(Machine& pc, Registers& regs) {
+    char line[16];
+    std::snprintf(line, sizeof line, "exit %u", regs.al());
+    pc.Log().Line(line);
+    pc.Front().Tone(0);
+    throw ProgramTerminated{regs.al()};
+}
+
+void GetVersion(Machine& pc, Registers& regs) {
+    regs.setAl(static_cast<std::uint8_t>(pc.Config().dosMajor));
+    regs.setAh(static_cast<std::uint8_t>(pc.Config().dosMinor));
+    regs.bx = 0;
+    regs.cx = 0;
+}
+
+void GetVector(Machine& pc, Registers& regs) {
+    std::uint32_t at = std::uint32_t{regs.al()} * 4;
+    regs.bx = pc.Mem().Read16(at);
+    regs.es = pc.Mem().Read16(at + 2);
+}
+
+void SetVector(Machine& pc, Registers& regs) {
+    std::uint32_t at = std::uint32_t{regs.al()} * 4;
+    pc.Mem().Write16(at, regs.dx);
+    pc.Mem().Write16(at + 2, regs.ds);
+}
+
+void DisplayCharacter(Machine& pc, Registers& regs) {
+    Registers video;
+    video.setAh(0x0E);
+    video.setAl(regs.dl());
+    video.setBl(0x07);
+    VideoBios(pc, video);
+}
+
+struct DosFunction {
+    std::uint8_t number;
+    void (*run)(Machine&, Registers&);
+};
+
+constexpr DosFunction kFunctions[] = {
+    {0x02, DisplayCharacter},
+    {0x0E, SelectDisk},
+    {0x19, [](Machine& pc, Registers& regs) { regs.setAl(pc.Dos().defaultDrive); }},
+    {0x25, SetVector},
+    {0x2A, GetDate},
+    {0x2C, GetTime},
+    {0x30, GetVersion},
+    {0x35, GetVector},
+    {0x47, GetCurrentDirectory},
+    {0x48, Allocate},
+    {0x49, Release},
+    {0x4A, Resize},
+    {0x4C, Terminate},
+    {0x51, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
+    {0x62, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
+};
+
+}  // namespace
+
+void DosFunctions(Machine& pc, Registers& regs) {
+    for (const DosFunction& f : kFunctions) {
+        if (f.number == regs.ah()) {
+            f.run(pc, regs);
+            return;
+        }
+    }
+    // Functions this DOS does not have: the handle-era range reports an invalid function,
+    // the old character functions just return AL = 0.
+    if (regs.ah() >= 0x38)
+        regs.FailWith(kErrorInvalidFunction);
+    else
+        regs.setAl(0);
+}
+
+void DosIdle(Machine& pc, Registers&) { pc.WaitPoint(); }
+
+void Multiplex(Machine& pc, Registers& regs) {
+    if (regs.ax == 0x1680) {
+        pc.WaitPoint();
+        regs.setAl(0x00);  // time slice released
+    }
+    // Every other multiplex function: nothing resident answers, registers stay as they were.
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,17 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace ravelton::platform {
+
+// What DOS remembers between calls.
+struct DosState {
+    std::uint8_t defaultDrive = 2;  // 0 = A:
+    // Each drive's current directory, without drive or leading "\" ("" is the root).
+    std::array<std::string, 26> currentDirectory{};
+    std::uint16_t firstMcb = 0;
+    std::uint8_t lastDrive = 26;  // drive letters A..Z may be selected
+};
+
+}  // namespace ravelton::platform

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <variant>
+
+#include "platform/machine/memory.h"
+
+namespace ravelton::platform {
+
+// DOS memory allocation over the chain of memory control blocks in real-mode memory.
+enum class ArenaError : std::uint16_t { Destroyed = 7, NotEnough = 8, BadBlock = 9 };
+
+struct AllocationFailure {
+    ArenaError error;
+    std::uint16_t largest = 0;  // paragraphs in the largest free block
+};
+
+class MemoryArena {
+public:
+    MemoryArena(Memory& memory, std::uint16_t firstMcb) : memory_(memory), first_(firstMcb) {}
+    // Returns the new block's segment (the paragraph after its MCB).
+    std::variant<std::uint16_t, AllocationFailure> Allocate(std::uint16_t paragraphs, std::uint16_t owner);
+    std::variant<std::monostate, ArenaError> Free(std::uint16_t segment);
+    std::variant<std::monostate, AllocationFailure> Resize(std::uint16_t segment, std::uint16_t paragraphs);
+
+    // Writes one control block.
+    static void WriteMcb(Memory& memory, std::uint16_t mcb, bool last, std::uint16_t owner, std::uint16_t size,
+                         const char* name = nullptr);
+
+private:
+    struct Block {
+        std::uint16_t mcb;
+        bool last;
+        std::uint16_t owner;
+        std::uint16_t size;
+    };
+    bool ReadBlock(std::uint16_t mcb, Block& block) const;
+    void MergeFree();
+    Memory& memory_;
+    std::uint16_t first_;
+};
+
+}  // namespace ravelton::platform

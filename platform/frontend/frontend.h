@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace ravelton::platform {
+
+// Time since the machine was switched on, in microseconds.
+using MicroTime = std::int64_t;
+
+// One thing the user did, as the machine's devices receive it.
+struct InputEvent {
+    enum class Kind {
+        Key,          // a key stroke: its BIOS word goes to the key buffer (0 = none, flags only)
+        ShiftState,   // the modifier keys changed (window front-end)
+        MouseMove,    // pointer to (x, y)
+        MouseDown,    // button goes down at (x, y)
+        MouseUp,      // button goes up
+        MouseClick,   // down at (x, y) until the program has once seen it down, then up
+        Quit,         // the user closed the window or the terminal asked the program to end
+    };
+    Kind kind = Kind::Key;
+    std::uint16_t keyWord = 0;
+    std::uint8_t shiftFlags = 0;  // shift-state bits held while the key is down
+    int x = 0, y = 0;
+    int button = 0;  // 0 left, 1 right
+};
+
+// A picture ready to show: 0xRRGGBB pixels, row-major.
+struct FrameImage {
+    int width = 0, height = 0;
+    std::span<const std::uint32_t> pixels;
+};
+
+// The four things the machine asks of whatever shows it and feeds it input.
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    virtual void Present(const FrameImage& image) = 0;
+    // The next input event, waiting at most until the deadline (machine time).
+    virtual std::optional<InputEvent> NextEvent(MicroTime deadline) = 0;
+    virtual MicroTime Now() = 0;
+    // The program is spinning on the clock with nothing else to do: let time go on a little.
+    virtual void SpinWait() = 0;
+    // Sound: a square wave of hz on the speaker, or silence for 0.
+    virtual void Tone(int hz) = 0;
+    // The BIOS bell: a short beep.
+    virtual void Bell() = 0;
+};
+
+}  // namespace ravelton::platform

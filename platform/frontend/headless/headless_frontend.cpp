@@ -1,0 +1,78 @@
+#include "platform/frontend/headless/headless_frontend.h"
+
+#include "platform/frontend/headless/png_writer.h"
+#include "platform/frontend/keys.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/run_end.h"
+
+namespace ravelton::platform {
+namespace {
+constexpr double kMicrosPerTick = 1e6 / Clock::kTicksPerSecond;
+}
+
+HeadlessFrontend::HeadlessFrontend(std::vector<ScriptLine> script) : script_(std::move(script)) {}
+
+void HeadlessFrontend::Present(const FrameImage& image) {
+    width_ = image.width;
+    height_ = image.height;
+    picture_.assign(image.pixels.begin(), image.pixels.end());
+}
+
+bool HeadlessFrontend::WriteShot(const std::string& path, std::string* error) const {
+    if (!HasPicture()) {
+        if (error) *error = "nothing has been shown yet";
+        return false;
+    }
+    return WritePng(path, width_, height_, picture_, error);
+}
+
+void HeadlessFrontend::Expand(const ScriptLine& line) {
+    auto button = line.right ? 1 : 0;
+    switch (line.kind) {
+        case ScriptLine::Kind::Key:
+        case ScriptLine::Kind::Type:
+            for (const KeyStroke& stroke : line.keys) {
+                InputEvent event{InputEvent::Kind::Key};
+                event.keyWord = BiosKeyWord(stroke.key, stroke.mods).value_or(0);
+                event.shiftFlags = ShiftFlagsFor(stroke.mods);
+                queued_.push_back(event);
+            }
+            break;
+        case ScriptLine::Kind::Click:
+            queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button});
+            break;
+        case ScriptLine::Kind::Press:
+            queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button});
+            break;
+        case ScriptLine::Kind::Release:
+            queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button});
+            break;
+        case ScriptLine::Kind::Move:
+            queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0});
+            break;
+        case ScriptLine::Kind::Wait:
+            now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5);
+            break;
+        case ScriptLine::Kind::Shot: {
+            std::string error;
+            if (!WriteShot(line.path, &error))
+                throw ShotFailed{"line " + std::to_string(line.lineNumber) + ": cannot write shot " + line.path + ": " + error};
+            break;
+        }
+    }
+}
+
+std::optional<InputEvent> HeadlessFrontend::NextEvent(MicroTime deadline) {
+    while (now_ < deadline) {
+        if (!queued_.empty()) {
+            InputEvent event = queued_.front();
+            queued_.pop_front();
+            return event;
+        }
+        if (next_ >= script_.size()) throw ScriptExhausted{};
+        Expand(script_[next_++]);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,45 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/frontend/frontend.h"
+#include "platform/frontend/headless/script.h"
+
+namespace ravelton::platform {
+
+// Runs the machine on virtual time from a script: input comes from the script's lines, one
+// line whenever the program waits with nothing pending, and time passes only when the
+// script waits or the program spins on the clock.
+class HeadlessFrontend final : public Frontend {
+public:
+    explicit HeadlessFrontend(std::vector<ScriptLine> script);
+
+    void Present(const FrameImage& image) override;
+    std::optional<InputEvent> NextEvent(MicroTime deadline) override;
+    MicroTime Now() override { return now_; }
+    void SpinWait() override { now_ += kSpinStep; }
+    void Tone(int) override {}
+    void Bell() override {}
+
+    // The picture last presented, as a PNG; false with a message on failure.
+    bool WriteShot(const std::string& path, std::string* error) const;
+    bool HasPicture() const { return width_ > 0; }
+
+private:
+    static constexpr MicroTime kSpinStep = 1000;
+    void Expand(const ScriptLine& line);
+    std::vector<ScriptLine> script_;
+    std::size_t next_ = 0;
+    std::deque<InputEvent> queued_;
+    MicroTime now_ = 0;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> picture_;
+};
+
+// A shot could not be written: the run stops with this message.
+struct ShotFailed {
+    std::string message;
+};
+
+}  // namespace ravelton::platform

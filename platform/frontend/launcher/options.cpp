@@ -1,0 +1,116 @@
+#include "platform/frontend/launcher/options.h"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "platform/machine/clock.h"
+
+namespace ravelton::platform {
+
+std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config) {
+    if (text.size() < 3 || text[1] != ':' || text[2] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return "--drive: expected X:=PATH, got '" + text + "'";
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    std::string path = text.substr(3);
+    DriveConfig drive;
+    drive.removable = letter == 'A' || letter == 'B';
+    if (path.empty()) {
+        drive.kind = DriveConfig::Kind::EmptyRemovable;
+        drive.removable = true;
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path, ec))
+            return "--drive " + text + ": '" + path + "' is not a directory";
+        drive.kind = DriveConfig::Kind::HostDirectory;
+        drive.hostPath = std::filesystem::absolute(path, ec).lexically_normal().string();
+    }
+    config.Drive(letter) = drive;
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock) {
+    ClockSetting c;
+    char tail = 0;
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &c.year, &c.month, &c.day, &c.hour, &c.minute,
+                        &c.second, &tail);
+    bool valid = n == 6 && c.year >= 1980 && c.year <= 2099 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
+                 c.hour >= 0 && c.hour < 24 && c.minute >= 0 && c.minute < 60 && c.second >= 0 && c.second < 60;
+    if (valid) {
+        int y = 0, m = 0, d = 0;
+        CivilFromDays(DaysFromCivil(c.year, c.month, c.day), y, m, d);
+        valid = y == c.year && m == c.month && d == c.day;
+    }
+    if (!valid) return "--clock: expected \"YYYY-MM-DD HH:MM:SS\" (1980..2099), got '" + text + "'";
+    clock = c;
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor) {
+    int a = 0, b = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d.%2d%c", &a, &b, &tail) != 2 || a < 2 || a > 9 || b < 0 ||
+        text.find('.') + 3 != text.size())
+        return "--dos: expected a version like 6.22, got '" + text + "'";
+    major = a;
+    minor = b;
+    return std::nullopt;
+}
+
+OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory) {
+    LaunchOptions options;
+    options.machine = MachineConfig::Default(currentDirectory);
+    CLI::App app{"Ravelton: memory, file and sector editor on a virtual 1995 PC", "ravelton"};
+    std::string video = "vga", dos, clock;
+    std::vector<std::string> drives;
+    int mouse = 2;
+    bool noMouse = false;
+    app.add_flag("--headless", options.headless, "Run without a window, on virtual time, from a script");
+    app.add_option("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
+    app.add_option("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
+    app.add_option("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
+    app.add_option("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
+    app.add_option("--mouse", mouse, "Mouse with N buttons")->check(CLI::Range(1, 3));
+    app.add_flag("--no-mouse", noMouse, "No mouse driver");
+    app.add_option("--dos", dos, "DOS version X.YY");
+    app.add_option("--ems", options.machine.emsKilobytes, "Expanded memory in KB (0 = none)")->check(CLI::Range(0, 32768));
+    app.add_option("--xms", options.machine.xmsKilobytes, "Extended memory in KB (0 = none)")->check(CLI::Range(0, 65535));
+    app.add_option("--drive", drives, "Drive X:=PATH (a host directory); X:= alone is an empty removable drive");
+    app.add_option("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return {std::nullopt, 0, app.help()};
+    } catch (const CLI::ParseError& e) {
+        return {std::nullopt, 2, std::string("ravelton: ") + e.what()};
+    }
+    auto fail = [](const std::string& message) { return OptionsOutcome{std::nullopt, 2, "ravelton: " + message}; };
+    static const std::map<std::string, VideoAdapter> kAdapters{
+        {"vga", VideoAdapter::Vga}, {"ega", VideoAdapter::Ega}, {"cga", VideoAdapter::Cga}};
+    options.machine.video = kAdapters.at(video);
+    options.machine.mouseButtons = noMouse ? 0 : mouse;
+    if (!dos.empty())
+        if (auto e = ParseDosVersion(dos, options.machine.dosMajor, options.machine.dosMinor)) return fail(*e);
+    if (!clock.empty()) {
+        ClockSetting setting;
+        if (auto e = ParseClockOption(clock, setting)) return fail(*e);
+        options.machine.clock = setting;
+    }
+    for (const std::string& drive : drives)
+        if (auto e = ParseDriveOption(drive, options.machine)) return fail(*e);
+    if (options.machine.Drive(options.machine.startDrive).kind == DriveConfig::Kind::None) {
+        options.machine.startDrive = 0;
+        for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)
+            if (options.machine.Drive(letter).kind != DriveConfig::Kind::None) options.machine.startDrive = letter;
+        if (!options.machine.startDrive) return fail("no drive C: to Z: to start on; give one with --drive");
+    }
+    if (options.headless && options.scriptPath.empty()) return fail("--headless needs --script FILE");
+    if (!options.headless && (!options.scriptPath.empty() || !options.finalShot.empty()))
+        return fail("--script and --final-shot need --headless");
+    return {options, 0, {}};
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine/machine_config.h"
+
+namespace ravelton::platform {
+
+struct LaunchOptions {
+    bool headless = false;
+    std::string scriptPath;
+    std::string tracePath;  // "-" for standard output
+    std::string finalShot;
+    MachineConfig machine;
+};
+
+struct OptionsOutcome {
+    std::optional<LaunchOptions> options;  // nullopt: stop with exitCode
+    int exitCode = 0;
+    std::string message;  // for stderr (an error) or stdout (help)
+};
+
+// Reads the command line. currentDirectory backs C: unless a --drive option says otherwise.
+OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory);
+
+// The value parsers, each returning an error text or nothing.
+std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
+std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
+std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
+
+}  // namespace ravelton::platform

@@ -1,0 +1,78 @@
+#include "platform/machine/clock.h"
+
+#include <cmath>
+
+namespace ravelton::platform {
+namespace {
+constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+}  // namespace
+
+std::int64_t DaysFromCivil(int year, int month, int day) {
+    std::int64_t y = year - (month <= 2);
+    std::int64_t era = FloorDiv(y, 400);
+    std::int64_t yoe = y - era * 400;
+    std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
+    days += 719468;
+    std::int64_t era = FloorDiv(days, 146097);
+    std::int64_t doe = days - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+Clock::Clock(Frontend& frontend, ClockSetting start)
+    : frontend_(frontend),
+      startDays_(DaysFromCivil(start.year, start.month, start.day)),
+      startMicrosOfDay_((start.hour * 3600LL + start.minute * 60LL + start.second) * 1'000'000LL) {}
+
+std::int64_t Clock::NowMicrosSinceEpochDay() const {
+    return startMicrosOfDay_ + frontend_.Now() + adjustMicros_;
+}
+
+DateTime Clock::Now() const {
+    std::int64_t micros = NowMicrosSinceEpochDay();
+    std::int64_t days = startDays_ + FloorDiv(micros, kMicrosPerDay);
+    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    DateTime t{};
+    CivilFromDays(days, t.year, t.month, t.day);
+    std::int64_t seconds = ofDay / 1'000'000;
+    t.hour = static_cast<int>(seconds / 3600);
+    t.minute = static_cast<int>(seconds / 60 % 60);
+    t.second = static_cast<int>(seconds % 60);
+    t.hundredths = static_cast<int>(ofDay % 1'000'000 / 10'000);
+    t.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    return t;
+}
+
+std::uint32_t Clock::TicksSinceMidnight() const {
+    std::int64_t micros = NowMicrosSinceEpochDay();
+    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    return static_cast<std::uint32_t>(static_cast<double>(ofDay) * kTicksPerSecond / 1e6);
+}
+
+MicroTime Clock::NextTickTime() const {
+    std::int64_t micros = NowMicrosSinceEpochDay();
+    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    double nextTick = std::floor(static_cast<double>(ofDay) * kTicksPerSecond / 1e6) + 1.0;
+    auto nextOfDay = static_cast<std::int64_t>(std::ceil(nextTick * 1e6 / kTicksPerSecond));
+    return frontend_.Now() + (nextOfDay - ofDay);
+}
+
+void Clock::SetTicks(std::uint32_t ticks) {
+    std::int64_t micros = NowMicrosSinceEpochDay();
+    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    auto wanted = static_cast<std::int64_t>(std::ceil(ticks * 1e6 / kTicksPerSecond));
+    adjustMicros_ += wanted - ofDay;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,167 @@
+#include "platform/machine/machine.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/machine/bios_data_area.h"
+#include "platform/machine/memory_map.h"
+#include "platform/machine/services.h"
+#include "platform/screen/pointer.h"
+#include "platform/screen/screen_layer.h"
+
+namespace ravelton::platform {
+namespace {
+
+ClockSetting StartTime(const MachineConfig& config) {
+    if (config.clock) return *config.clock;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+struct Service {
+    std::uint8_t number;
+    void (*run)(Machine&, Registers&);
+};
+
+constexpr Service kServices[] = {
+    {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x21, DosFunctions},
+    {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
+};
+
+}  // namespace
+
+Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
+    : config_(std::move(config)),
+      frontend_(frontend),
+      trace_(trace),
+      vga_(memory_),
+      keyboard_(memory_),
+      speaker_([this](int hz) {
+          frontend_.Tone(hz);
+          if (hz > 0) {
+              char line[24];
+              std::snprintf(line, sizeof line, "tone %d", hz);
+              trace_.Line(line);
+          }
+      }),
+      clock_(frontend, StartTime(config_)) {
+    BuildMachineMemory(memory_, config_);
+    image_ = BuildDosArena(memory_, dos_.firstMcb);
+    keyboard_.Reset();
+    mouse_.Reset();
+    dos_.defaultDrive = static_cast<std::uint8_t>(config_.startDrive - 'A');
+    vga_.SetMode(0x03);
+    RefreshTicks();
+    screen_ = std::make_unique<ScreenLayer>(*this);
+}
+
+Machine::~Machine() = default;
+
+ScreenLayer& Machine::Screen() { return *screen_; }
+
+void Machine::Interrupt(std::uint8_t number, Registers& regs) {
+    for (const Service& service : kServices) {
+        if (service.number == number) {
+            service.run(*this, regs);
+            return;
+        }
+    }
+}
+
+std::uint8_t Machine::ReadMemory(std::uint32_t linear) {
+    if (linear == bda::kTicks) {
+        frontend_.SpinWait();
+        RefreshTicks();
+    } else if (linear > bda::kTicks && linear < bda::kTicks + 4) {
+        RefreshTicks();
+    }
+    return memory_.Read8(linear);
+}
+
+void Machine::WriteMemory(std::uint32_t linear, std::uint8_t value) {
+    memory_.Write8(linear, value);
+    if (linear >= bda::kTicks && linear < bda::kTicks + 4) clock_.SetTicks(memory_.Read32(bda::kTicks));
+}
+
+void Machine::OutPort(std::uint16_t port, std::uint8_t value) { speaker_.Out(port, value); }
+
+std::uint8_t Machine::InPort(std::uint16_t port) { return speaker_.In(port); }
+
+void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMidnight()); }
+
+bool Machine::InputPending() const { return !keyboard_.Empty() || mouse_.ClickPending(); }
+
+void Machine::PresentIfChanged() {
+    int width = 0, height = 0;
+    bool changed = vga_.Render(picture_, width, height);
+    bool pointer = mouse_.PointerVisible() && config_.mouseButtons > 0;
+    bool pointerMoved = pointer != pictureShownWithPointer_ ||
+                        (pointer && (mouse_.X() != lastPointerX_ || mouse_.Y() != lastPointerY_));
+    if (!changed && !pointerMoved) return;
+    std::vector<std::uint32_t> shown = picture_;
+    if (pointer) DrawPointer(shown, width, height, mouse_.X(), mouse_.Y(), !vga_.Graphics());
+    pictureShownWithPointer_ = pointer;
+    lastPointerX_ = mouse_.X();
+    lastPointerY_ = mouse_.Y();
+    frontend_.Present({width, height, shown});
+}
+
+void Machine::WaitPoint() {
+    PresentIfChanged();
+    MicroTime deadline = InputPending() ? frontend_.Now() : clock_.NextTickTime();
+    while (auto event = frontend_.NextEvent(deadline)) {
+        Apply(*event);
+        PresentIfChanged();
+        if (InputPending()) deadline = frontend_.Now();
+    }
+    RefreshTicks();
+}
+
+void Machine::Apply(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::Key:
+            keyboard_.SetModifierFlags(event.shiftFlags);
+            heldModifiers_ = event.shiftFlags != 0;
+            if (event.keyWord != 0 && !keyboard_.Push(event.keyWord)) Bell();
+            if (event.keyWord == 0) keyboard_.SetModifierFlags(0), heldModifiers_ = false;
+            break;
+        case InputEvent::Kind::ShiftState:
+            keyboard_.SetModifierFlags(event.shiftFlags);
+            heldModifiers_ = false;
+            break;
+        case InputEvent::Kind::MouseMove:
+            mouse_.MoveTo(event.x, event.y);
+            break;
+        case InputEvent::Kind::MouseDown:
+            mouse_.MoveTo(event.x, event.y);
+            mouse_.SetButton(event.button, true);
+            break;
+        case InputEvent::Kind::MouseUp:
+            mouse_.SetButton(event.button, false);
+            break;
+        case InputEvent::Kind::MouseClick:
+            mouse_.MoveTo(event.x, event.y);
+            mouse_.Click(event.button);
+            break;
+        case InputEvent::Kind::Quit:
+            quitRequested_ = true;
+            break;
+    }
+}
+
+void Machine::KeyConsumed() {
+    // A scripted key holds its modifiers only until the program has taken the key.
+    if (heldModifiers_ && keyboard_.Empty()) {
+        keyboard_.SetModifierFlags(0);
+        heldModifiers_ = false;
+    }
+}
+
+void Machine::Bell() {
+    trace_.Line("beep");
+    frontend_.Bell();
+}
+
+}  // namespace ravelton::platform

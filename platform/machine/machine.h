@@ -1,0 +1,87 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bios/keyboard.h"
+#include "platform/bios/speaker.h"
+#include "platform/dos/dos_state.h"
+#include "platform/drivers/mouse.h"
+#include "platform/frontend/frontend.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/machine_config.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/trace.h"
+#include "platform/pc.h"
+#include "platform/screen/vga.h"
+
+namespace ravelton::platform {
+
+class ScreenLayer;
+
+// The virtual PC: memory, devices and the services behind every interrupt.
+class Machine final : public Pc {
+public:
+    Machine(MachineConfig config, Frontend& frontend, Trace& trace);
+    ~Machine() override;
+
+    // Pc
+    void Interrupt(std::uint8_t number, Registers& regs) override;
+    std::uint8_t ReadMemory(std::uint32_t linear) override;
+    void WriteMemory(std::uint32_t linear, std::uint8_t value) override;
+    void OutPort(std::uint16_t port, std::uint8_t value) override;
+    std::uint8_t InPort(std::uint16_t port) override;
+    ScreenLayer& Screen() override;
+    ProgramImage Image() const override { return image_; }
+
+    // For the services and the front-ends.
+    const MachineConfig& Config() const { return config_; }
+    Memory& Mem() { return memory_; }
+    Vga& Video() { return vga_; }
+    Keyboard& Keys() { return keyboard_; }
+    Mouse& Rodent() { return mouse_; }
+    Clock& Time() { return clock_; }
+    DosState& Dos() { return dos_; }
+    Trace& Log() { return trace_; }
+    Frontend& Front() { return frontend_; }
+
+    // The program is waiting for input: show the picture, then take what input comes until
+    // the next tick (or, with input already waiting, only what is there now).
+    void WaitPoint();
+    // The program reads the tick counter in a loop: keep the BDA copy true and let time pass.
+    void RefreshTicks();
+    // Shows the current picture if it changed.
+    void PresentIfChanged();
+    bool InputPending() const;
+    void Apply(const InputEvent& event);
+    // The sound of the BIOS bell.
+    void Bell();
+    // INT 16h took a key from the buffer.
+    void KeyConsumed();
+    // The user asked to close the program (window closed, terminal signal).
+    bool QuitRequested() const { return quitRequested_; }
+
+private:
+    void BuildMemoryMap();
+    MachineConfig config_;
+    Frontend& frontend_;
+    Trace& trace_;
+    Memory memory_;
+    Vga vga_;
+    Keyboard keyboard_;
+    Mouse mouse_;
+    Speaker speaker_;
+    Clock clock_;
+    DosState dos_;
+    ProgramImage image_;
+    std::unique_ptr<ScreenLayer> screen_;
+    std::vector<std::uint32_t> picture_;
+    bool heldModifiers_ = false;
+    bool quitRequested_ = false;
+    bool pictureShownWithPointer_ = false;
+    int lastPointerX_ = -1, lastPointerY_ = -1;
+};
+
+}  // namespace ravelton::platform

@@ -1,0 +1,13 @@
+#include "platform/machine/machine_config.h"
+
+namespace ravelton::platform {
+
+MachineConfig MachineConfig::Default(const std::string& currentHostDirectory) {
+    MachineConfig config;
+    config.Drive('A') = {DriveConfig::Kind::EmptyRemovable, "", true};
+    config.Drive('C') = {DriveConfig::Kind::HostDirectory, currentHostDirectory, false};
+    config.startDrive = 'C';
+    return config;
+}
+
+}  // namespace ravelton::platform

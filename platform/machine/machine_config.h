@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ravelton::platform {
+
+enum class VideoAdapter { Vga, Ega, Cga };
+
+// What backs one drive letter.
+struct DriveConfig {
+    enum class Kind { None, HostDirectory, EmptyRemovable };
+    Kind kind = Kind::None;
+    std::string hostPath;  // the host directory for HostDirectory
+    bool removable = false;
+};
+
+// A calendar date and time of day, as the machine's clock starts.
+struct ClockSetting {
+    int year = 1995, month = 7, day = 8, hour = 12, minute = 0, second = 0;
+};
+
+// Everything the virtual PC has. The launcher builds it from its options; tests build it in code.
+struct MachineConfig {
+    VideoAdapter video = VideoAdapter::Vga;
+    int mouseButtons = 2;  // 0 = no mouse driver
+    int dosMajor = 6, dosMinor = 22;
+    std::uint32_t emsKilobytes = 4096;  // 0 = no expanded-memory manager
+    std::uint32_t xmsKilobytes = 15360;  // 0 = no extended-memory driver
+    std::array<DriveConfig, 26> drives{};
+    char startDrive = 'C';
+    std::optional<ClockSetting> clock;  // nullopt: the host's local time at start
+
+    // The defaults a run without options gets: A: an empty floppy drive, C: the given directory.
+    static MachineConfig Default(const std::string& currentHostDirectory);
+
+    DriveConfig& Drive(char letter) { return drives[static_cast<std::size_t>(letter - 'A')]; }
+    const DriveConfig& Drive(char letter) const { return drives[static_cast<std::size_t>(letter - 'A')]; }
+};
+
+}  // namespace ravelton::platform

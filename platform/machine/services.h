@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/machine/registers.h"
+
+namespace ravelton::platform {
+
+class Machine;
+
+// One handler per interrupt family; each answers as the real BIOS, DOS or driver does,
+// including when the hardware or driver is absent.
+void VideoBios(Machine& pc, Registers& regs);       // INT 10h
+void EquipmentList(Machine& pc, Registers& regs);   // INT 11h
+void MemorySize(Machine& pc, Registers& regs);      // INT 12h
+void KeyboardBios(Machine& pc, Registers& regs);    // INT 16h
+void DosFunctions(Machine& pc, Registers& regs);    // INT 21h
+void DosIdle(Machine& pc, Registers& regs);         // INT 28h
+void Multiplex(Machine& pc, Registers& regs);       // INT 2Fh
+void MouseDriver(Machine& pc, Registers& regs);     // INT 33h
+void ExpandedMemory(Machine& pc, Registers& regs);  // INT 67h
+
+}  // namespace ravelton::platform

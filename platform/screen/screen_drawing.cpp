@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/machine/machine.h"
+#include "platform/screen/font.h"
+#include "platform/screen/screen_layer.h"
+
+namespace ravelton::platform {
+
+ScreenLayer::ScreenLayer(Machine& machine) : machine_(machine) {
+    uiColours_.fill({0, 7});
+}
+
+void ScreenLayer::Call(std::uint8_t number, Registers& regs) { machine_.Interrupt(number, regs); }
+
+int ScreenLayer::AdapterClass() {
+    Registers regs;
+    regs.setAh(0x12);
+    regs.setBl(0x10);
+    Call(0x10, regs);
+    if (regs.bl() != 0x10) return 3;  // EGA or better
+    Call(0x11, regs);
+    return (regs.ax & 0x30) == 0x30 ? 1 : 2;  // monochrome or colour graphics adapter
+}
+
+void ScreenLayer::PutPixel(int x, int y, int colour) {
+    Vga& vga = machine_.Video();
+    std::uint8_t old = vga.Pixel(x, y);
+    auto c = static_cast<std::uint8_t>(colour & 15);
+    switch (mode_) {
+        case GraphMode::Replace: vga.SetPixel(x, y, c); break;
+        case GraphMode::Or: vga.SetPixel(x, y, old | c); break;
+        case GraphMode::Xor: vga.SetPixel(x, y, old ^ c); break;
+        case GraphMode::And: vga.SetPixel(x, y, old & c); break;
+    }
+}
+
+void ScreenLayer::Plot(int x, int y, int colour) { machine_.Video().SetPixel(x, y, static_cast<std::uint8_t>(colour)); }
+
+void ScreenLayer::DrawPoint(int x, int y) { PutPixel(originX_ + x, originY_ + y, foreground_); }
+
+void ScreenLayer::DrawLine(int x1, int y1, int x2, int y2) {
+    x1 += originX_, x2 += originX_, y1 += originY_, y2 += originY_;
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        PutPixel(x1, y1, foreground_);
+        if (x1 == x2 && y1 == y2) break;
+        int twice = 2 * error;
+        if (twice >= dy) error += dy, x1 += sx;
+        if (twice <= dx) error += dx, y1 += sy;
+    }
+}
+
+void ScreenLayer::FillBox(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1 + originX_, 0), x2 = std::min(x2 + originX_, 639);
+    y1 = std::max(y1 + originY_, 0), y2 = std::min(y2 + originY_, 479);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) PutPixel(x, y, foreground_);
+}
+
+void ScreenLayer::DrawGlyph(int x, int y, std::uint8_t code) {
+    auto rows = GlyphRows(fontHeight_, code);
+    int top = y - fontHeight_ + 1;
+    for (int line = 0; line < fontHeight_; ++line) {
+        int bits = rows[static_cast<std::size_t>(line)];
+        if (bold_) bits |= bits >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            PutPixel(x + bit, top + line, (bits & (0x80 >> bit)) ? foreground_ : background_);
+    }
+}
+
+void ScreenLayer::DrawText(int x, int y, std::string_view text) {
+    x += originX_;
+    y += originY_;
+    for (char c : text) {
+        if (x > 639) break;
+        DrawGlyph(x, y, static_cast<std::uint8_t>(c));
+        x += 8;
+    }
+}
+
+void ScreenLayer::Text(int x, int y, std::string_view text, int foreground, int background) {
+    auto saved = std::tuple{foreground_, background_, mode_, originX_, originY_};
+    SetColours(foreground, background);
+    mode_ = GraphMode::Replace;
+    originX_ = originY_ = 0;
+    DrawText(x, y, text);
+    std::tie(foreground_, background_, mode_, originX_, originY_) = saved;
+}
+
+SavedArea ScreenLayer::Save(int x1, int y1, int x2, int y2) const {
+    SavedArea area{std::max(x1, 0), std::max(y1, 0), std::min(x2, 639), std::min(y2, 479), {}};
+    for (int y = area.y1; y <= area.y2; ++y)
+        for (int x = area.x1; x <= area.x2; ++x) area.pixels.push_back(machine_.Video().Pixel(x, y));
+    return area;
+}
+
+void ScreenLayer::Restore(const SavedArea& area) {
+    std::size_t i = 0;
+    for (int y = area.y1; y <= area.y2; ++y)
+        for (int x = area.x1; x <= area.x2; ++x) machine_.Video().SetPixel(x, y, area.pixels[i++]);
+}
+
+void ScreenLayer::SetUiColour(int entry, int first, int second) {
+    if (entry >= 0 && entry < 9) uiColours_[static_cast<std::size_t>(entry)] = {first & 15, second & 15};
+}
+
+void ScreenLayer::ClearDesktop() {
+    UseWholeScreen();
+    for (int y = kBarHeight; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) Plot(x, y, 0);
+    DrawMenuBar();
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,141 @@
+#include <cstdio>
+
+#include "platform/machine/machine.h"
+#include "platform/screen/screen_layer.h"
+
+namespace ravelton::platform {
+namespace {
+constexpr std::uint16_t kF1 = 0x3B00;
+}
+
+void ScreenLayer::IdleCall() {
+    Registers regs;
+    Call(0x28, regs);
+    regs.ax = 0x1680;
+    Call(0x2F, regs);
+}
+
+void ScreenLayer::Beep() {
+    Registers regs;
+    regs.setAh(0x0E);
+    regs.setAl(7);
+    Call(0x10, regs);
+}
+
+std::uint16_t ScreenLayer::PollKeyWord() {
+    IdleCall();
+    Registers regs;
+    regs.setAh(0x01);
+    Call(0x16, regs);
+    if (regs.zero()) return 0;
+    regs.setAh(0x00);
+    Call(0x16, regs);
+    return regs.ax;
+}
+
+std::string ScreenLayer::ReadKey() {
+    Registers regs;
+    regs.setAh(0x01);
+    Call(0x16, regs);
+    if (regs.zero()) return {};
+    regs.setAh(0x00);
+    Call(0x16, regs);
+    char ascii = static_cast<char>(regs.al());
+    if (ascii != 0 && static_cast<unsigned char>(ascii) != 0xE0) return std::string(1, ascii);
+    return std::string{'\0', static_cast<char>(regs.ah())};
+}
+
+void ScreenLayer::DiscardKeys() {
+    Keyboard& keys = machine_.Keys();
+    while (keys.Pop()) machine_.KeyConsumed();
+}
+
+int ScreenLayer::MouseButtons() {
+    Registers regs;
+    regs.ax = 0x0003;
+    Call(0x33, regs);
+    return machine_.Config().mouseButtons > 0 ? regs.bx & 3 : 0;
+}
+
+int ScreenLayer::MouseX() const { return machine_.Rodent().X(); }
+int ScreenLayer::MouseY() const { return machine_.Rodent().Y(); }
+
+void ScreenLayer::ShowPointer() {
+    Registers regs;
+    regs.ax = 0x0001;
+    Call(0x33, regs);
+}
+
+void ScreenLayer::HidePointer() {
+    Registers regs;
+    regs.ax = 0x0002;
+    Call(0x33, regs);
+}
+
+void ScreenLayer::SetPointerShape(int) {
+    // Only the standard arrow exists; setting it also makes sure the driver shows it.
+    Registers regs;
+    regs.ax = 0x0009;
+    Call(0x33, regs);
+}
+
+UiEvent ScreenLayer::PollEvent() {
+    IdleCall();
+    Registers regs;
+    regs.setAh(0x01);
+    Call(0x16, regs);
+    if (!regs.zero()) {
+        regs.setAh(0x00);
+        Call(0x16, regs);
+        if (regs.ax == kF1 && menuBuilt_ && !menu_.empty()) {
+            int pick = RunMenu(0, false);
+            return pick < 0 ? UiEvent{} : UiEvent{UiEvent::MenuPick, pick};
+        }
+        return {UiEvent::KeyPress, regs.ax};
+    }
+    int buttons = MouseButtons();
+    if (buttons != 0) {
+        if (menuBuilt_ && MouseY() < kBarHeight && (buttons & 1)) {
+            for (std::size_t t = 0; t < menu_.size(); ++t) {
+                if (MouseX() >= menu_[t].x && MouseX() < menu_[t].x + menu_[t].width) {
+                    int pick = RunMenu(static_cast<int>(t), true);
+                    return pick < 0 ? UiEvent{} : UiEvent{UiEvent::MenuPick, pick};
+                }
+            }
+            return {};
+        }
+        return {UiEvent::MouseDown, buttons};
+    }
+    return {};
+}
+
+void ScreenLayer::PollAndDispatch() {
+    UiEvent event = PollEvent();
+    if (event.kind == UiEvent::MenuPick && menuRoutine_) menuRoutine_(event.value);
+    if (event.kind == UiEvent::KeyPress && keyRoutine_) keyRoutine_(static_cast<std::uint16_t>(event.value));
+}
+
+std::string ScreenLayer::DateText() {
+    Registers regs;
+    regs.setAh(0x2A);
+    Call(0x21, regs);
+    int year = regs.cx, month = regs.dh(), day = regs.dl();
+    char text[16];
+    switch (dateFormat_) {
+        case DateFormat::MonthDayYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", month, day, year); break;
+        case DateFormat::DayMonthYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, month, year); break;
+        case DateFormat::YearMonthDay: std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day); break;
+    }
+    return text;
+}
+
+std::string ScreenLayer::TimeText() {
+    Registers regs;
+    regs.setAh(0x2C);
+    Call(0x21, regs);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", regs.ch(), regs.cl(), regs.dh());
+    return text;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,142 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine/registers.h"
+
+namespace ravelton::platform {
+
+class Machine;
+
+enum class GraphMode { Replace = 1, Or = 2, Xor = 3, And = 4 };
+enum class DateFormat { MonthDayYear, DayMonthYear, YearMonthDay };
+
+// What the event poll saw.
+struct UiEvent {
+    enum Kind { None = 0, MenuPick = 1, KeyPress = 2, MouseDown = 3, CloseBox = 4 };
+    int kind = None;  // 7..16: scroll messages of a window
+    int value = 0;    // menu entry, BIOS key word, or slider position
+};
+
+// A rectangle of the frame kept so that a widget can put back what it covered.
+struct SavedArea {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    std::vector<std::uint8_t> pixels;
+};
+
+// The screen, keyboard and mouse layer: text and simple graphics at pixel positions, alert
+// boxes, the pull-down menu bar and the event poll.
+class ScreenLayer {
+public:
+    static constexpr int kBarHeight = 20;  // the menu bar covers rows 0..19
+
+    explicit ScreenLayer(Machine& machine);
+
+    // The display adapter's class: 3 when the video BIOS answers the EGA information call.
+    int AdapterClass();
+    int ScreenWidth() const { return 640; }
+    int ScreenHeight() const { return 480; }
+
+    // Drawing state.
+    void SetColours(int foreground, int background) { foreground_ = foreground & 15; background_ = background & 15; }
+    void SetAttribute(int attribute) { SetColours(attribute >> 4, attribute & 15); }
+    int Foreground() const { return foreground_; }
+    int Background() const { return background_; }
+    void SetGraphMode(GraphMode mode) { mode_ = mode; }
+    GraphMode Mode() const { return mode_; }
+    void SetFontHeight(int height) { fontHeight_ = (height == 8 || height == 14) ? height : 16; }
+    int FontHeight() const { return fontHeight_; }
+    void SetBold(bool on) { bold_ = on; }
+
+    // Drawing, relative to the current drawing origin, in the current colours and graph mode.
+    void DrawText(int x, int y, std::string_view text);
+    void DrawPoint(int x, int y);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void FillBox(int x1, int y1, int x2, int y2);
+    void SetDrawingOrigin(int x, int y) { originX_ = x; originY_ = y; }
+    void UseWholeScreen() { SetDrawingOrigin(0, 0); }
+
+    // Widgets.
+    int AlertBox(int icon, std::string_view text, int defaultButton, std::string_view buttons);
+    void BuildMenuBar(std::span<const std::string> table);
+    void RemoveMenuBar();
+    void DrawMenuBar();
+    void ClearDesktop();
+    void SetUiColour(int entry, int first, int second);
+
+    // Input.
+    UiEvent PollEvent();
+    // The main loop's form: the registered routines get menu picks and key presses.
+    void SetMenuRoutine(std::function<void(int)> routine) { menuRoutine_ = std::move(routine); }
+    void SetKeyRoutine(std::function<void(std::uint16_t)> routine) { keyRoutine_ = std::move(routine); }
+    void PollAndDispatch();
+    std::string ReadKey();
+    std::uint16_t PollKeyWord();
+    void DiscardKeys();
+    void Beep();
+    void IdleCall();
+
+    // Mouse.
+    int MouseButtons();
+    int MouseX() const;
+    int MouseY() const;
+    void ShowPointer();
+    void HidePointer();
+    void SetPointerShape(int shape);
+
+    // Date and time as the status line shows them.
+    void SetDateFormat(DateFormat format) { dateFormat_ = format; }
+    std::string DateText();
+    std::string TimeText();
+
+    // For the widgets.
+    SavedArea Save(int x1, int y1, int x2, int y2) const;
+    void Restore(const SavedArea& area);
+    void Plot(int x, int y, int colour);  // absolute, replace
+    void Text(int x, int y, std::string_view text, int foreground, int background);  // absolute, replace
+    struct Colours {
+        int first, second;
+    };
+    Colours UiColour(int entry) const { return uiColours_[static_cast<std::size_t>(entry % 9)]; }
+    Machine& Pc() { return machine_; }
+    void Call(std::uint8_t number, Registers& regs);
+
+private:
+    struct MenuItem {
+        int index;             // entry number in the table
+        std::string text;      // as given
+        bool separator = false, disabled = false;
+    };
+    struct MenuTitle {
+        int index;
+        std::string text;
+        int x = 0, width = 0;
+        std::vector<MenuItem> items;
+    };
+    int RunMenu(int title, bool byMouse);  // the picked entry or -1
+
+    void DrawGlyph(int x, int y, std::uint8_t code);
+    void PutPixel(int x, int y, int colour);
+
+    Machine& machine_;
+    int foreground_ = 15, background_ = 0;
+    GraphMode mode_ = GraphMode::Replace;
+    int fontHeight_ = 16;
+    bool bold_ = false;
+    int originX_ = 0, originY_ = 0;
+    std::array<Colours, 9> uiColours_{};
+    std::vector<MenuTitle> menu_;
+    bool menuBuilt_ = false;
+    bool pointerShown_ = false;
+    std::function<void(int)> menuRoutine_;
+    std::function<void(std::uint16_t)> keyRoutine_;
+    DateFormat dateFormat_ = DateFormat::MonthDayYear;
+    friend class MenuSession;
+};
+
+}  // namespace ravelton::platform

@@ -1,0 +1,54 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine/memory.h"
+
+namespace ravelton::platform {
+
+// The display adapter: the mode-12h frame of colour indices, the text buffer in memory at
+// B800:0000 for mode 3, and the DAC that turns colour indices into 6-bit RGB.
+class Vga {
+public:
+    static constexpr int kWidth = 640, kHeight = 480;
+    static constexpr std::uint32_t kTextBuffer = 0xB8000;
+    static constexpr int kTextColumns = 80, kTextRows = 25;
+
+    explicit Vga(Memory& memory);
+
+    // Mode 3 (80x25 text) or 12h (640x480, 16 colours). Clears the screen and resets the DAC.
+    void SetMode(std::uint8_t mode);
+    std::uint8_t Mode() const { return mode_; }
+    bool Graphics() const { return mode_ == 0x12; }
+
+    std::uint8_t Pixel(int x, int y) const {
+        return Inside(x, y) ? frame_[static_cast<std::size_t>(y * kWidth + x)] : 0;
+    }
+    void SetPixel(int x, int y, std::uint8_t colour) {
+        if (!Inside(x, y)) return;
+        frame_[static_cast<std::size_t>(y * kWidth + x)] = colour & 0x0F;
+        frameChanged_ = true;
+    }
+    static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
+
+    struct Rgb { std::uint8_t red, green, blue; };  // 6-bit values
+    Rgb Dac(int index) const { return dac_[static_cast<std::size_t>(index & 0xFF)]; }
+    void SetDac(int index, Rgb value);
+
+    // Renders what the monitor shows now into 0xRRGGBB pixels; true if anything changed since
+    // the last call.
+    bool Render(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+private:
+    void ResetDac();
+    Memory& memory_;
+    std::uint8_t mode_ = 3;
+    std::vector<std::uint8_t> frame_;
+    std::array<Rgb, 256> dac_{};
+    bool frameChanged_ = true;
+    std::vector<std::uint8_t> lastText_;  // the text buffer as last rendered
+    std::uint16_t lastCursor_ = 0xFFFF;
+};
+
+}  // namespace ravelton::platform
