@@ -1,0 +1,45 @@
+#pragma once
+// Runs the whole program headless in-process on a machine built in code, and keeps the
+// machine afterwards so a test can look at its screen, memory and trace.
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_config.h"
+
+namespace ravelton::testing {
+
+class Scenario {
+public:
+    // A machine with the defaults of a run without options, C: on a fresh temporary directory,
+    // and the clock fixed at 1995-07-08 10:20:30.
+    Scenario();
+    ~Scenario();
+
+    platform::MachineConfig config;
+
+    // Runs the program with the script; returns the exit code (3: the script ran out first).
+    int Run(const std::string& script);
+
+    std::vector<std::string> Trace() const;
+    bool TraceHas(const std::string& line) const;
+    platform::Machine& Pc() { return *machine_; }
+    std::uint8_t Pixel(int x, int y) const { return machine_->Video().Pixel(x, y); }
+    // True when the text is drawn at (x, y) (y the bottom row) exactly in these colours.
+    bool TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight = 16) const;
+    // The text of the 80x25 text screen row.
+    std::string TextRow(int row) const;
+    const std::string& HostDirectory() const { return directory_; }
+
+private:
+    std::string directory_;
+    std::ostringstream trace_;
+    std::unique_ptr<platform::HeadlessFrontend> frontend_;
+    std::unique_ptr<platform::Trace> traceSink_;
+    std::unique_ptr<platform::Machine> machine_;
+};
+
+}  // namespace ravelton::testing
