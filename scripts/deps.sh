@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ravelton needs to build, run and test, if any are missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev
+  libsdl2-dev xvfb xdotool
+  dosfstools mtools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Ravelton and starts it: in a window when there is a display, else headless on the demo
+# script, with the trace on standard output and the screenshots in build/demo/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+cmake --preset release -S "$top" >/dev/null
+cmake --build --preset release -j"$(nproc)"
+bin="$top/build/release/ravelton"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$bin" --help | grep -q -- --scale; then
+  cd "$top/build/release" && exec "$bin" "$@"
+fi
+
+echo "No display to open a window on: running headless on scripts/demo.script instead." >&2
+mkdir -p "$top/build/demo"
+cd "$top/build/demo"
+exec "$bin" --headless --script "$top/scripts/demo.script" --trace - --final-shot final.png "$@"
