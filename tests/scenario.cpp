@@ -27,6 +27,10 @@ Scenario::~Scenario() {
 }
 
 int Scenario::Run(const std::string& script) {
+    return Run(script, [](Program& program) { program.Run(); });
+}
+
+int Scenario::Run(const std::string& script, const std::function<void(Program&)>& body) {
     auto parsed = platform::ParseScript(script);
     if (auto* bad = std::get_if<platform::ScriptError>(&parsed)) {
         ADD_FAILURE() << "bad test script: " << bad->message;
@@ -38,7 +42,8 @@ int Scenario::Run(const std::string& script) {
     traceSink_ = std::make_unique<platform::Trace>(&trace_);
     machine_ = std::make_unique<platform::Machine>(config, *frontend_, *traceSink_);
     try {
-        Program(*machine_).Run();
+        Program program(*machine_);
+        body(program);
         return 0;
     } catch (const platform::ProgramTerminated& end) {
         return end.exitCode;

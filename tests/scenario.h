@@ -1,6 +1,7 @@
 #pragma once
 // Runs the whole program headless in-process on a machine built in code, and keeps the
 // machine afterwards so a test can look at its screen, memory and trace.
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +10,10 @@
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_config.h"
+
+namespace ravelton {
+class Program;
+}
 
 namespace ravelton::testing {
 
@@ -23,6 +28,8 @@ public:
 
     // Runs the program with the script; returns the exit code (3: the script ran out first).
     int Run(const std::string& script);
+    // The same with a part of the program of the test's choosing in place of the whole run.
+    int Run(const std::string& script, const std::function<void(Program&)>& body);
 
     std::vector<std::string> Trace() const;
     bool TraceHas(const std::string& line) const;

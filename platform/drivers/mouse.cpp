@@ -22,8 +22,11 @@ void Mouse::Click(int button) {
 std::uint16_t Mouse::ReadButtons() {
     std::uint16_t seen = buttons_;
     if (latchedClick_ && (seen & latchedClick_)) {
+        // Seen down once: now up, and the release waits to be seen in turn.
         buttons_ = static_cast<std::uint16_t>(buttons_ & ~latchedClick_);
         latchedClick_ = 0;
+    } else {
+        unseenSince_ = -1;
     }
     return seen;
 }

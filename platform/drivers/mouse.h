@@ -18,6 +18,12 @@ public:
     // A scripted click: the button stays down until the program has seen it down once.
     void Click(int button);
     bool ClickPending() const { return latchedClick_ != 0; }
+    // A change the program has not looked at yet.
+    void MarkUnseen(std::int64_t since) { unseenSince_ = since; }
+    bool UnseenSince(std::int64_t& since) const {
+        since = unseenSince_;
+        return unseenSince_ >= 0;
+    }
     // The button bits (1 left, 2 right) as a read by the program sees them; completes a click.
     std::uint16_t ReadButtons();
     std::uint16_t Buttons() const { return buttons_; }
@@ -31,6 +37,7 @@ private:
     std::uint16_t buttons_ = 0;
     std::uint16_t latchedClick_ = 0;
     int showCount_ = -1;
+    std::int64_t unseenSince_ = -1;
 };
 
 }  // namespace ravelton::platform

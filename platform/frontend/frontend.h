@@ -24,6 +24,9 @@ struct InputEvent {
     std::uint8_t shiftFlags = 0;  // shift-state bits held while the key is down
     int x = 0, y = 0;
     int button = 0;  // 0 left, 1 right
+    // A scripted mouse change counts as input waiting until the program has looked at the mouse
+    // (or a tick has passed), so the next line waits for it.
+    bool untilSeen = false;
 };
 
 // A picture ready to show: 0xRRGGBB pixels, row-major.

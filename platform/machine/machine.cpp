@@ -91,7 +91,12 @@ std::uint8_t Machine::InPort(std::uint16_t port) { return speaker_.In(port); }
 
 void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMidnight()); }
 
-bool Machine::InputPending() const { return !keyboard_.Empty() || mouse_.ClickPending(); }
+bool Machine::InputPending() const {
+    if (!keyboard_.Empty() || mouse_.ClickPending()) return true;
+    std::int64_t since = 0;
+    constexpr double kOneTick = 1e6 / Clock::kTicksPerSecond;
+    return mouse_.UnseenSince(since) && static_cast<double>(frontend_.Now() - since) < kOneTick;
+}
 
 void Machine::PresentIfChanged() {
     int width = 0, height = 0;
@@ -114,12 +119,16 @@ void Machine::WaitPoint() {
     while (auto event = frontend_.NextEvent(deadline)) {
         Apply(*event);
         PresentIfChanged();
-        if (InputPending()) deadline = frontend_.Now();
+        // One thing at a time: what else has arrived is taken, nothing more is waited for.
+        deadline = frontend_.Now();
     }
     RefreshTicks();
 }
 
 void Machine::Apply(const InputEvent& event) {
+    bool mouseEvent = event.kind == InputEvent::Kind::MouseMove || event.kind == InputEvent::Kind::MouseDown ||
+                      event.kind == InputEvent::Kind::MouseUp || event.kind == InputEvent::Kind::MouseClick;
+    if (mouseEvent && event.untilSeen) mouse_.MarkUnseen(frontend_.Now());
     switch (event.kind) {
         case InputEvent::Kind::Key:
             keyboard_.SetModifierFlags(event.shiftFlags);

@@ -8,7 +8,8 @@
 namespace ravelton::platform {
 
 ScreenLayer::ScreenLayer(Machine& machine) : machine_(machine) {
-    uiColours_.fill({0, 7});
+    // Until a program sets its own: grey menus, raised white and dark grey edges, yellow on red alerts.
+    uiColours_ = {{{0, 7}, {0, 7}, {1, 4}, {0, 7}, {15, 8}, {1, 15}, {1, 0}, {0, 7}, {14, 4}}};
 }
 
 void ScreenLayer::Call(std::uint8_t number, Registers& regs) { machine_.Interrupt(number, regs); }

@@ -1,5 +1,7 @@
 #include "platform/frontend/headless/headless_frontend.h"
 
+#include <algorithm>
+
 #include "platform/frontend/headless/png_writer.h"
 #include "platform/frontend/keys.h"
 #include "platform/machine/clock.h"
@@ -39,16 +41,16 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
             }
             break;
         case ScriptLine::Kind::Click:
-            queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button});
+            queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button, true});
             break;
         case ScriptLine::Kind::Press:
-            queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button});
+            queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button, true});
             break;
         case ScriptLine::Kind::Release:
-            queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button});
+            queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button, true});
             break;
         case ScriptLine::Kind::Move:
-            queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0});
+            queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0, true});
             break;
         case ScriptLine::Kind::Wait:
             now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5);
@@ -69,9 +71,18 @@ std::optional<InputEvent> HeadlessFrontend::NextEvent(MicroTime deadline) {
             queued_.pop_front();
             return event;
         }
-        if (next_ >= script_.size()) throw ScriptExhausted{};
+        if (next_ >= script_.size()) {
+            // Out of lines: time passes as for a user who stopped, so the last action can finish
+            // (a click's release, a button's flash); then the run ends.
+            if (!exhaustedAt_) exhaustedAt_ = now_;
+            if (now_ - *exhaustedAt_ >= kGraceAfterScript) throw ScriptExhausted{};
+            now_ = std::max(deadline, now_ + kSpinStep);
+            return std::nullopt;
+        }
         Expand(script_[next_++]);
     }
+    // Input is waiting for the program: a moment passes, so that what waits only a tick expires.
+    now_ = std::max(now_, deadline) + kSpinStep;
     return std::nullopt;
 }
 

@@ -28,6 +28,8 @@ public:
 
 private:
     static constexpr MicroTime kSpinStep = 1000;
+    static constexpr MicroTime kGraceAfterScript = 1'000'000;
+    std::optional<MicroTime> exhaustedAt_;
     void Expand(const ScriptLine& line);
     std::vector<ScriptLine> script_;
     std::size_t next_ = 0;

@@ -1,0 +1,177 @@
+// The services' register answers, with the hardware or driver present and absent.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/run_end.h"
+
+namespace ravelton::platform {
+namespace {
+
+struct ServiceCase {
+    const char* name;
+    std::function<void(MachineConfig&)> configure;
+    std::uint8_t number;
+    Registers in;
+    std::function<void(const Registers&)> check;
+};
+
+Registers Ax(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t dx = 0) {
+    Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.dx = dx;
+    return r;
+}
+
+class Services : public ::testing::TestWithParam<ServiceCase> {};
+
+TEST_P(Services, AnswerAsTheRealOne) {
+    const ServiceCase& c = GetParam();
+    MachineConfig config = MachineConfig::Default("/tmp");
+    config.clock = ClockSetting{1995, 7, 8, 10, 20, 30};
+    if (c.configure) c.configure(config);
+    // Time enough for any idle call a service makes.
+    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(ParseScript("wait 100\n")));
+    Trace trace;
+    Machine machine(config, frontend, trace);
+    Registers regs = c.in;
+    machine.Interrupt(c.number, regs);
+    c.check(regs);
+}
+
+const ServiceCase kCases[] = {
+    {"VgaDisplayCombination", nullptr, 0x10, Ax(0x1A00),
+     [](const Registers& r) { EXPECT_EQ(r.al(), 0x1A); EXPECT_EQ(r.bl(), 0x08); }},
+    {"EgaHasNoDisplayCombination", [](MachineConfig& m) { m.video = VideoAdapter::Ega; }, 0x10, Ax(0x1A00, 0x1111),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0x1A00); EXPECT_EQ(r.bx, 0x1111); }},
+    {"EgaAnswersEgaInformation", [](MachineConfig& m) { m.video = VideoAdapter::Ega; }, 0x10, Ax(0x1200, 0x0010),
+     [](const Registers& r) { EXPECT_NE(r.bl(), 0x10); }},
+    {"CgaIgnoresEgaInformation", [](MachineConfig& m) { m.video = VideoAdapter::Cga; }, 0x10, Ax(0x1200, 0x0010),
+     [](const Registers& r) { EXPECT_EQ(r.bl(), 0x10); }},
+    {"ReadDacRegister", nullptr, 0x10, Ax(0x1015, 14),
+     [](const Registers& r) { EXPECT_EQ(r.dh(), 63); EXPECT_EQ(r.ch(), 63); EXPECT_EQ(r.cl(), 21); }},
+    {"MouseResetReportsButtons", [](MachineConfig& m) { m.mouseButtons = 3; }, 0x33, Ax(0x0000),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0xFFFF); EXPECT_EQ(r.bx, 3); }},
+    {"NoMouseResetLeavesAxZero", [](MachineConfig& m) { m.mouseButtons = 0; }, 0x33, Ax(0x0000, 0x7777),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0); EXPECT_EQ(r.bx, 0x7777); }},
+    {"EmsFreePages", [](MachineConfig& m) { m.emsKilobytes = 1024; }, 0x67, Ax(0x4200),
+     [](const Registers& r) { EXPECT_EQ(r.ah(), 0); EXPECT_EQ(r.bx, 64); EXPECT_EQ(r.dx, 64); }},
+    {"EmsVersion", nullptr, 0x67, Ax(0x4600), [](const Registers& r) { EXPECT_EQ(r.ax, 0x0040); }},
+    {"NoEmsLeavesRegisters", [](MachineConfig& m) { m.emsKilobytes = 0; }, 0x67, Ax(0x4200, 0x5555),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0x4200); EXPECT_EQ(r.bx, 0x5555); }},
+    {"LargestFreeBlock", nullptr, 0x21, Ax(0x4800, 0xFFFF),
+     [](const Registers& r) {
+         EXPECT_TRUE(r.carry());
+         EXPECT_EQ(r.ax, 8);
+         EXPECT_GT(r.bx, 0x6000);  // well over 384 KB free, as on a PC with DOS loaded high
+         EXPECT_LT(r.bx, 0x9000);
+     }},
+    {"DefaultDriveIsC", nullptr, 0x21, Ax(0x1900), [](const Registers& r) { EXPECT_EQ(r.al(), 2); }},
+    {"SelectMissingDriveKeepsDefault", nullptr, 0x21, Ax(0x0E00, 0, 0x0005),
+     [](const Registers& r) { EXPECT_EQ(r.al(), 26); }},
+    {"DateFromTheClock", nullptr, 0x21, Ax(0x2A00),
+     [](const Registers& r) {
+         EXPECT_EQ(r.cx, 1995);
+         EXPECT_EQ(r.dh(), 7);
+         EXPECT_EQ(r.dl(), 8);
+         EXPECT_EQ(r.al(), 6);  // a Saturday
+     }},
+    {"TimeFromTheClock", nullptr, 0x21, Ax(0x2C00),
+     [](const Registers& r) { EXPECT_EQ(r.ch(), 10); EXPECT_EQ(r.cl(), 20); EXPECT_EQ(r.dh(), 30); }},
+    {"CurrentDirectoryOfMissingDrive", nullptr, 0x21, Ax(0x4700, 0, 0x0004),
+     [](const Registers& r) { EXPECT_TRUE(r.carry()); EXPECT_EQ(r.ax, 0x0F); }},
+    {"UnknownHandleFunction", nullptr, 0x21, Ax(0x7300),
+     [](const Registers& r) { EXPECT_TRUE(r.carry()); EXPECT_EQ(r.ax, 1); }},
+    {"ConventionalMemorySize", nullptr, 0x12, Ax(0), [](const Registers& r) { EXPECT_EQ(r.ax, 640); }},
+    {"EquipmentWithOneFloppy", nullptr, 0x11, Ax(0),
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax & 0x00C1, 0x0001);  // diskettes present, one drive
+         EXPECT_EQ((r.ax >> 14) & 3, 1);    // one printer
+     }},
+    {"EquipmentWithoutFloppies", [](MachineConfig& m) { m.Drive('A') = {}; }, 0x11, Ax(0),
+     [](const Registers& r) { EXPECT_EQ(r.ax & 0x0001, 0); }},
+    {"IdleCallReleasesTimeSlice", nullptr, 0x2F, Ax(0x1680), [](const Registers& r) { EXPECT_EQ(r.al(), 0); }},
+    {"UnknownMultiplexLeavesAl", nullptr, 0x2F, Ax(0x4A11), [](const Registers& r) { EXPECT_EQ(r.ax, 0x4A11); }},
+    {"ShiftFlags", nullptr, 0x16, Ax(0x0200), [](const Registers& r) { EXPECT_EQ(r.al(), 0x20); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Services, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyboardService, PollsAndReadsScriptedKeysWithTheirShiftState) {
+    auto parsed = ParseScript("key Shift+Tab\nkey Ctrl+Up\nkey Esc\n");
+    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(parsed));
+    Trace trace;
+    Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    Registers r;
+    r.setAh(0x01);
+    machine.Interrupt(0x16, r);
+    ASSERT_FALSE(r.zero());
+    EXPECT_EQ(r.ax, 0x0F00);
+    r.setAh(0x02);
+    machine.Interrupt(0x16, r);
+    EXPECT_EQ(r.al() & 0x03, 0x02);  // Shift held while the key waits
+    r.setAh(0x00);
+    machine.Interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x0F00);
+    r.setAh(0x02);
+    machine.Interrupt(0x16, r);
+    EXPECT_EQ(r.al() & 0x0F, 0);  // released once taken
+    // Ctrl+Up only exists on the enhanced keyboard: the old read function skips it.
+    r.setAh(0x00);
+    machine.Interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x011B);
+    r.setAh(0x01);
+    machine.Interrupt(0x16, r);
+    EXPECT_TRUE(r.zero());
+}
+
+TEST(KeyboardService, TheBufferHoldsFifteenKeys) {
+    HeadlessFrontend frontend({});
+    Trace trace;
+    Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    int accepted = 0;
+    for (int i = 0; i < 20; ++i) accepted += machine.Keys().Push(static_cast<std::uint16_t>(0x1E61 + i)) ? 1 : 0;
+    EXPECT_EQ(accepted, 15);
+    // A program that scribbles over the buffer pointers does not make the BIOS read outside it.
+    machine.WriteMemory(0x41A, 0xFF);
+    machine.WriteMemory(0x41B, 0xFF);
+    Registers r;
+    r.setAh(0x01);
+    machine.Interrupt(0x16, r);
+    EXPECT_TRUE(r.zero());
+    EXPECT_TRUE(machine.Keys().Push(0x1071));
+    r.setAh(0x00);
+    machine.Interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x1071);
+}
+
+TEST(ExpandedMemoryCheck, DeviceNameIsBehindTheVectorOnlyWithEms) {
+    for (std::uint32_t kb : {4096u, 0u}) {
+        MachineConfig config = MachineConfig::Default("/tmp");
+        config.emsKilobytes = kb;
+        HeadlessFrontend frontend({});
+        Trace trace;
+        Machine machine(config, frontend, trace);
+        std::uint32_t header = std::uint32_t{machine.Mem().Read16(0x67 * 4 + 2)} << 4;
+        std::string name;
+        for (std::uint32_t i = 0; i < 8; ++i) name.push_back(static_cast<char>(machine.Mem().Read8(header + 0x0A + i)));
+        EXPECT_EQ(name == "EMMXXXX0", kb > 0) << kb;
+    }
+}
+
+TEST(TickCounter, ReadingItLetsVirtualTimeGoOn) {
+    HeadlessFrontend frontend({});
+    Trace trace;
+    Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    std::uint8_t first = machine.ReadMemory(0x46C);
+    int reads = 1;
+    while (machine.ReadMemory(0x46C) == first && reads < 1000) ++reads;
+    EXPECT_LT(reads, 100);  // one tick is about 55 reads of 1 ms
+}
+
+}  // namespace
+}  // namespace ravelton::platform
