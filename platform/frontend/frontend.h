@@ -33,6 +33,8 @@ struct InputEvent {
 struct FrameImage {
     int width = 0, height = 0;
     std::span<const std::uint32_t> pixels;
+    // The rows that changed since the previous picture of the same size.
+    int firstChangedRow = 0, lastChangedRow = -1;
 };
 
 // The four things the machine asks of whatever shows it and feeds it input.

@@ -1,5 +1,6 @@
 #include "platform/machine/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -100,17 +101,31 @@ bool Machine::InputPending() const {
 
 void Machine::PresentIfChanged() {
     int width = 0, height = 0;
-    bool changed = vga_.Render(picture_, width, height);
+    Vga::Rows changed{0, -1};
+    auto include = [&changed](int top, int bottom) {
+        if (bottom < top) return;
+        if (changed.last < changed.first) changed = {top, bottom};
+        changed = {std::min(changed.first, top), std::max(changed.last, bottom)};
+    };
+    if (pointerPatch_) {
+        ErasePointer(picture_, *pointerPatch_);
+        include(pointerPatch_->top, pointerPatch_->bottom);
+    }
+    Vga::Rows rendered = vga_.Render(picture_, width, height);
+    include(rendered.first, rendered.last);
     bool pointer = mouse_.PointerVisible() && config_.mouseButtons > 0;
     bool pointerMoved = pointer != pictureShownWithPointer_ ||
                         (pointer && (mouse_.X() != lastPointerX_ || mouse_.Y() != lastPointerY_));
-    if (!changed && !pointerMoved) return;
-    std::vector<std::uint32_t> shown = picture_;
-    if (pointer) DrawPointer(shown, width, height, mouse_.X(), mouse_.Y(), !vga_.Graphics());
+    pointerPatch_.reset();
+    if (pointer) {
+        pointerPatch_ = DrawPointer(picture_, width, height, mouse_.X(), mouse_.Y(), !vga_.Graphics());
+        include(pointerPatch_->top, pointerPatch_->bottom);
+    }
+    if (rendered.last < rendered.first && !pointerMoved) return;
     pictureShownWithPointer_ = pointer;
     lastPointerX_ = mouse_.X();
     lastPointerY_ = mouse_.Y();
-    frontend_.Present({width, height, shown});
+    frontend_.Present({width, height, picture_, changed.first, changed.last});
 }
 
 void Machine::WaitPoint() {

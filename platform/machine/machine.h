@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/machine/memory.h"
 #include "platform/machine/trace.h"
 #include "platform/pc.h"
+#include "platform/screen/pointer.h"
 #include "platform/screen/vga.h"
 
 namespace ravelton::platform {
@@ -77,7 +79,8 @@ private:
     DosState dos_;
     ProgramImage image_;
     std::unique_ptr<ScreenLayer> screen_;
-    std::vector<std::uint32_t> picture_;
+    std::vector<std::uint32_t> picture_;  // what the monitor shows, pointer included
+    std::optional<PointerPatch> pointerPatch_;
     bool heldModifiers_ = false;
     bool quitRequested_ = false;
     bool pictureShownWithPointer_ = false;

@@ -39,17 +39,25 @@ void Vga::SetDac(int index, Rgb value) {
     frameChanged_ = true;
 }
 
-bool Vga::Render(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+Vga::Rows Vga::Render(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     std::array<std::uint32_t, 16> rgb{};
     for (std::size_t i = 0; i < 16; ++i) rgb[i] = ToRgb(dac_[i]);
     if (Graphics()) {
         width = kWidth;
         height = kHeight;
-        if (!frameChanged_ && pixels.size() == frame_.size()) return false;
-        pixels.resize(frame_.size());
-        for (std::size_t i = 0; i < frame_.size(); ++i) pixels[i] = rgb[frame_[i]];
+        Rows rows{dirtyTop_, dirtyBottom_};
+        if (frameChanged_ || pixels.size() != frame_.size()) {
+            pixels.resize(frame_.size());
+            rows = {0, kHeight - 1};
+        }
+        for (int y = rows.first; y <= rows.last; ++y) {
+            std::size_t at = static_cast<std::size_t>(y * kWidth);
+            for (std::size_t i = at; i < at + kWidth; ++i) pixels[i] = rgb[frame_[i]];
+        }
         frameChanged_ = false;
-        return true;
+        dirtyTop_ = kHeight;
+        dirtyBottom_ = -1;
+        return rows;
     }
     // Text mode: 80x25 cells of the 8x16 font, 640x400.
     width = kTextColumns * 8;
@@ -59,7 +67,7 @@ bool Vga::Render(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     std::uint16_t cursor = memory_.Read16(kBdaCursor);
     if (!frameChanged_ && text == lastText_ && cursor == lastCursor_ &&
         pixels.size() == static_cast<std::size_t>(width * height))
-        return false;
+        return {0, -1};
     pixels.assign(static_cast<std::size_t>(width * height), 0);
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
@@ -79,7 +87,7 @@ bool Vga::Render(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     lastText_ = std::move(text);
     lastCursor_ = cursor;
     frameChanged_ = false;
-    return true;
+    return {0, height - 1};
 }
 
 }  // namespace ravelton::platform

@@ -28,7 +28,8 @@ public:
     void SetPixel(int x, int y, std::uint8_t colour) {
         if (!Inside(x, y)) return;
         frame_[static_cast<std::size_t>(y * kWidth + x)] = colour & 0x0F;
-        frameChanged_ = true;
+        if (y < dirtyTop_) dirtyTop_ = y;
+        if (y > dirtyBottom_) dirtyBottom_ = y;
     }
     static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
 
@@ -36,9 +37,12 @@ public:
     Rgb Dac(int index) const { return dac_[static_cast<std::size_t>(index & 0xFF)]; }
     void SetDac(int index, Rgb value);
 
-    // Renders what the monitor shows now into 0xRRGGBB pixels; true if anything changed since
-    // the last call.
-    bool Render(std::vector<std::uint32_t>& pixels, int& width, int& height);
+    // Renders what the monitor shows now into 0xRRGGBB pixels, redoing only the rows that
+    // changed; returns the first and last row redone (first > last: nothing changed).
+    struct Rows {
+        int first, last;
+    };
+    Rows Render(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 private:
     void ResetDac();
@@ -46,7 +50,8 @@ private:
     std::uint8_t mode_ = 3;
     std::vector<std::uint8_t> frame_;
     std::array<Rgb, 256> dac_{};
-    bool frameChanged_ = true;
+    bool frameChanged_ = true;  // everything must be redone (mode or colours changed)
+    int dirtyTop_ = kHeight, dirtyBottom_ = -1;
     std::vector<std::uint8_t> lastText_;  // the text buffer as last rendered
     std::uint16_t lastCursor_ = 0xFFFF;
 };

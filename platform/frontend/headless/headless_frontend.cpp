@@ -15,6 +15,13 @@ constexpr double kMicrosPerTick = 1e6 / Clock::kTicksPerSecond;
 HeadlessFrontend::HeadlessFrontend(std::vector<ScriptLine> script) : script_(std::move(script)) {}
 
 void HeadlessFrontend::Present(const FrameImage& image) {
+    if (image.width == width_ && image.height == height_ && picture_.size() == image.pixels.size()) {
+        auto first = static_cast<std::size_t>(std::max(image.firstChangedRow, 0)) * static_cast<std::size_t>(width_);
+        auto last = static_cast<std::size_t>(std::min(image.lastChangedRow + 1, height_)) * static_cast<std::size_t>(width_);
+        if (first < last) std::copy(image.pixels.begin() + static_cast<std::ptrdiff_t>(first),
+                                    image.pixels.begin() + static_cast<std::ptrdiff_t>(last), picture_.begin() + static_cast<std::ptrdiff_t>(first));
+        return;
+    }
     width_ = image.width;
     height_ = image.height;
     picture_.assign(image.pixels.begin(), image.pixels.end());

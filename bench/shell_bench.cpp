@@ -1,0 +1,71 @@
+// Start-up to the first idle poll, and menu open/close cycles, headless.
+// Targets: start-up under 50 ms; one menu cycle under 1 ms.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/program.h"
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/run_end.h"
+
+using namespace ravelton;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Ends the run at the program's first wait for input.
+class FirstPoll final : public platform::Frontend {
+public:
+    void Present(const platform::FrameImage&) override {}
+    std::optional<platform::InputEvent> NextEvent(platform::MicroTime) override { throw platform::ScriptExhausted{}; }
+    platform::MicroTime Now() override { return 0; }
+    void SpinWait() override {}
+    void Tone(int) override {}
+    void Bell() override {}
+};
+
+double StartUpMilliseconds() {
+    FirstPoll frontend;
+    platform::Trace trace;
+    auto start = Clock::now();
+    platform::Machine machine(platform::MachineConfig::Default("/tmp"), frontend, trace);
+    try {
+        Program(machine).Run();
+    } catch (const platform::ScriptExhausted&) {
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double RunScriptMilliseconds(const std::string& script) {
+    auto parsed = platform::ParseScript(script);
+    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
+    platform::Trace trace;
+    platform::Machine machine(platform::MachineConfig::Default("/tmp"), frontend, trace);
+    auto start = Clock::now();
+    try {
+        Program(machine).Run();
+    } catch (const platform::ProgramTerminated&) {
+    } catch (const platform::ScriptExhausted&) {
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) best = std::min(best, StartUpMilliseconds());
+    std::printf("start-up to the first idle poll: %.3f ms (best of 20; target < 50 ms)\n", best);
+
+    constexpr int kCycles = 1000;
+    std::string base = "click 600 400\nkey q\n";
+    std::string cycles = "click 600 400\n";
+    for (int i = 0; i < kCycles; ++i) cycles += "key F1\nkey Esc\n";
+    cycles += "key q\n";
+    double without = RunScriptMilliseconds(base);
+    double with = RunScriptMilliseconds(cycles);
+    std::printf("menu open/close cycle: %.4f ms each over %d cycles (target < 1 ms)\n", (with - without) / kCycles,
+                kCycles);
+    return 0;
+}
