@@ -1,0 +1,104 @@
+// The built program run as a user runs it: options, scripts, exit codes, trace and shots.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string err;
+};
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ravelton-bin-XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    Outcome Run(const std::string& arguments) {
+        std::string err = (dir_ / "stderr.txt").string();
+        std::string command = "cd '" + dir_.string() + "' && '" RAVELTON_BINARY "' " + arguments + " 2>'" + err + "'";
+        int status = std::system(command.c_str());
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(dir_ / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path dir_;
+};
+
+TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
+    struct Case {
+        const char* arguments;
+        const char* named;
+    } cases[] = {
+        {"--headless --script s --video vgx", "--video"},
+        {"--headless --script s --clock '1995-02-30 10:00:00'", "--clock"},
+        {"--headless --script s --drive 'Q:=/no/such/dir'", "/no/such/dir"},
+        {"--headless --script s --dos 6", "--dos"},
+        {"--frobnicate", "--frobnicate"},
+        {"--headless", "--script"},
+    };
+    Write("s", "key q\n");
+    for (const Case& c : cases) {
+        Outcome out = Run(c.arguments);
+        EXPECT_EQ(out.code, 2) << c.arguments;
+        EXPECT_NE(out.err.find(c.named), std::string::npos) << c.arguments << ": " << out.err;
+        EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << out.err;
+    }
+}
+
+TEST_F(Binary, BadScriptLineIsReportedWithItsNumber) {
+    Write("s", "key q\n# fine\njump 3\n");
+    Outcome out = Run("--headless --script s --trace t");
+    EXPECT_EQ(out.code, 2);
+    EXPECT_NE(out.err.find("line 3"), std::string::npos) << out.err;
+    EXPECT_FALSE(fs::exists(dir_ / "t"));  // nothing ran
+}
+
+TEST_F(Binary, ScriptThatEndsTheProgramWritesTraceAndShots) {
+    Write("s", "click 600 400\nshot start.png\nkey q\n");
+    Outcome out = Run("--headless --script s --trace t --clock '1995-07-08 10:00:00'");
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_TRUE(fs::file_size(dir_ / "start.png") > 1000);
+    std::string trace = Read("t");
+    EXPECT_NE(trace.find("mode 12h\n"), std::string::npos);
+    EXPECT_NE(trace.find("mode 03h\nexit 0\n"), std::string::npos);
+}
+
+TEST_F(Binary, ScriptThatRunsOutGivesThreeAndTheFinalShot) {
+    Write("s", "click 600 400\nkey F1\n");
+    Outcome out = Run("--headless --script s --final-shot last.png");
+    EXPECT_EQ(out.code, 3) << out.err;
+    EXPECT_TRUE(fs::exists(dir_ / "last.png"));
+}
+
+TEST_F(Binary, UnwritableShotFailsTheRunWithAMessage) {
+    Write("s", "shot no/such/dir/x.png\nkey q\n");
+    Outcome out = Run("--headless --script s");
+    EXPECT_EQ(out.code, 4);
+    EXPECT_NE(out.err.find("line 1"), std::string::npos) << out.err;
+}
+
+}  // namespace
