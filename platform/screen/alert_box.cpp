@@ -37,14 +37,9 @@ int ScreenLayer::AlertBox(int icon, std::string_view text, int defaultButton, st
     DiscardKeys();
     int answer = -1;
     while (answer < 0) {
-        Registers regs;
-        regs.setAh(0x01);
-        Call(0x16, regs);
-        if (!regs.zero()) {
-            regs.setAh(0x00);
-            Call(0x16, regs);
-            std::uint8_t scan = regs.ah();
-            char ascii = static_cast<char>(regs.al());
+        if (auto word = TakeKeyWord()) {
+            auto scan = static_cast<std::uint8_t>(*word >> 8);
+            auto ascii = static_cast<char>(*word & 0xFF);
             int before = lit;
             if (scan == kScanEsc) {
                 answer = 0;

@@ -166,14 +166,9 @@ int MenuSession::Run(int title, bool byMouse) {
     int picked = -1;
     bool done = false;
     while (!done) {
-        Registers regs;
-        regs.setAh(0x01);
-        layer_.Call(0x16, regs);
-        if (!regs.zero()) {
-            regs.setAh(0x00);
-            layer_.Call(0x16, regs);
-            std::uint8_t scan = regs.ah();
-            char ascii = static_cast<char>(regs.al());
+        if (auto word = layer_.TakeKeyWord()) {
+            auto scan = static_cast<std::uint8_t>(*word >> 8);
+            auto ascii = static_cast<char>(*word & 0xFF);
             if (scan == kScanEsc || scan == kScanDel || scan == kScanF1) {
                 done = true;
             } else if (scan == kScanUp || scan == kScanDown) {

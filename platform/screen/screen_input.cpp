@@ -22,27 +22,27 @@ void ScreenLayer::Beep() {
     Call(0x10, regs);
 }
 
-std::uint16_t ScreenLayer::PollKeyWord() {
-    IdleCall();
+std::optional<std::uint16_t> ScreenLayer::TakeKeyWord() {
     Registers regs;
     regs.setAh(0x01);
     Call(0x16, regs);
-    if (regs.zero()) return 0;
+    if (regs.zero()) return std::nullopt;
     regs.setAh(0x00);
     Call(0x16, regs);
     return regs.ax;
 }
 
+std::uint16_t ScreenLayer::PollKeyWord() {
+    IdleCall();
+    return TakeKeyWord().value_or(0);
+}
+
 std::string ScreenLayer::ReadKey() {
-    Registers regs;
-    regs.setAh(0x01);
-    Call(0x16, regs);
-    if (regs.zero()) return {};
-    regs.setAh(0x00);
-    Call(0x16, regs);
-    char ascii = static_cast<char>(regs.al());
+    auto word = TakeKeyWord();
+    if (!word) return {};
+    auto ascii = static_cast<char>(*word & 0xFF);
     if (ascii != 0 && static_cast<unsigned char>(ascii) != 0xE0) return std::string(1, ascii);
-    return std::string{'\0', static_cast<char>(regs.ah())};
+    return std::string{'\0', static_cast<char>(*word >> 8)};
 }
 
 void ScreenLayer::DiscardKeys() {
@@ -81,17 +81,12 @@ void ScreenLayer::SetPointerShape(int) {
 
 UiEvent ScreenLayer::PollEvent() {
     IdleCall();
-    Registers regs;
-    regs.setAh(0x01);
-    Call(0x16, regs);
-    if (!regs.zero()) {
-        regs.setAh(0x00);
-        Call(0x16, regs);
-        if (regs.ax == kF1 && menuBuilt_ && !menu_.empty()) {
+    if (auto word = TakeKeyWord()) {
+        if (*word == kF1 && menuBuilt_ && !menu_.empty()) {
             int pick = RunMenu(0, false);
             return pick < 0 ? UiEvent{} : UiEvent{UiEvent::MenuPick, pick};
         }
-        return {UiEvent::KeyPress, regs.ax};
+        return {UiEvent::KeyPress, *word};
     }
     int buttons = MouseButtons();
     if (buttons != 0) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,8 @@ public:
     void SetKeyRoutine(std::function<void(std::uint16_t)> routine) { keyRoutine_ = std::move(routine); }
     void PollAndDispatch();
     std::string ReadKey();
+    // The next key word from the BIOS if one is waiting (no idle call first).
+    std::optional<std::uint16_t> TakeKeyWord();
     std::uint16_t PollKeyWord();
     void DiscardKeys();
     void Beep();
