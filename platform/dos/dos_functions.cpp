@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/dos/handle_functions.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
@@ -134,6 +135,12 @@ constexpr DosFunction kFunctions[] = {
     {0x2C, GetTime},
     {0x30, GetVersion},
     {0x35, GetVector},
+    {0x3C, CreateHandle},
+    {0x3D, OpenHandle},
+    {0x3E, CloseHandle},
+    {0x3F, ReadHandle},
+    {0x40, WriteHandle},
+    {0x42, SeekHandle},
     {0x47, GetCurrentDirectory},
     {0x48, Allocate},
     {0x49, Release},

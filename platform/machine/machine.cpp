@@ -27,7 +27,7 @@ struct Service {
 };
 
 constexpr Service kServices[] = {
-    {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x21, DosFunctions},
+    {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x17, PrinterBios}, {0x21, DosFunctions},
     {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
 };
 
@@ -47,7 +47,8 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
               trace_.Line(line);
           }
       }),
-      clock_(frontend, StartTime(config_)) {
+      clock_(frontend, StartTime(config_)),
+      printers_{PrinterPort(config_.printers[0]), PrinterPort(config_.printers[1]), PrinterPort(config_.printers[2])} {
     BuildMachineMemory(memory_, config_);
     image_ = BuildDosArena(memory_, dos_.firstMcb);
     keyboard_.Reset();
@@ -58,7 +59,20 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     screen_ = std::make_unique<ScreenLayer>(*this);
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+    // Bytes the BIOS took for a printer and nobody closed off still reach it.
+    for (int port = 0; port < 3; ++port) FinishPrintJob(port);
+}
+
+bool Machine::FinishPrintJob(int port) {
+    PrinterPort& printer = Printer(port);
+    std::size_t bytes = printer.JobSize();
+    if (bytes == 0) return true;
+    std::string error = printer.FinishJob();
+    std::string device = "LPT" + std::to_string(port + 1);
+    trace_.Line(error.empty() ? "print " + device + " " + std::to_string(bytes) : "print " + device + " failed: " + error);
+    return error.empty();
+}
 
 ScreenLayer& Machine::Screen() { return *screen_; }
 

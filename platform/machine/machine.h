@@ -9,6 +9,8 @@
 #include "platform/bios/keyboard.h"
 #include "platform/bios/speaker.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/handle_table.h"
+#include "platform/drivers/printer_port.h"
 #include "platform/drivers/mouse.h"
 #include "platform/frontend/frontend.h"
 #include "platform/machine/clock.h"
@@ -48,6 +50,10 @@ public:
     DosState& Dos() { return dos_; }
     Trace& Log() { return trace_; }
     Frontend& Front() { return frontend_; }
+    HandleTable& Handles() { return handles_; }
+    PrinterPort& Printer(int port) { return printers_[static_cast<std::size_t>(port)]; }
+    // Delivers a printer's job and traces it; false when it could not be delivered.
+    bool FinishPrintJob(int port);
 
     // The program is waiting for input: show the picture, then take what input comes until
     // the next tick (or, with input already waiting, only what is there now).
@@ -77,6 +83,8 @@ private:
     Speaker speaker_;
     Clock clock_;
     DosState dos_;
+    HandleTable handles_;
+    std::array<PrinterPort, 3> printers_;
     ProgramImage image_;
     std::unique_ptr<ScreenLayer> screen_;
     std::vector<std::uint32_t> picture_;  // what the monitor shows, pointer included

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ravelton::platform {
 
@@ -14,6 +15,15 @@ struct DriveConfig {
     Kind kind = Kind::None;
     std::string hostPath;  // the host directory for HostDirectory
     bool removable = false;
+};
+
+// What a parallel port's printer is on the host.
+struct PrinterConfig {
+    enum class Kind { Absent, None, File, Command };
+    Kind kind = Kind::Absent;  // Absent: no port at all; None: a port with no printer on it
+    std::string path;          // File: bytes are appended raw
+    std::vector<std::string> command;  // Command: run without a shell, bytes on its standard input
+    std::optional<std::uint8_t> fixedStatus;  // the status byte the port reports, whatever the sink
 };
 
 // A calendar date and time of day, as the machine's clock starts.
@@ -31,8 +41,10 @@ struct MachineConfig {
     std::array<DriveConfig, 26> drives{};
     char startDrive = 'C';
     std::optional<ClockSetting> clock;  // nullopt: the host's local time at start
+    std::array<PrinterConfig, 3> printers{};  // LPT1..LPT3
 
-    // The defaults a run without options gets: A: an empty floppy drive, C: the given directory.
+    // The defaults a run without options gets: A: an empty floppy drive, C: the given directory,
+    // LPT1 appending to LPT1.PRN there.
     static MachineConfig Default(const std::string& currentHostDirectory);
 
     DriveConfig& Drive(char letter) { return drives[static_cast<std::size_t>(letter - 'A')]; }

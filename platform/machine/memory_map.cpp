@@ -48,7 +48,11 @@ void BuildVectors(Memory& mem, const MachineConfig& config) {
 void BuildBiosDataArea(Memory& mem, const MachineConfig& config) {
     mem.Write16(0x400, 0x03F8);  // COM1
     mem.Write16(0x402, 0x02F8);  // COM2
-    mem.Write16(0x408, 0x0378);  // LPT1
+    // Parallel ports that exist get their base addresses, in order, as the BIOS found them.
+    constexpr std::uint16_t kLptBases[] = {0x0378, 0x0278, 0x03BC};
+    std::uint32_t slot = 0x408;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (config.printers[i].kind != PrinterConfig::Kind::Absent) mem.Write16(slot, kLptBases[i]), slot += 2;
     mem.Write16(bda::kEquipment, EquipmentWord(config));
     mem.Write16(bda::kMemoryKilobytes, 640);
     mem.Write8(bda::kVideoMode, 0x03);

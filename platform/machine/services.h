@@ -11,6 +11,7 @@ void VideoBios(Machine& pc, Registers& regs);       // INT 10h
 void EquipmentList(Machine& pc, Registers& regs);   // INT 11h
 void MemorySize(Machine& pc, Registers& regs);      // INT 12h
 void KeyboardBios(Machine& pc, Registers& regs);    // INT 16h
+void PrinterBios(Machine& pc, Registers& regs);     // INT 17h
 void DosFunctions(Machine& pc, Registers& regs);    // INT 21h
 void DosIdle(Machine& pc, Registers& regs);         // INT 28h
 void Multiplex(Machine& pc, Registers& regs);       // INT 2Fh

@@ -59,12 +59,57 @@ std::optional<std::string> ParseDosVersion(const std::string& text, int& major, 
     return std::nullopt;
 }
 
+std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer) {
+    if (text == "none") {
+        printer.kind = PrinterConfig::Kind::None;
+        return std::nullopt;
+    }
+    if (!text.empty() && text[0] == '|') {
+        // The command's words, split at blanks; no shell sees them.
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : text.substr(1)) {
+            if (c == ' ' || c == '\t') {
+                if (!word.empty()) words.push_back(std::move(word)), word.clear();
+            } else {
+                word.push_back(c);
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+        if (words.empty()) return option + ": '|' needs a command, as in '|lp -o raw'";
+        printer.kind = PrinterConfig::Kind::Command;
+        printer.command = std::move(words);
+        return std::nullopt;
+    }
+    if (text.empty()) return option + ": expected a file, |COMMAND or none";
+    std::error_code ec;
+    if (std::filesystem::is_directory(text, ec)) return option + ": '" + text + "' is a directory";
+    printer.kind = PrinterConfig::Kind::File;
+    printer.path = std::filesystem::absolute(text, ec).lexically_normal().string();
+    return std::nullopt;
+}
+
+std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer) {
+    std::size_t used = 0;
+    unsigned long value = 0;
+    try {
+        value = std::stoul(text, &used, 16);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || value > 0xFF) return option + ": expected a status byte in hexadecimal (00 to FF), got '" + text + "'";
+    printer.fixedStatus = static_cast<std::uint8_t>(value);
+    if (printer.kind == PrinterConfig::Kind::Absent) printer.kind = PrinterConfig::Kind::None;
+    return std::nullopt;
+}
+
 OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory) {
     LaunchOptions options;
     options.machine = MachineConfig::Default(currentDirectory);
     CLI::App app{"Ravelton: memory, file and sector editor on a virtual 1995 PC", "ravelton"};
     std::string video = "vga", dos, clock;
     std::vector<std::string> drives;
+    std::array<std::string, 3> printerSinks, printerStatus;
     int mouse = 2;
     bool noMouse = false;
     app.add_flag("--headless", options.headless, "Run without a window, on virtual time, from a script");
@@ -79,6 +124,11 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_option("--xms", options.machine.xmsKilobytes, "Extended memory in KB (0 = none)")->check(CLI::Range(0, 65535));
     app.add_option("--drive", drives, "Drive X:=PATH (a host directory); X:= alone is an empty removable drive");
     app.add_option("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i + 1);
+        app.add_option("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none");
+        app.add_option("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " reports this status byte (hexadecimal)");
+    }
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         app.parse(reversed);
@@ -98,6 +148,13 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         ClockSetting setting;
         if (auto e = ParseClockOption(clock, setting)) return fail(*e);
         options.machine.clock = setting;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::string n = "--lpt" + std::to_string(i + 1);
+        if (!printerSinks[i].empty())
+            if (auto e = ParsePrinterSink(n, printerSinks[i], options.machine.printers[i])) return fail(*e);
+        if (!printerStatus[i].empty())
+            if (auto e = ParsePrinterStatus(n + "-status", printerStatus[i], options.machine.printers[i])) return fail(*e);
     }
     for (const std::string& drive : drives)
         if (auto e = ParseDriveOption(drive, options.machine)) return fail(*e);

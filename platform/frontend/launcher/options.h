@@ -28,5 +28,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
 std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
+std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer);
+std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer);
 
 }  // namespace ravelton::platform

@@ -1,0 +1,94 @@
+#include "platform/dos/handle_functions.h"
+
+#include <vector>
+
+#include "platform/dos/device_files.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/services.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr std::size_t kMaxPath = 128;
+
+void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
+
+void Open(Machine& pc, Registers& regs, bool create) {
+    std::string path = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
+    if (!create && (regs.al() & 0x07) > 2) return Fail(regs, DosError::InvalidAccessCode);
+    std::unique_ptr<OpenFile> file = OpenDevice(pc, path);
+    if (!file) return Fail(regs, DosError::FileNotFound);
+    auto added = pc.Handles().Add(std::move(file));
+    if (auto* error = std::get_if<DosError>(&added)) return Fail(regs, *error);
+    regs.ax = std::get<std::uint16_t>(added);
+    regs.Succeed();
+}
+
+// Handles 1 and 2 are the console: what is written appears on the screen.
+bool IsConsoleOutput(std::uint16_t handle) { return handle == 1 || handle == 2; }
+
+}  // namespace
+
+void CreateHandle(Machine& pc, Registers& regs) { Open(pc, regs, true); }
+void OpenHandle(Machine& pc, Registers& regs) { Open(pc, regs, false); }
+
+void CloseHandle(Machine& pc, Registers& regs) {
+    if (regs.bx < HandleTable::kFirstFree) return regs.Succeed();
+    DosError error = pc.Handles().Close(regs.bx);
+    if (error != DosError::None) return Fail(regs, error);
+    regs.Succeed();
+}
+
+void ReadHandle(Machine& pc, Registers& regs) {
+    OpenFile* file = pc.Handles().Find(regs.bx);
+    if (!file) {
+        if (regs.bx < HandleTable::kFirstFree) return regs.ax = 0, regs.Succeed();
+        return Fail(regs, DosError::InvalidHandle);
+    }
+    std::vector<std::uint8_t> buffer(regs.cx);
+    auto result = file->Read(buffer);
+    if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
+    std::uint16_t count = std::get<std::uint16_t>(result);
+    std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
+    for (std::uint16_t i = 0; i < count; ++i) pc.Mem().Write8(at + i, buffer[i]);
+    regs.ax = count;
+    regs.Succeed();
+}
+
+void WriteHandle(Machine& pc, Registers& regs) {
+    std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
+    std::vector<std::uint8_t> bytes(regs.cx);
+    for (std::uint16_t i = 0; i < regs.cx; ++i) bytes[i] = pc.Mem().Read8(at + i);
+    if (IsConsoleOutput(regs.bx)) {
+        for (std::uint8_t b : bytes) {
+            Registers video;
+            video.setAh(0x0E);
+            video.setAl(b);
+            video.setBl(0x07);
+            VideoBios(pc, video);
+        }
+        regs.ax = regs.cx;
+        return regs.Succeed();
+    }
+    OpenFile* file = pc.Handles().Find(regs.bx);
+    if (!file) return Fail(regs, DosError::InvalidHandle);
+    auto result = file->Write(bytes);
+    if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
+    regs.ax = std::get<std::uint16_t>(result);
+    regs.Succeed();
+}
+
+void SeekHandle(Machine& pc, Registers& regs) {
+    OpenFile* file = pc.Handles().Find(regs.bx);
+    if (!file) return Fail(regs, DosError::InvalidHandle);
+    if (regs.al() > 2) return Fail(regs, DosError::InvalidFunction);
+    auto offset = static_cast<std::int32_t>((std::uint32_t{regs.cx} << 16) | regs.dx);
+    auto result = file->Seek(offset, regs.al());
+    if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
+    std::uint32_t position = std::get<std::uint32_t>(result);
+    regs.ax = static_cast<std::uint16_t>(position & 0xFFFF);
+    regs.dx = static_cast<std::uint16_t>(position >> 16);
+    regs.Succeed();
+}
+
+}  // namespace ravelton::platform

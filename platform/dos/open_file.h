@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "platform/dos/dos_error.h"
+
+namespace ravelton::platform {
+
+// Something a DOS handle refers to: a device or a file.
+class OpenFile {
+public:
+    virtual ~OpenFile() = default;
+    // Each returns the count transferred or the DOS error.
+    virtual std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) = 0;
+    virtual std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) = 0;
+    // whence: 0 from the start, 1 from the current position, 2 from the end.
+    virtual std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) = 0;
+    virtual DosError Close() = 0;
+    virtual bool IsDevice() const = 0;
+};
+
+}  // namespace ravelton::platform

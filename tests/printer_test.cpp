@@ -1,0 +1,161 @@
+// The parallel ports: BIOS status, and DOS output to LPT1 reaching a real file or command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+
+namespace ravelton::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Printers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ravelton-lpt-XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+        config_ = MachineConfig::Default(dir_);
+    }
+    void TearDown() override {
+        machine_.reset();
+        fs::remove_all(dir_);
+    }
+    Machine& Start() {
+        machine_ = std::make_unique<Machine>(config_, frontend_, trace_);
+        return *machine_;
+    }
+    Registers Bios(std::uint8_t ah, std::uint16_t port, std::uint8_t al = 0) {
+        Registers r;
+        r.setAh(ah);
+        r.setAl(al);
+        r.dx = port;
+        machine_->Interrupt(0x17, r);
+        return r;
+    }
+    // Opens LPT1: through DOS, writes the bytes and closes it; returns the close's registers.
+    Registers PrintThroughDos(const std::string& bytes, const char* name = "LPT1:", int writes = 1) {
+        Machine& m = *machine_;
+        std::uint16_t seg = m.Image().dataSegment;
+        m.Mem().WriteBytes(FarPointer{seg, 0x200}.Linear(), std::string(name) + '\0');
+        m.Mem().WriteBytes(FarPointer{seg, 0x400}.Linear(), bytes);
+        Registers r;
+        r.ax = 0x3D01;
+        r.ds = seg;
+        r.dx = 0x200;
+        m.Interrupt(0x21, r);
+        EXPECT_FALSE(r.carry());
+        std::uint16_t handle = r.ax;
+        for (int i = 0; i < writes; ++i) {
+            r = {};
+            r.setAh(0x40);
+            r.bx = handle;
+            r.cx = static_cast<std::uint16_t>(bytes.size());
+            r.ds = seg;
+            r.dx = 0x400;
+            m.Interrupt(0x21, r);
+            EXPECT_FALSE(r.carry());
+            EXPECT_EQ(r.ax, bytes.size());
+        }
+        r = {};
+        r.setAh(0x3E);
+        r.bx = handle;
+        m.Interrupt(0x21, r);
+        return r;
+    }
+    std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string dir_;
+    MachineConfig config_;
+    HeadlessFrontend frontend_{{}};
+    std::ostringstream log_;
+    Trace trace_{&log_};
+    std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(Printers, StatusByteTellsWhatTheSinkCanTake) {
+    struct Case {
+        const char* name;
+        PrinterConfig lpt1;
+        std::uint8_t expected;
+    };
+    PrinterConfig file{PrinterConfig::Kind::File, dir_ + "/out.prn", {}, {}};
+    PrinterConfig unwritable{PrinterConfig::Kind::File, dir_ + "/no/such/dir/out.prn", {}, {}};
+    PrinterConfig none{PrinterConfig::Kind::None, "", {}, {}};
+    PrinterConfig command{PrinterConfig::Kind::Command, "", {"cat"}, {}};
+    PrinterConfig missing{PrinterConfig::Kind::Command, "", {"no-such-printer-command"}, {}};
+    PrinterConfig busy = file;
+    busy.fixedStatus = 0x10;
+    const Case cases[] = {
+        {"file", file, 0x90},   {"unwritable", unwritable, 0x38}, {"none", none, 0x00},
+        {"command", command, 0x90}, {"missing command", missing, 0x18}, {"fixed", busy, 0x10},
+    };
+    for (const Case& c : cases) {
+        config_.printers[0] = c.lpt1;
+        Start();
+        EXPECT_EQ(Bios(0x02, 0).ah(), c.expected) << c.name;
+    }
+    // No LPT2 and a port number past the table: the BIOS returns with AH as it was.
+    EXPECT_EQ(Bios(0x02, 1).ah(), 0x02);
+    EXPECT_EQ(Bios(0x02, 3).ah(), 0x02);
+    EXPECT_EQ(machine_->Mem().Read16(0x410) >> 14, 1);  // the equipment word counts one printer
+}
+
+TEST_F(Printers, DosOutputIsAppendedWholeAtClose) {
+    config_.printers[0] = {PrinterConfig::Kind::File, dir_ + "/out.prn", {}, {}};
+    std::ofstream(dir_ + "/out.prn") << "before|";
+    Start();
+    Registers closed = PrintThroughDos(std::string("\x1b@dump\r\n\x0c", 9));
+    EXPECT_FALSE(closed.carry());
+    EXPECT_EQ(Read(dir_ + "/out.prn"), std::string("before|\x1b@dump\r\n\x0c", 16));
+    EXPECT_NE(log_.str().find("print LPT1 9\n"), std::string::npos);
+    PrintThroughDos("x", "PRN");
+    EXPECT_EQ(Read(dir_ + "/out.prn").back(), 'x');
+}
+
+TEST_F(Printers, CommandGetsTheJobOnItsInput) {
+    std::string out = dir_ + "/piped.bin";
+    config_.printers[0] = {PrinterConfig::Kind::Command, "", {"dd", "of=" + out, "status=none"}, {}};
+    Start();
+    Registers closed = PrintThroughDos("hello printer");
+    EXPECT_FALSE(closed.carry());
+    EXPECT_EQ(Read(out), "hello printer");
+}
+
+TEST_F(Printers, CommandThatFailsOrStopsEarlyIsAWriteFault) {
+    for (std::vector<std::string> command : {std::vector<std::string>{"false"}, {"head", "-c", "10"}}) {
+        config_.printers[0] = {PrinterConfig::Kind::Command, "", command, {}};
+        Start();
+        log_.str({});
+        // More than a socket holds, so a reader that stops early is noticed.
+        Registers closed = PrintThroughDos(std::string(60000, 'x'), "LPT1:", 10);
+        EXPECT_TRUE(closed.carry()) << command[0];
+        EXPECT_EQ(closed.ax, 0x1D);
+        EXPECT_NE(log_.str().find("print LPT1 failed: "), std::string::npos) << log_.str();
+    }
+}
+
+TEST_F(Printers, MissingPortsAreNotDevices) {
+    config_.printers[0] = {};
+    Start();
+    Machine& m = *machine_;
+    std::uint16_t seg = m.Image().dataSegment;
+    m.Mem().WriteBytes(FarPointer{seg, 0x200}.Linear(), std::string("LPT1\0", 5));
+    Registers r;
+    r.ax = 0x3D01;
+    r.ds = seg;
+    r.dx = 0x200;
+    m.Interrupt(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, 2);
+}
+
+}  // namespace
+}  // namespace ravelton::platform
