@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/dos/file_functions.h"
 #include "platform/dos/handle_functions.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/machine/machine.h"
@@ -130,23 +131,32 @@ constexpr DosFunction kFunctions[] = {
     {0x02, DisplayCharacter},
     {0x0E, SelectDisk},
     {0x19, [](Machine& pc, Registers& regs) { regs.setAl(pc.Dos().defaultDrive); }},
+    {0x1A, SetDta},
     {0x25, SetVector},
     {0x2A, GetDate},
     {0x2C, GetTime},
+    {0x2F, GetDta},
     {0x30, GetVersion},
     {0x35, GetVector},
+    {0x3B, ChangeDirectory},
     {0x3C, CreateHandle},
     {0x3D, OpenHandle},
     {0x3E, CloseHandle},
     {0x3F, ReadHandle},
     {0x40, WriteHandle},
+    {0x41, DeleteFile},
     {0x42, SeekHandle},
+    {0x43, FileAttributes},
     {0x47, GetCurrentDirectory},
     {0x48, Allocate},
     {0x49, Release},
     {0x4A, Resize},
     {0x4C, Terminate},
+    {0x4E, FindFirst},
+    {0x4F, FindNext},
     {0x51, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
+    {0x57, FileDateTime},
+    {0x5A, CreateTempFile},
     {0x62, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
 };
 

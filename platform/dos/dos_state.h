@@ -12,6 +12,7 @@ struct DosState {
     std::array<std::string, 26> currentDirectory{};
     std::uint16_t firstMcb = 0;
     std::uint8_t lastDrive = 26;  // drive letters A..Z may be selected
+    std::uint16_t dtaSegment = 0, dtaOffset = 0x80;  // the disk transfer area
 };
 
 }  // namespace ravelton::platform

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos/device_files.h"
+#include "platform/dos/file_functions.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/services.h"
 
@@ -14,10 +15,19 @@ constexpr std::size_t kMaxPath = 128;
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
 void Open(Machine& pc, Registers& regs, bool create) {
-    std::string path = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
+    std::string name = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
     if (!create && (regs.al() & 0x07) > 2) return Fail(regs, DosError::InvalidAccessCode);
-    std::unique_ptr<OpenFile> file = OpenDevice(pc, path);
-    if (!file) return Fail(regs, DosError::FileNotFound);
+    // Device names win over files of the same name, wherever the path points.
+    std::unique_ptr<OpenFile> file = OpenDevice(pc, name);
+    if (!file) {
+        auto path = PathOfDsDx(pc, regs);
+        if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
+        FilePath& p = std::get<FilePath>(path);
+        auto opened = create ? p.fs->Create(p.path.components, regs.cl())
+                             : p.fs->Open(p.path.components, static_cast<OpenMode>(regs.al() & 0x07));
+        if (auto* error = std::get_if<DosError>(&opened)) return Fail(regs, *error);
+        file = std::move(std::get<std::unique_ptr<OpenFile>>(opened));
+    }
     auto added = pc.Handles().Add(std::move(file));
     if (auto* error = std::get_if<DosError>(&added)) return Fail(regs, *error);
     regs.ax = std::get<std::uint16_t>(added);

@@ -19,6 +19,12 @@ public:
     virtual std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) = 0;
     virtual DosError Close() = 0;
     virtual bool IsDevice() const = 0;
+    // The DOS date and time of the file (INT 21h AX=5700h/5701h); devices have none.
+    struct Stamp {
+        std::uint16_t date = 0, time = 0;
+    };
+    virtual std::variant<Stamp, DosError> GetStamp() { return Stamp{}; }
+    virtual DosError SetStamp(Stamp) { return DosError::None; }
 };
 
 }  // namespace ravelton::platform

@@ -9,6 +9,7 @@
 #include "platform/machine/services.h"
 #include "platform/screen/pointer.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/storage/host_directory.h"
 
 namespace ravelton::platform {
 namespace {
@@ -54,6 +55,12 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     keyboard_.Reset();
     mouse_.Reset();
     dos_.defaultDrive = static_cast<std::uint8_t>(config_.startDrive - 'A');
+    dos_.dtaSegment = image_.pspSegment;
+    for (int d = 0; d < 26; ++d) {
+        const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
+        if (drive.kind == DriveConfig::Kind::HostDirectory)
+            fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, nullptr);
+    }
     vga_.SetMode(0x03);
     RefreshTicks();
     screen_ = std::make_unique<ScreenLayer>(*this);
@@ -75,6 +82,10 @@ bool Machine::FinishPrintJob(int port) {
 }
 
 ScreenLayer& Machine::Screen() { return *screen_; }
+
+FileSystem* Machine::Files(int drive) {
+    return drive >= 0 && drive < 26 ? fileSystems_[static_cast<std::size_t>(drive)].get() : nullptr;
+}
 
 void Machine::Interrupt(std::uint8_t number, Registers& regs) {
     for (const Service& service : kServices) {

@@ -9,7 +9,9 @@
 #include "platform/bios/keyboard.h"
 #include "platform/bios/speaker.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/directory_search.h"
 #include "platform/dos/handle_table.h"
+#include "platform/storage/file_system.h"
 #include "platform/drivers/printer_port.h"
 #include "platform/drivers/mouse.h"
 #include "platform/frontend/frontend.h"
@@ -51,6 +53,9 @@ public:
     Trace& Log() { return trace_; }
     Frontend& Front() { return frontend_; }
     HandleTable& Handles() { return handles_; }
+    // The file system of a drive (0 = A:), or nullptr when it has none (no drive, no medium).
+    FileSystem* Files(int drive);
+    DirectorySearches& Searches() { return searches_; }
     PrinterPort& Printer(int port) { return printers_[static_cast<std::size_t>(port)]; }
     // Delivers a printer's job and traces it; false when it could not be delivered.
     bool FinishPrintJob(int port);
@@ -84,6 +89,8 @@ private:
     Clock clock_;
     DosState dos_;
     HandleTable handles_;
+    std::array<std::unique_ptr<FileSystem>, 26> fileSystems_;
+    DirectorySearches searches_;
     std::array<PrinterPort, 3> printers_;
     ProgramImage image_;
     std::unique_ptr<ScreenLayer> screen_;

@@ -1,0 +1,182 @@
+#include "platform/dos/file_functions.h"
+
+#include <string>
+
+#include "platform/machine/machine.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr std::size_t kMaxPath = 128;
+
+void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
+
+std::uint32_t Dta(Machine& pc) { return FarPointer{pc.Dos().dtaSegment, pc.Dos().dtaOffset}.Linear(); }
+
+// The find layout in the DTA: 21 reserved bytes (here: the search number and position), then
+// attribute, time, date, size and the name.
+void WriteFound(Machine& pc, const DirEntry& entry, std::uint16_t search, std::uint16_t position) {
+    Memory& mem = pc.Mem();
+    std::uint32_t dta = Dta(pc);
+    mem.Fill(dta, 21, 0);
+    mem.Write16(dta + 0x0D, position);
+    mem.Write16(dta + 0x0F, search);
+    mem.Write8(dta + 0x15, entry.attributes);
+    mem.Write16(dta + 0x16, entry.time);
+    mem.Write16(dta + 0x18, entry.date);
+    mem.Write32(dta + 0x1A, entry.size);
+    mem.Fill(dta + 0x1E, 13, 0);
+    mem.WriteBytes(dta + 0x1E, entry.name.substr(0, 12));
+}
+
+// Continues a search from a position; false when nothing more matches.
+bool Continue(Machine& pc, std::uint16_t id, std::size_t position) {
+    DirectorySearches::Search* search = pc.Searches().Find(id);
+    if (!search) return false;
+    for (std::size_t i = position; i < search->entries.size(); ++i) {
+        const DirEntry& entry = search->entries[i];
+        if (AttributesMatch(search->attributes, entry.attributes) && MatchesFcb(search->pattern, entry.name)) {
+            WriteFound(pc, entry, id, static_cast<std::uint16_t>(i + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string JoinDirectory(const DosPath& components) {
+    std::string text;
+    for (const auto& c : components) text += (text.empty() ? "" : "\\") + c;
+    return text;
+}
+
+}  // namespace
+
+std::variant<FilePath, DosError> PathOfDsDx(Machine& pc, const Registers& regs, bool wildcards) {
+    std::string text = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
+    auto resolved = ResolveDosPath(pc.Dos(), text, wildcards);
+    if (auto* error = std::get_if<DosError>(&resolved)) return *error;
+    FilePath path{pc.Files(std::get<ResolvedPath>(resolved).drive), std::get<ResolvedPath>(resolved)};
+    if (!path.fs) {
+        bool exists = pc.Config().drives[static_cast<std::size_t>(path.path.drive)].kind != DriveConfig::Kind::None;
+        return exists ? DosError::NotReady : DosError::PathNotFound;
+    }
+    return path;
+}
+
+void SetDta(Machine& pc, Registers& regs) {
+    pc.Dos().dtaSegment = regs.ds;
+    pc.Dos().dtaOffset = regs.dx;
+}
+
+void GetDta(Machine& pc, Registers& regs) {
+    regs.es = pc.Dos().dtaSegment;
+    regs.bx = pc.Dos().dtaOffset;
+}
+
+void ChangeDirectory(Machine& pc, Registers& regs) {
+    auto path = PathOfDsDx(pc, regs);
+    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
+    FilePath& p = std::get<FilePath>(path);
+    auto entry = FindEntry(*p.fs, p.path.components);
+    if (!std::holds_alternative<DirEntry>(entry) || !(std::get<DirEntry>(entry).attributes & attribute::kDirectory))
+        return Fail(regs, DosError::PathNotFound);
+    pc.Dos().currentDirectory[static_cast<std::size_t>(p.path.drive)] = JoinDirectory(p.path.components);
+    regs.Succeed();
+}
+
+void DeleteFile(Machine& pc, Registers& regs) {
+    auto path = PathOfDsDx(pc, regs);
+    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
+    FilePath& p = std::get<FilePath>(path);
+    DosError error = p.fs->Remove(p.path.components);
+    if (error != DosError::None) return Fail(regs, error);
+    regs.Succeed();
+}
+
+void FileAttributes(Machine& pc, Registers& regs) {
+    if (regs.al() > 1) return Fail(regs, DosError::InvalidFunction);
+    auto path = PathOfDsDx(pc, regs);
+    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
+    FilePath& p = std::get<FilePath>(path);
+    if (regs.al() == 0) {
+        auto entry = FindEntry(*p.fs, p.path.components);
+        if (auto* error = std::get_if<DosError>(&entry)) return Fail(regs, *error);
+        regs.cx = std::get<DirEntry>(entry).attributes;
+        return regs.Succeed();
+    }
+    DosError error = p.fs->SetAttributes(p.path.components, regs.cl());
+    if (error != DosError::None) return Fail(regs, error);
+    regs.Succeed();
+}
+
+void FindFirst(Machine& pc, Registers& regs) {
+    auto path = PathOfDsDx(pc, regs, true);
+    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
+    FilePath& p = std::get<FilePath>(path);
+    DosPath directory = p.path.components;
+    std::string pattern = "*.*";
+    if (!directory.empty()) {
+        pattern = directory.back();
+        directory.pop_back();
+    }
+    auto listing = p.fs->List(directory);
+    if (auto* error = std::get_if<DosError>(&listing)) return Fail(regs, *error);
+    DirectorySearches::Search search;
+    search.attributes = regs.cl();
+    search.pattern = FcbName(pattern);
+    if ((regs.cl() & attribute::kVolume) && directory.empty())
+        if (auto label = p.fs->VolumeLabel()) search.entries.push_back({*label, attribute::kVolume, 0, 0, 0});
+    for (auto& entry : std::get<std::vector<DirEntry>>(listing)) search.entries.push_back(std::move(entry));
+    std::uint16_t id = pc.Searches().Start(std::move(search));
+    if (!Continue(pc, id, 0)) return Fail(regs, DosError::NoMoreFiles);
+    regs.Succeed();
+}
+
+void FindNext(Machine& pc, Registers& regs) {
+    std::uint32_t dta = Dta(pc);
+    std::uint16_t position = pc.Mem().Read16(dta + 0x0D);
+    std::uint16_t id = pc.Mem().Read16(dta + 0x0F);
+    if (!Continue(pc, id, position)) return Fail(regs, DosError::NoMoreFiles);
+    regs.Succeed();
+}
+
+void FileDateTime(Machine& pc, Registers& regs) {
+    OpenFile* file = pc.Handles().Find(regs.bx);
+    if (!file) return Fail(regs, DosError::InvalidHandle);
+    if (regs.al() == 0) {
+        auto stamp = file->GetStamp();
+        if (auto* error = std::get_if<DosError>(&stamp)) return Fail(regs, *error);
+        regs.cx = std::get<OpenFile::Stamp>(stamp).time;
+        regs.dx = std::get<OpenFile::Stamp>(stamp).date;
+        return regs.Succeed();
+    }
+    if (regs.al() != 1) return Fail(regs, DosError::InvalidFunction);
+    DosError error = file->SetStamp({regs.dx, regs.cx});
+    if (error != DosError::None) return Fail(regs, error);
+    regs.Succeed();
+}
+
+void CreateTempFile(Machine& pc, Registers& regs) {
+    std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
+    std::string directory = pc.Mem().ReadAsciiz(at, kMaxPath - 13);
+    for (std::uint32_t n = 0; n < 1000; ++n) {
+        std::string name = "RVL" + std::to_string(pc.Time().TicksSinceMidnight() % 100000 + n);
+        std::string full = directory + ((directory.empty() || directory.back() == '\\' || directory.back() == ':') ? "" : "\\") + name;
+        auto resolved = ResolveDosPath(pc.Dos(), full);
+        if (auto* error = std::get_if<DosError>(&resolved)) return Fail(regs, *error);
+        FileSystem* fs = pc.Files(std::get<ResolvedPath>(resolved).drive);
+        if (!fs) return Fail(regs, DosError::PathNotFound);
+        const DosPath& components = std::get<ResolvedPath>(resolved).components;
+        if (std::holds_alternative<DirEntry>(FindEntry(*fs, components))) continue;
+        auto created = fs->Create(components, regs.cl());
+        if (auto* error = std::get_if<DosError>(&created)) return Fail(regs, *error);
+        auto added = pc.Handles().Add(std::move(std::get<std::unique_ptr<OpenFile>>(created)));
+        if (auto* error = std::get_if<DosError>(&added)) return Fail(regs, *error);
+        pc.Mem().WriteBytes(at + static_cast<std::uint32_t>(directory.size()), full.substr(directory.size()) + '\0');
+        regs.ax = std::get<std::uint16_t>(added);
+        return regs.Succeed();
+    }
+    Fail(regs, DosError::AccessDenied);
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,30 @@
+#pragma once
+#include <variant>
+
+#include "platform/dos/dos_path.h"
+#include "platform/machine/registers.h"
+
+namespace ravelton::platform {
+
+class Machine;
+
+// INT 21h functions on names: DTA, directory search, current directory, attributes, dates,
+// deleting and temporary files.
+void SetDta(Machine& pc, Registers& regs);            // 1Ah
+void GetDta(Machine& pc, Registers& regs);            // 2Fh
+void ChangeDirectory(Machine& pc, Registers& regs);   // 3Bh
+void DeleteFile(Machine& pc, Registers& regs);        // 41h
+void FileAttributes(Machine& pc, Registers& regs);    // 43h
+void FindFirst(Machine& pc, Registers& regs);         // 4Eh
+void FindNext(Machine& pc, Registers& regs);          // 4Fh
+void FileDateTime(Machine& pc, Registers& regs);      // 57h
+void CreateTempFile(Machine& pc, Registers& regs);    // 5Ah
+
+// A path of DS:DX resolved to its drive's file system.
+struct FilePath {
+    FileSystem* fs = nullptr;
+    ResolvedPath path;
+};
+std::variant<FilePath, DosError> PathOfDsDx(Machine& pc, const Registers& regs, bool wildcards = false);
+
+}  // namespace ravelton::platform

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/open_file.h"
+
+namespace ravelton::platform {
+
+// DOS file attributes.
+namespace attribute {
+inline constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08, kDirectory = 0x10,
+                              kArchive = 0x20;
+}
+
+// One directory entry as DOS shows it.
+struct DirEntry {
+    std::string name;  // 8.3, upper case, "NAME.EXT" or "NAME"
+    std::uint8_t attributes = 0;
+    std::uint32_t size = 0;
+    std::uint16_t date = 0, time = 0;  // DOS packed forms
+};
+
+// A path inside a drive: its components from the root, as DOS names ("TOOLS", "README.TXT").
+using DosPath = std::vector<std::string>;
+
+enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
+
+// What a drive offers the DOS file services. Every path is already resolved to components
+// below the drive's root; nothing here can name a place outside it.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual std::variant<std::vector<DirEntry>, DosError> List(const DosPath& directory) = 0;
+    virtual std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) = 0;
+    // Creates the file, or empties it if it is there.
+    virtual std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) = 0;
+    virtual DosError Remove(const DosPath& file) = 0;
+    virtual DosError SetAttributes(const DosPath& path, std::uint8_t attributes) = 0;
+    virtual std::optional<std::string> VolumeLabel() = 0;
+    // The host directory a path names, for programs run on the host (none on an image).
+    virtual std::optional<std::string> HostPathOf(const DosPath& directory) = 0;
+};
+
+// An entry of a directory by its DOS name, or the entry of the path itself.
+std::variant<DirEntry, DosError> FindEntry(FileSystem& fs, const DosPath& path);
+
+}  // namespace ravelton::platform

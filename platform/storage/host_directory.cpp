@@ -1,0 +1,220 @@
+#include "platform/storage/host_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/storage/beneath.h"
+#include "platform/storage/dos_time.h"
+#include "platform/storage/host_errors.h"
+#include "platform/storage/host_file.h"
+#include "platform/storage/short_names.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr std::size_t kMaxEntries = 65536;  // more than any DOS directory holds
+
+std::string Join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
+
+DirEntry FromStat(const std::string& hostName, const std::string& dosName, const struct stat& st) {
+    DirEntry entry;
+    entry.name = dosName;
+    bool directory = S_ISDIR(st.st_mode);
+    entry.attributes = directory ? attribute::kDirectory : attribute::kArchive;
+    if (!(st.st_mode & S_IWUSR)) entry.attributes |= attribute::kReadOnly;
+    if (!hostName.empty() && hostName[0] == '.') entry.attributes |= attribute::kHidden;
+    entry.size = directory ? 0 : static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+    DosStamp stamp = ToDosStamp(st.st_mtime);
+    entry.date = stamp.date;
+    entry.time = stamp.time;
+    return entry;
+}
+
+// Closes a descriptor at the end of a scope.
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error) {
+    int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, fd));
+}
+
+HostDirectoryDrive::~HostDirectoryDrive() { ::close(rootFd_); }
+
+std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectoryDrive::ListHost(const std::string& relative) {
+    int fd = OpenBeneath(rootFd_, relative, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return DosErrorFromErrno(-fd, DosError::PathNotFound) == DosError::FileNotFound
+                           ? DosError::PathNotFound
+                           : DosErrorFromErrno(-fd, DosError::PathNotFound);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return DosError::PathNotFound;
+    }
+    std::vector<std::string> names;
+    while (dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(std::move(name));
+        if (names.size() >= kMaxEntries) break;
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<HostEntry> entries;
+    std::vector<std::string> kept;
+    std::vector<struct stat> stats;
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            // A symlink counts only if it leads to something inside the drive.
+            Fd target{OpenBeneath(rootFd_, Join(relative, name), O_PATH)};
+            if (target.fd < 0 || ::fstat(target.fd, &st) != 0) continue;
+        }
+        // Only files and directories: a FIFO or a device node is nothing a DOS program may open.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        kept.push_back(name);
+        stats.push_back(st);
+    }
+    ::closedir(dir);
+    std::vector<std::string> dosNames = ShortNames(kept);
+    for (std::size_t i = 0; i < kept.size(); ++i) entries.push_back({kept[i], FromStat(kept[i], dosNames[i], stats[i])});
+    return entries;
+}
+
+std::variant<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path) {
+    std::string relative;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        auto listing = ListHost(relative);
+        if (auto* error = std::get_if<DosError>(&listing)) return *error;
+        const auto& entries = std::get<std::vector<HostEntry>>(listing);
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostEntry& e) { return e.dos.name == path[i]; });
+        bool last = i + 1 == path.size();
+        if (found == entries.end()) return last ? DosError::FileNotFound : DosError::PathNotFound;
+        if (!last && !(found->dos.attributes & attribute::kDirectory)) return DosError::PathNotFound;
+        relative = Join(relative, found->hostName);
+    }
+    return relative;
+}
+
+std::variant<std::vector<DirEntry>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
+    auto relative = Resolve(directory);
+    if (auto* error = std::get_if<DosError>(&relative)) return *error == DosError::FileNotFound ? DosError::PathNotFound : *error;
+    auto listing = ListHost(std::get<std::string>(relative));
+    if (auto* error = std::get_if<DosError>(&listing)) return *error;
+    std::vector<DirEntry> entries;
+    if (!directory.empty()) {
+        // Every subdirectory of a DOS disk holds "." and "..".
+        struct stat st {};
+        Fd self{OpenBeneath(rootFd_, std::get<std::string>(relative), O_PATH)};
+        if (self.fd >= 0 && ::fstat(self.fd, &st) == 0) {
+            DirEntry dot = FromStat(".", ".", st);
+            dot.attributes = attribute::kDirectory;
+            entries.push_back(dot);
+            dot.name = "..";
+            entries.push_back(dot);
+        }
+    }
+    for (const HostEntry& e : std::get<std::vector<HostEntry>>(listing)) entries.push_back(e.dos);
+    return entries;
+}
+
+std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const DosPath& file, OpenMode mode) {
+    if (file.empty()) return DosError::AccessDenied;
+    auto entry = FindEntry(*this, file);
+    if (auto* error = std::get_if<DosError>(&entry)) return *error;
+    const DirEntry& dos = std::get<DirEntry>(entry);
+    if (dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
+    if (mode != OpenMode::Read && (dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
+    auto relative = Resolve(file);
+    if (auto* error = std::get_if<DosError>(&relative)) return *error;
+    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+    int fd = OpenBeneath(rootFd_, std::get<std::string>(relative), flags | O_NONBLOCK);
+    if (fd < 0) return DosErrorFromErrno(-fd, DosError::AccessDenied);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DosError::AccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(fd, mode != OpenMode::Write, mode != OpenMode::Read));
+}
+
+std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
+    if (file.empty() || !IsShortName(file.back())) return DosError::PathNotFound;
+    DosPath parent(file.begin(), file.end() - 1);
+    auto parentPath = Resolve(parent);
+    if (auto* error = std::get_if<DosError>(&parentPath)) return *error == DosError::FileNotFound ? DosError::PathNotFound : *error;
+    // An existing file (perhaps under an alias) is emptied; a new one gets the DOS name.
+    std::string relative;
+    auto existing = Resolve(file);
+    if (auto* path = std::get_if<std::string>(&existing)) {
+        auto entry = FindEntry(*this, file);
+        if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & (attribute::kDirectory | attribute::kReadOnly)))
+            return DosError::AccessDenied;
+        relative = *path;
+    } else {
+        relative = Join(std::get<std::string>(parentPath), file.back());
+    }
+    mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
+    int fd = OpenBeneath(rootFd_, relative, O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK, mode);
+    if (fd < 0) return DosErrorFromErrno(-fd, DosError::AccessDenied);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DosError::AccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(fd, true, true));
+}
+
+DosError HostDirectoryDrive::Remove(const DosPath& file) {
+    if (file.empty()) return DosError::AccessDenied;
+    auto entry = FindEntry(*this, file);
+    if (auto* error = std::get_if<DosError>(&entry)) return *error;
+    if (std::get<DirEntry>(entry).attributes & (attribute::kDirectory | attribute::kReadOnly)) return DosError::AccessDenied;
+    auto relative = Resolve(file);
+    if (auto* error = std::get_if<DosError>(&relative)) return *error;
+    const std::string& path = std::get<std::string>(relative);
+    std::size_t slash = path.rfind('/');
+    Fd parent{OpenBeneath(rootFd_, slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY)};
+    if (parent.fd < 0) return DosErrorFromErrno(-parent.fd, DosError::PathNotFound);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return ::unlinkat(parent.fd, name.c_str(), 0) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
+}
+
+DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t attributes) {
+    if (path.empty()) return DosError::AccessDenied;
+    auto relative = Resolve(path);
+    if (auto* error = std::get_if<DosError>(&relative)) return *error;
+    Fd fd{OpenBeneath(rootFd_, std::get<std::string>(relative), O_RDONLY | O_NONBLOCK)};
+    if (fd.fd < 0) return DosErrorFromErrno(-fd.fd, DosError::AccessDenied);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) return DosErrorFromErrno(errno);
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & attribute::kReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
+    return ::fchmod(fd.fd, mode) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
+}
+
+std::optional<std::string> HostDirectoryDrive::HostPathOf(const DosPath& directory) {
+    auto relative = Resolve(directory);
+    if (auto* path = std::get_if<std::string>(&relative)) return path->empty() ? path_ : path_ + "/" + *path;
+    return std::nullopt;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "platform/storage/file_system.h"
+
+namespace ravelton::platform {
+
+// A drive backed by a host directory. Host names are shown as DOS 8.3 names (aliases where
+// needed), and every host file is opened relative to the root's descriptor so that nothing
+// outside the directory, by ".." or by a symlink, can be reached.
+class HostDirectoryDrive final : public FileSystem {
+public:
+    // Fails (nullptr, with the reason) when the directory cannot be opened.
+    static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error);
+    ~HostDirectoryDrive() override;
+
+    std::variant<std::vector<DirEntry>, DosError> List(const DosPath& directory) override;
+    std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
+    std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) override;
+    DosError Remove(const DosPath& file) override;
+    DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
+    std::optional<std::string> VolumeLabel() override { return std::nullopt; }
+    std::optional<std::string> HostPathOf(const DosPath& directory) override;
+
+    struct HostEntry {
+        std::string hostName;
+        DirEntry dos;
+    };
+
+private:
+    HostDirectoryDrive(std::string path, int rootFd) : path_(std::move(path)), rootFd_(rootFd) {}
+    // The entries of a host directory (relative to the root, "" for the root itself).
+    std::variant<std::vector<HostEntry>, DosError> ListHost(const std::string& relative);
+    // The host path, relative to the root, of a DOS path.
+    std::variant<std::string, DosError> Resolve(const DosPath& path);
+    std::string path_;
+    int rootFd_;
+};
+
+}  // namespace ravelton::platform

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/dos/dos_error.h"
+
+namespace ravelton::platform {
+
+// The one place where a host errno becomes the DOS error a program sees.
+DosError DosErrorFromErrno(int error, DosError otherwise = DosError::GeneralFailure);
+
+}  // namespace ravelton::platform

@@ -1,0 +1,83 @@
+#include "platform/storage/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/storage/dos_time.h"
+#include "platform/storage/host_errors.h"
+
+namespace ravelton::platform {
+
+HostFile::~HostFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
+    if (!canRead_) return DosError::AccessDenied;
+    std::size_t done = 0;
+    while (done < into.size()) {
+        ssize_t n = ::read(fd_, into.data() + done, into.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? std::variant<std::uint16_t, DosError>(static_cast<std::uint16_t>(done))
+                                   : DosErrorFromErrno(errno, DosError::ReadFault);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::uint16_t>(done);
+}
+
+std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8_t> bytes) {
+    if (!canWrite_) return DosError::AccessDenied;
+    if (bytes.empty()) {
+        // A write of no bytes sets the file's length to the position, as on DOS.
+        off_t here = ::lseek(fd_, 0, SEEK_CUR);
+        if (here < 0 || ::ftruncate(fd_, here) != 0) return DosErrorFromErrno(errno, DosError::WriteFault);
+        return std::uint16_t{0};
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == ENOSPC) break;  // a full disk: DOS reports fewer bytes written
+        if (n < 0) return DosErrorFromErrno(errno, DosError::WriteFault);
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::uint16_t>(done);
+}
+
+std::variant<std::uint32_t, DosError> HostFile::Seek(std::int32_t offset, int whence) {
+    off_t target = 0;
+    if (whence == 0) {
+        target = static_cast<off_t>(static_cast<std::uint32_t>(offset));
+    } else {
+        off_t base = whence == 1 ? ::lseek(fd_, 0, SEEK_CUR) : ::lseek(fd_, 0, SEEK_END);
+        if (base < 0) return DosErrorFromErrno(errno);
+        target = base + offset;
+    }
+    if (target < 0 || target > 0xFFFFFFFFLL) return DosError::InvalidFunction;
+    if (::lseek(fd_, target, SEEK_SET) < 0) return DosErrorFromErrno(errno);
+    return static_cast<std::uint32_t>(target);
+}
+
+DosError HostFile::Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::WriteFault);
+}
+
+std::variant<OpenFile::Stamp, DosError> HostFile::GetStamp() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+    DosStamp s = ToDosStamp(st.st_mtime);
+    return Stamp{s.date, s.time};
+}
+
+DosError HostFile::SetStamp(Stamp stamp) {
+    timespec times[2] = {{0, UTIME_OMIT}, {FromDosStamp({stamp.date, stamp.time}), 0}};
+    return ::futimens(fd_, times) == 0 ? DosError::None : DosErrorFromErrno(errno);
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,214 @@
+// DOS file services over a host directory: names, listings, handles and confinement.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/storage/short_names.h"
+
+namespace ravelton::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShortNames, ValidNamesStayAndOthersGetStableAliases) {
+    struct Case {
+        std::vector<std::string> host;  // in byte order
+        std::vector<std::string> dos;
+    };
+    const Case cases[] = {
+        {{"README.TXT", "readme.txt"}, {"README.TXT", "README~1.TXT"}},  // case twins
+        {{"Makefile", "notes.md"}, {"MAKEFILE", "NOTES.MD"}},
+        {{"Long File Name.document"}, {"LONGFI~1.DOC"}},
+        {{"a.b.c"}, {"AB~1.C"}},
+        {{".bashrc"}, {"BASHRC~1"}},
+        {{"x[1]+y.txt"}, {"X_1__Y~1.TXT"}},
+        {{"caf\xc3\xa9.txt"}, {"CAF_~1.TXT"}},
+        {{"longname1.txt", "longname2.txt", "LONGNA~1.TXT"}, {"LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~1.TXT"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShortNames(c.host), c.dos) << c.host[0];
+}
+
+TEST(ShortNames, AHugeDirectoryNeverMakesALongerName) {
+    std::vector<std::string> host;
+    for (int i = 0; i < 3000; ++i) host.push_back("same-prefix-" + std::to_string(100000 + i) + ".data");
+    for (const std::string& name : ShortNames(host)) EXPECT_TRUE(IsShortName(name)) << name;
+}
+
+class HostFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ravelton-host-XXXXXX").string();
+        top_ = mkdtemp(pattern.data());
+        root_ = top_ + "/drive";
+        fs::create_directories(root_ + "/Sub Dir");
+        Write(root_ + "/readme.txt", "hello");
+        Write(root_ + "/Sub Dir/inner.bin", "inside");
+        Write(root_ + "/.hidden", "h");
+        Write(root_ + "/locked.txt", "locked");
+        ::chmod((root_ + "/locked.txt").c_str(), 0444);
+        Write(top_ + "/secret.txt", "outside");
+        fs::create_symlink(top_ + "/secret.txt", root_ + "/escape.txt");
+        fs::create_symlink("readme.txt", root_ + "/link.txt");
+        ::mkfifo((root_ + "/pipe").c_str(), 0644);
+        MachineConfig config = MachineConfig::Default(root_);
+        machine_ = std::make_unique<Machine>(config, frontend_, trace_);
+        data_ = machine_->Image().dataSegment;
+    }
+    void TearDown() override {
+        machine_.reset();
+        fs::remove_all(top_);
+    }
+    static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // INT 21h with DS:DX pointing at the text.
+    Registers Dos(std::uint16_t ax, const std::string& text = "", std::uint16_t cx = 0, std::uint16_t bx = 0) {
+        machine_->Mem().WriteBytes(FarPointer{data_, 0x100}.Linear(), text + '\0');
+        Registers r;
+        r.ax = ax;
+        r.cx = cx;
+        r.bx = bx;
+        r.ds = data_;
+        r.dx = 0x100;
+        machine_->Interrupt(0x21, r);
+        return r;
+    }
+    std::vector<std::string> Find(const std::string& pattern, std::uint16_t attributes) {
+        Registers dta;
+        dta.setAh(0x1A);
+        dta.ds = data_;
+        dta.dx = 0x400;
+        machine_->Interrupt(0x21, dta);
+        std::vector<std::string> names;
+        for (Registers r = Dos(0x4E00, pattern, attributes); !r.carry(); r = Dos(0x4F00))
+            names.push_back(machine_->Mem().ReadAsciiz(FarPointer{data_, 0x400 + 0x1E}.Linear(), 13));
+        return names;
+    }
+    std::uint8_t FoundAttribute() { return machine_->Mem().Read8(FarPointer{data_, 0x400 + 0x15}.Linear()); }
+    std::string ReadThroughDos(const std::string& name) {
+        Registers r = Dos(0x3D00, name);
+        if (r.carry()) return "error " + std::to_string(r.ax);
+        std::uint16_t handle = r.ax;
+        Registers read;
+        read.setAh(0x3F);
+        read.bx = handle;
+        read.cx = 100;
+        read.ds = data_;
+        read.dx = 0x800;
+        machine_->Interrupt(0x21, read);
+        std::string text;
+        for (std::uint16_t i = 0; i < read.ax; ++i) text.push_back(static_cast<char>(machine_->Mem().Read8(FarPointer{data_, static_cast<std::uint16_t>(0x800 + i)}.Linear())));
+        Dos(0x3E00, "", 0, handle);
+        return text;
+    }
+
+    std::string top_, root_;
+    HeadlessFrontend frontend_{{}};
+    Trace trace_;
+    std::unique_ptr<Machine> machine_;
+    std::uint16_t data_ = 0;
+};
+
+TEST_F(HostFiles, ListingShowsDosNamesAndAttributesAsDosMatchesThem) {
+    // Files only: hidden files, directories, escaping symlinks and the FIFO are not listed.
+    EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"LINK.TXT", "LOCKED.TXT", "README.TXT"}));
+    EXPECT_EQ(Find("*.*", 0x16), (std::vector<std::string>{"HIDDEN~1", "SUBDIR~1", "LINK.TXT", "LOCKED.TXT", "README.TXT"}));
+    EXPECT_EQ(Find("R*.T?T", 0), (std::vector<std::string>{"README.TXT"}));
+    Find("LOCKED.TXT", 0);
+    EXPECT_EQ(FoundAttribute(), 0x21);  // archive, read-only
+    EXPECT_EQ(Find("SUBDIR~1\\*.*", 0x10), (std::vector<std::string>{".", "..", "INNER.BIN"}));
+    Registers none = Dos(0x4E00, "*.XYZ", 0);
+    EXPECT_TRUE(none.carry());
+    EXPECT_EQ(none.ax, 0x12);
+    Registers badDir = Dos(0x4E00, "NODIR\\*.*", 0);
+    EXPECT_EQ(badDir.ax, 3);
+}
+
+TEST_F(HostFiles, OpeningAnAliasOpensThatHostFile) {
+    EXPECT_EQ(ReadThroughDos("subdir~1\\inner.bin"), "inside");
+    EXPECT_EQ(ReadThroughDos("C:\\README.TXT"), "hello");
+    EXPECT_EQ(ReadThroughDos("link.txt"), "hello");  // a symlink that stays inside
+}
+
+TEST_F(HostFiles, NothingOutsideTheDriveCanBeReached) {
+    const char* refused[] = {"..\\secret.txt", "SUBDIR~1\\..\\..\\secret.txt", "escape.txt", "/etc/passwd",
+                             "..\\..\\..\\etc\\passwd", "pipe", "a:b.txt", "...\\x", "ESCAPE~1.TXT"};
+    for (const char* name : refused) EXPECT_TRUE(ReadThroughDos(name).starts_with("error")) << name;
+    EXPECT_EQ(Dos(0x3B00, "..").ax, 3);
+}
+
+TEST_F(HostFiles, WritesGoToTheHostFileAndReadOnlyIsRefused) {
+    Registers r = Dos(0x3D02, "README.TXT");
+    ASSERT_FALSE(r.carry());
+    std::uint16_t handle = r.ax;
+    Registers seek;
+    seek.ax = 0x4200;
+    seek.bx = handle;
+    seek.dx = 1;
+    machine_->Interrupt(0x21, seek);
+    machine_->Mem().WriteBytes(FarPointer{data_, 0x800}.Linear(), "EL");
+    Registers write;
+    write.setAh(0x40);
+    write.bx = handle;
+    write.cx = 2;
+    write.ds = data_;
+    write.dx = 0x800;
+    machine_->Interrupt(0x21, write);
+    EXPECT_EQ(write.ax, 2);
+    EXPECT_FALSE(Dos(0x3E00, "", 0, handle).carry());
+    EXPECT_EQ(Read(root_ + "/readme.txt"), "hELlo");
+
+    Registers locked = Dos(0x3D01, "LOCKED.TXT");
+    EXPECT_TRUE(locked.carry());
+    EXPECT_EQ(locked.ax, 5);
+    EXPECT_EQ(Dos(0x4100, "LOCKED.TXT").ax, 5);
+    EXPECT_FALSE(Dos(0x4301, "LOCKED.TXT", 0x20).carry());  // clear read-only
+    EXPECT_FALSE(Dos(0x4100, "LOCKED.TXT").carry());
+    EXPECT_FALSE(fs::exists(root_ + "/locked.txt"));
+}
+
+TEST_F(HostFiles, CurrentDirectoryIsPerDriveAndRelativeNamesFollowIt) {
+    EXPECT_FALSE(Dos(0x3B00, "\\SUBDIR~1").carry());
+    EXPECT_EQ(ReadThroughDos("INNER.BIN"), "inside");
+    Registers cwd;
+    cwd.setAh(0x47);
+    cwd.setDl(0);
+    cwd.ds = data_;
+    cwd.si = 0x600;
+    machine_->Interrupt(0x21, cwd);
+    EXPECT_EQ(machine_->Mem().ReadAsciiz(FarPointer{data_, 0x600}.Linear()), "SUBDIR~1");
+    EXPECT_EQ(ReadThroughDos("..\\README.TXT"), "hello");
+    EXPECT_EQ(Dos(0x3B00, "README.TXT").ax, 3);  // a file is no directory
+}
+
+TEST_F(HostFiles, CreateMakesTheFileAndDatesBefore1980ShowAs1980) {
+    Registers created = Dos(0x3C00, "NEW.DAT", 0);
+    ASSERT_FALSE(created.carry());
+    Dos(0x3E00, "", 0, created.ax);
+    EXPECT_TRUE(fs::exists(root_ + "/NEW.DAT"));
+    EXPECT_EQ(Dos(0x3C00, "TOO LONG NAME.DAT", 0).ax, 3);
+
+    struct timespec old[2] = {{0, 0}, {86400 * 365, 0}};  // 1971
+    ::utimensat(AT_FDCWD, (root_ + "/readme.txt").c_str(), old, 0);
+    Registers r = Dos(0x3D00, "README.TXT");
+    Registers stamp;
+    stamp.ax = 0x5700;
+    stamp.bx = r.ax;
+    machine_->Interrupt(0x21, stamp);
+    EXPECT_EQ(stamp.dx, (0 << 9) | (1 << 5) | 1);
+    EXPECT_EQ(stamp.cx, 0);
+}
+
+}  // namespace
+}  // namespace ravelton::platform
