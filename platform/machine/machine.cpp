@@ -1,7 +1,6 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 #include "platform/machine/bios_data_area.h"
@@ -40,13 +39,10 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
       trace_(trace),
       vga_(memory_),
       keyboard_(memory_),
+      speakerTrace_(trace),
       speaker_([this](int hz) {
           frontend_.Tone(hz);
-          if (hz > 0) {
-              char line[24];
-              std::snprintf(line, sizeof line, "tone %d", hz);
-              trace_.Line(line);
-          }
+          speakerTrace_.Tone(hz, frontend_.Now());
       }),
       clock_(frontend, StartTime(config_)),
       printers_{PrinterPort(config_.printers[0]), PrinterPort(config_.printers[1]), PrinterPort(config_.printers[2])} {
@@ -209,7 +205,7 @@ void Machine::KeyConsumed() {
 }
 
 void Machine::Bell() {
-    trace_.Line("beep");
+    Log().Line("beep");
     frontend_.Bell();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/machine_config.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/speaker_trace.h"
 #include "platform/machine/trace.h"
 #include "platform/pc.h"
 #include "platform/screen/pointer.h"
@@ -50,7 +51,11 @@ public:
     Mouse& Rodent() { return mouse_; }
     Clock& Time() { return clock_; }
     DosState& Dos() { return dos_; }
-    Trace& Log() { return trace_; }
+    // The trace, with any tones still held as a possible chirp written first.
+    Trace& Log() {
+        speakerTrace_.Settle();
+        return trace_;
+    }
     Frontend& Front() { return frontend_; }
     HandleTable& Handles() { return handles_; }
     // The file system of a drive (0 = A:), or nullptr when it has none (no drive, no medium).
@@ -85,6 +90,7 @@ private:
     Vga vga_;
     Keyboard keyboard_;
     Mouse mouse_;
+    SpeakerTrace speakerTrace_;
     Speaker speaker_;
     Clock clock_;
     DosState dos_;

@@ -5,7 +5,8 @@
 
 namespace ravelton::platform {
 
-// The run's event log: one line per beep, tone, mode change, alert, print and exit.
+// The run's event log: one line per beep, chirp, other speaker tone, mode change, alert,
+// print and exit.
 class Trace {
 public:
     explicit Trace(std::ostream* out = nullptr) : out_(out) {}
