@@ -53,6 +53,7 @@ int Scenario::Run(const std::string& script, const std::function<void(Program&)>
 }
 
 std::vector<std::string> Scenario::Trace() const {
+    if (machine_) machine_->Log();  // tones still held as a possible chirp
     std::vector<std::string> lines;
     std::istringstream in(trace_.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -65,12 +66,15 @@ bool Scenario::TraceHas(const std::string& line) const {
     return false;
 }
 
-bool Scenario::TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight) const {
+bool Scenario::TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight,
+                      bool bold) const {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto rows = platform::GlyphRows(fontHeight, static_cast<std::uint8_t>(text[i]));
         for (int line = 0; line < fontHeight; ++line)
             for (int bit = 0; bit < 8; ++bit) {
-                bool on = rows[static_cast<std::size_t>(line)] & (0x80 >> bit);
+                int bits = rows[static_cast<std::size_t>(line)];
+                if (bold) bits |= bits >> 1;
+                bool on = bits & (0x80 >> bit);
                 int px = x + static_cast<int>(i) * 8 + bit, py = y - fontHeight + 1 + line;
                 if (Pixel(px, py) != (on ? foreground : background)) return false;
             }

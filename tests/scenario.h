@@ -36,7 +36,8 @@ public:
     platform::Machine& Pc() { return *machine_; }
     std::uint8_t Pixel(int x, int y) const { return machine_->Video().Pixel(x, y); }
     // True when the text is drawn at (x, y) (y the bottom row) exactly in these colours.
-    bool TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight = 16) const;
+    bool TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight = 16,
+                bool bold = false) const;
     // The text of the 80x25 text screen row.
     std::string TextRow(int row) const;
     const std::string& HostDirectory() const { return directory_; }
