@@ -6,6 +6,7 @@
 #include "app/program_values.h"
 #include "hexedit/edit_buffer.h"
 #include "platform/machine/registers.h"
+#include "ui/line_input_state.h"
 #include "ui/register_block.h"
 
 namespace ravelton::platform {
@@ -36,6 +37,7 @@ public:
     ProgramValues& Values() { return values_; }
     RegisterBlock& Registers() { return regs_; }
     EditBuffer& Editor() { return editBuffer_; }
+    LineInputState& Input() { return lineInput_; }
     void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
     // A service reached through the platform layer directly, not through the register block.
     platform::Registers Service(int n, platform::Registers regs);
@@ -61,6 +63,7 @@ private:
     ProgramValues values_;
     std::array<std::string, 31> menuTable_{};
     EditBuffer editBuffer_;
+    LineInputState lineInput_;
 };
 
 }  // namespace ravelton

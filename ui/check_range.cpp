@@ -1,0 +1,23 @@
+#include "ui/check_range.h"
+
+#include "app/program.h"
+#include "ui/numbers.h"
+
+namespace ravelton {
+
+bool CheckRange(Program& program, std::string_view text, std::int32_t lo, std::int32_t hi) {
+    if (text.empty()) return false;
+    if (NumberLength(text) == 0) {
+        program.Beep();
+        program.Alert(3, "||Input Error, not numeric!", 1, "Abort");
+        return false;
+    }
+    // Saturating, so a huge entry counts as out of range rather than wrapping into it.
+    std::int32_t v = TruncToInt32(TextValue(text));
+    if (lo <= v && v <= hi) return true;
+    program.Beep();
+    program.Alert(3, "||Out of Range ...", 1, "Abort");
+    return false;
+}
+
+}  // namespace ravelton

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace ravelton {
+
+class Program;
+
+// True when the text begins with a number whose value, truncated toward zero, lies in lo..hi.
+// An empty text is a silent cancel; a text without a number or a value out of range beeps and
+// tells the user in an alert.
+bool CheckRange(Program& program, std::string_view text, std::int32_t lo, std::int32_t hi);
+
+}  // namespace ravelton

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace ravelton {
+
+class Program;
+
+// The attention sound played when the program starts waiting for the user: three short
+// 3000 Hz tones on the PC speaker, timed by the BIOS tick counter.
+void Chirp(Program& program);
+
+}  // namespace ravelton

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace ravelton {
+
+// The one-line entry's state, kept for the whole run. A caller sets the first six before each
+// entry; inputText is also the result and stays until a caller sets it again.
+struct LineInputState {
+    std::string inputPrompt;
+    std::int32_t inputX = 0, inputY = 0;  // the prompt's first cell; y its bottom row
+    std::int32_t inputMaxLen = 0;
+    std::int32_t inputFilter = 0;
+    std::string inputText;
+    std::int32_t editPos = 1;  // 1-based; length + 1 is the place after the last character
+    std::string lastKey;       // empty, one character, or character 0 and the scan code
+};
+
+}  // namespace ravelton
