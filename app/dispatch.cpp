@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "app/about_screen.h"
 #include "app/program.h"
 
 namespace ravelton {
@@ -40,6 +41,9 @@ void Program::RunCommand(Command command) {
         case Command::Exit:
             values_.exitRequested = true;
             break;
+        case Command::About:
+            AboutScreen(*this);
+            break;
         // The other commands arrive with their screens.
         case Command::SystemInfo:
         case Command::ProgramInfo:
@@ -49,7 +53,6 @@ void Program::RunCommand(Command command) {
         case Command::SectorEditor:
         case Command::Help:
         case Command::DosShell:
-        case Command::About:
             break;
     }
 }
