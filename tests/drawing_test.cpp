@@ -183,11 +183,13 @@ TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {
     EXPECT_EQ(s.Pixel(75, 65), kBlack);
 }
 
-TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClock) {
+TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClockUntilAKey) {
     Scenario s;
-    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p); }, "wait 40\nwait 1\n"), 3);
+    // The clock is drawn once after the chirp, and again after 40 ticks (2.2 s) have passed.
+    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p); }, "wait 40\nkey a\n"), 0);
     EXPECT_TRUE(s.TextIs(460, 32, "07/08/1995", kRed, kBlack));
     EXPECT_TRUE(s.TextIs(560, 32, "10:20:32", kRed, kBlack));  // started at 10:20:30
+    EXPECT_TRUE(s.Pc().Keys().Empty());                         // the key is consumed
     const std::string label = "\x11Press any key or button\x10";
     for (int column = 0; column < 4; ++column)  // the label's first columns, clear of its shadow
         for (int row = 0; row < 16; ++row)
@@ -195,12 +197,9 @@ TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClock) {
     EXPECT_EQ(s.Trace(), (std::vector<std::string>{"mode 12h", "chirp"}));
 }
 
-TEST(Drawing, WaitKeyOrButtonWithClockEndsOnKeyOrButton) {
-    for (const char* script : {"key a\n", "click 10 300\n"}) {
-        Scenario s;
-        EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p); }, script), 0) << script;
-        EXPECT_TRUE(s.Pc().Keys().Empty()) << script;  // the key is consumed
-    }
+TEST(Drawing, WaitKeyOrButtonWithClockEndsOnAButton) {
+    Scenario s;
+    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p); }, "click 10 300\n"), 0);
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ const EntryCase kEntryCases[] = {
     {"OtherExtendedKeyChirps", 1, 8, "", "key F5\ntype 1\nkey Enter\n", "1", 0, 1},
 };
 
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
+
 class LineInputKeys : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(LineInputKeys, Result) {

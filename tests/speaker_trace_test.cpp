@@ -60,6 +60,8 @@ const Case kCases[] = {
     {"PitchChangeWhileSounding", {{440, 0}, {kChirp, 1}, {0, 2}, {-1, 3}}, {"tone 440", kTone}},
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class SpeakerTraceTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SpeakerTraceTest, Lines) {

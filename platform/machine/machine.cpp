@@ -113,8 +113,10 @@ std::uint8_t Machine::InPort(std::uint16_t port) { return speaker_.In(port); }
 
 void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMidnight()); }
 
-bool Machine::InputPending() const {
-    if (!keyboard_.Empty() || mouse_.ClickPending()) return true;
+bool Machine::InputPending() const { return !keyboard_.Empty() || MouseInputPending(); }
+
+bool Machine::MouseInputPending() const {
+    if (mouse_.ClickPending()) return true;
     std::int64_t since = 0;
     constexpr double kOneTick = 1e6 / Clock::kTicksPerSecond;
     return mouse_.UnseenSince(since) && static_cast<double>(frontend_.Now() - since) < kOneTick;
@@ -149,9 +151,12 @@ void Machine::PresentIfChanged() {
     frontend_.Present({width, height, picture_, changed.first, changed.last});
 }
 
-void Machine::WaitPoint() {
+void Machine::WaitPoint() { WaitUntil(InputPending() ? frontend_.Now() : clock_.NextTickTime()); }
+
+void Machine::MouseWaitPoint() { WaitUntil(MouseInputPending() ? frontend_.Now() : clock_.NextTickTime()); }
+
+void Machine::WaitUntil(MicroTime deadline) {
     PresentIfChanged();
-    MicroTime deadline = InputPending() ? frontend_.Now() : clock_.NextTickTime();
     while (auto event = frontend_.NextEvent(deadline)) {
         Apply(*event);
         PresentIfChanged();

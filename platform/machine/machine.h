@@ -68,11 +68,15 @@ public:
     // The program is waiting for input: show the picture, then take what input comes until
     // the next tick (or, with input already waiting, only what is there now).
     void WaitPoint();
+    // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
+    // the mouse from moving on, so a loop that waits for a button to come up can end.
+    void MouseWaitPoint();
     // The program reads the tick counter in a loop: keep the BDA copy true and let time pass.
     void RefreshTicks();
     // Shows the current picture if it changed.
     void PresentIfChanged();
     bool InputPending() const;
+    bool MouseInputPending() const;
     void Apply(const InputEvent& event);
     // The sound of the BIOS bell.
     void Bell();
@@ -82,6 +86,7 @@ public:
     bool QuitRequested() const { return quitRequested_; }
 
 private:
+    void WaitUntil(MicroTime deadline);
     void BuildMemoryMap();
     MachineConfig config_;
     Frontend& frontend_;
