@@ -96,6 +96,7 @@ std::uint8_t Machine::ReadMemory(std::uint32_t linear) {
     if (linear == bda::kTicks) {
         frontend_.SpinWait();
         RefreshTicks();
+        watchingTicks_ = true;
     } else if (linear > bda::kTicks && linear < bda::kTicks + 4) {
         RefreshTicks();
     }
@@ -157,6 +158,16 @@ void Machine::MouseWaitPoint() { WaitUntil(MouseInputPending() ? frontend_.Now()
 
 void Machine::WaitUntil(MicroTime deadline) {
     PresentIfChanged();
+    if (watchingTicks_) {
+        // A program that watches the tick counter between its idle calls waits for time, not for
+        // the user (a pause, a button's flash): the time passes and no input is taken meanwhile,
+        // so a script's next line comes when the program waits for it.
+        watchingTicks_ = false;
+        MicroTime tick = clock_.NextTickTime();
+        while (frontend_.Now() < tick) frontend_.SpinWait();
+        RefreshTicks();
+        return;
+    }
     while (auto event = frontend_.NextEvent(deadline)) {
         Apply(*event);
         PresentIfChanged();

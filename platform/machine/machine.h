@@ -109,6 +109,7 @@ private:
     std::optional<PointerPatch> pointerPatch_;
     bool heldModifiers_ = false;
     bool quitRequested_ = false;
+    bool watchingTicks_ = false;  // the tick counter was read since the last wait
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;
 };
