@@ -156,6 +156,8 @@ TEST(Drawing, FlashButtonInvertsWhileTheButtonIsDown) {
     // The script ends while the button is still down: the box is caught inverted.
     auto flash = [&](Program& p) {
         box(p);
+        while (p.Screen().MouseButtons() == 0) {
+        }
         FlashButton(p, 50, 50, 100, 80);
     };
     EXPECT_EQ(Draw(held, flash, "press 300 300\n"), 3);

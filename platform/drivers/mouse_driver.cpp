@@ -21,7 +21,7 @@ void MouseDriver(Machine& pc, Registers& regs) {
             mouse.HidePointer();
             break;
         case 0x0003:
-            if (!pc.MouseInputPending()) pc.MouseWaitPoint();
+            if (!pc.MouseInputPending() && pc.MousePollWaits()) pc.MouseWaitPoint();
             regs.bx = mouse.ReadButtons();
             regs.cx = static_cast<std::uint16_t>(mouse.X());
             regs.dx = static_cast<std::uint16_t>(mouse.Y());

@@ -154,9 +154,16 @@ void Machine::PresentIfChanged() {
 
 void Machine::WaitPoint() { WaitUntil(InputPending() ? frontend_.Now() : clock_.NextTickTime()); }
 
+bool Machine::MousePollWaits() {
+    // A look at the mouse with no button down is no wait (a check that the buttons are up); a
+    // button held down, or the mouse polled again and again, is the program waiting for the user.
+    return mouse_.Buttons() != 0 || ++mousePollsInARow_ >= 2;
+}
+
 void Machine::MouseWaitPoint() { WaitUntil(MouseInputPending() ? frontend_.Now() : clock_.NextTickTime()); }
 
 void Machine::WaitUntil(MicroTime deadline) {
+    mousePollsInARow_ = 0;
     PresentIfChanged();
     if (watchingTicks_) {
         // A program that watches the tick counter between its idle calls waits for time, not for
