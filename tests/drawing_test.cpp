@@ -180,7 +180,11 @@ TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {
     // A key typed while the button is held stays in the buffer; the release must still be seen.
     Scenario s;
     std::string script = "press 300 300\nkey a\nwait 1\nrelease\n" + Waits(10);
-    EXPECT_EQ(Draw(s, [](Program& p) { FlashButton(p, 50, 50, 100, 80); }, script), 0);
+    EXPECT_EQ(Draw(s, [](Program& p) {
+        while (p.Screen().MouseButtons() == 0) {
+        }
+        FlashButton(p, 50, 50, 100, 80);
+    }, script), 0);
     EXPECT_FALSE(s.Pc().Keys().Empty());
     EXPECT_EQ(s.Pixel(75, 65), kBlack);
 }

@@ -75,7 +75,8 @@ TEST(Pause, WaitsForNPlusOneTickChangesWithIdleCalls) {
         keyCameIn = !s.Pc().Keys().Empty();
     }), 0);
     EXPECT_EQ(ticks, 4);
-    EXPECT_TRUE(keyCameIn);  // the idle calls let the user's input in meanwhile
+    // A pause waits for time: the script's key comes when the program next waits for input.
+    EXPECT_FALSE(keyCameIn);
 }
 
 struct EntryCase {

@@ -177,11 +177,11 @@ void DosFunctions(Machine& pc, Registers& regs) {
         regs.setAl(0);
 }
 
-void DosIdle(Machine& pc, Registers&) { pc.WaitPoint(); }
+void DosIdle(Machine& pc, Registers&) { pc.IdleWaitPoint(); }
 
 void Multiplex(Machine& pc, Registers& regs) {
     if (regs.ax == 0x1680) {
-        pc.WaitPoint();
+        pc.IdleWaitPoint();
         regs.setAl(0x00);  // time slice released
     }
     // Every other multiplex function: nothing resident answers, registers stay as they were.

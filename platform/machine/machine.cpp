@@ -152,6 +152,16 @@ void Machine::PresentIfChanged() {
     frontend_.Present({width, height, picture_, changed.first, changed.last});
 }
 
+void Machine::IdleWaitPoint() {
+    if (!watchingTicks_) return WaitPoint();
+    // A program that reads the tick counter between its idle calls waits for time, not for the
+    // user (a pause, a button's flash): the time passes and no input is taken meanwhile, so a
+    // script's next line comes when the program waits for it.
+    PresentIfChanged();
+    frontend_.SpinWait();
+    RefreshTicks();
+}
+
 void Machine::WaitPoint() { WaitUntil(InputPending() ? frontend_.Now() : clock_.NextTickTime()); }
 
 bool Machine::MousePollWaits() {
@@ -164,17 +174,8 @@ void Machine::MouseWaitPoint() { WaitUntil(MouseInputPending() ? frontend_.Now()
 
 void Machine::WaitUntil(MicroTime deadline) {
     mousePollsInARow_ = 0;
+    watchingTicks_ = false;
     PresentIfChanged();
-    if (watchingTicks_) {
-        // A program that watches the tick counter between its idle calls waits for time, not for
-        // the user (a pause, a button's flash): the time passes and no input is taken meanwhile,
-        // so a script's next line comes when the program waits for it.
-        watchingTicks_ = false;
-        MicroTime tick = clock_.NextTickTime();
-        while (frontend_.Now() < tick) frontend_.SpinWait();
-        RefreshTicks();
-        return;
-    }
     while (auto event = frontend_.NextEvent(deadline)) {
         Apply(*event);
         PresentIfChanged();

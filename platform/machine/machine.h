@@ -71,6 +71,8 @@ public:
     // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
     // the mouse from moving on, so a loop that waits for a button to come up can end.
     void MouseWaitPoint();
+    // An idle call: a wait for the user, or for time when the program watches the tick counter.
+    void IdleWaitPoint();
     // Whether this mouse poll counts as waiting for the user.
     bool MousePollWaits();
     // The program reads the tick counter in a loop: keep the BDA copy true and let time pass.
@@ -111,7 +113,7 @@ private:
     std::optional<PointerPatch> pointerPatch_;
     bool heldModifiers_ = false;
     bool quitRequested_ = false;
-    bool watchingTicks_ = false;  // the tick counter was read since the last wait
+    bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
     int mousePollsInARow_ = 0;    // mouse polls since the last wait
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;
