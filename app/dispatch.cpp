@@ -2,6 +2,7 @@
 
 #include "app/about_screen.h"
 #include "app/program.h"
+#include "editors/memory_editor.h"
 
 namespace ravelton {
 namespace {
@@ -44,11 +45,13 @@ void Program::RunCommand(Command command) {
         case Command::About:
             AboutScreen(*this);
             break;
+        case Command::MemoryEditor:
+            MemoryEditor(*this);
+            break;
         // The other commands arrive with their screens.
         case Command::SystemInfo:
         case Command::ProgramInfo:
         case Command::DriveInfo:
-        case Command::MemoryEditor:
         case Command::FileEditor:
         case Command::SectorEditor:
         case Command::Help:

@@ -1,10 +1,18 @@
 #pragma once
+#include <array>
+#include <cstdint>
 
 namespace ravelton {
 
-// The page the editors work on.
+// The page the editors work on: 32 rows of 16 bytes.
 struct EditBuffer {
-    bool modifiedFlag = false;  // the page holds changes not yet written back
+    static constexpr int kPageBytes = 512;
+    static constexpr int kRows = 32, kColumns = 16;
+
+    std::array<std::uint8_t, kPageBytes> page{};
+    std::int32_t pageOffset = 0;  // where page byte 0 is in the edited object
+    std::int32_t validCount = 0;  // page bytes that belong to the object (file editor)
+    bool modifiedFlag = false;    // the page holds changes not yet written back
 };
 
 }  // namespace ravelton

@@ -1,0 +1,95 @@
+#include "editors/memory_editor.h"
+
+#include <string>
+
+#include "app/program.h"
+#include "editors/conventional_memory.h"
+#include "hexedit/editing.h"
+#include "hexedit/editor_kind.h"
+#include "hexedit/editor_window.h"
+#include "ui/chirp.h"
+#include "ui/numbers.h"
+
+namespace ravelton {
+namespace {
+
+constexpr std::int32_t kLastPage = 0x10FE00;       // the last 512 bytes below 110000h
+constexpr std::int32_t kBeepAbove = 0xFFE00;       // the last page below 1 MB
+constexpr std::int32_t kEnd = 0x10FFFF;
+
+class MemoryEditorKind final : public EditorKind {
+public:
+    std::string_view Title() const override { return "Conventional Memory Editor"; }
+    bool Open(Program& program) override {
+        program.Editor().pageOffset = 0;
+        return true;
+    }
+    void RefillPage(Program& program) override {
+        EditBuffer& buffer = program.Editor();
+        buffer.page.fill(0);
+        buffer.validCount = 0;
+        if (buffer.pageOffset > kLastPage) buffer.pageOffset = kLastPage;
+        if (buffer.pageOffset < 0) buffer.pageOffset = 0;
+        buffer.pageOffset = (buffer.pageOffset / 16) * 16;
+        std::string digits = DecimalText(buffer.pageOffset);
+        DrawStatusText(program, "Offset: " + digits + std::string(7 - std::min<std::size_t>(digits.size(), 7), ' '));
+        ReadConventional(program, static_cast<std::uint32_t>(buffer.pageOffset), buffer.page);
+        DrawDump(program);
+    }
+    bool Move(Program& program, EditorCommand command) override {
+        struct Step {
+            EditorCommand command;
+            std::int32_t delta;
+        };
+        static constexpr Step kSteps[] = {
+            {EditorCommand::RowUp, -16},    {EditorCommand::RowDown, 16},   {EditorCommand::StepUp, -256},
+            {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -512}, {EditorCommand::PageDown, 512},
+        };
+        std::int32_t& offset = program.Editor().pageOffset;
+        if (command == EditorCommand::Home) return offset = 0, false;
+        if (command == EditorCommand::End) return offset = kEnd, false;
+        for (const Step& s : kSteps) {
+            if (s.command != command) continue;
+            offset += s.delta;
+            return s.delta < 0 ? offset < 0 : offset > kBeepAbove;
+        }
+        return false;
+    }
+    void Goto(Program& program) override {
+        std::string text = "$" + InfoAreaEntry(program, "Goto Byte:$", window::kInfoX, 6, 3);
+        if (NumberLength(text) != 0) program.Editor().pageOffset = TruncToInt32(TextValue(text));
+    }
+    std::string WriteQuestion(Program&) override { return "||Write Memory ...Be Careful!|This can be disasterous."; }
+    void Store(Program& program) override {
+        Chirp(program);
+        WriteConventional(program, static_cast<std::uint32_t>(program.Editor().pageOffset), program.Editor().page);
+        program.Editor().modifiedFlag = false;
+    }
+    bool BeepWhenWriteRefused() const override { return true; }
+    std::string PrintTitle(Program&) override { return "Memory Dump"; }
+    int PrintKind() const override { return 1; }
+    std::string PrintDetail(Program&) override { return {}; }
+    std::optional<EditorButton> KeyFlash(EditorCommand command) const override {
+        switch (command) {
+            case EditorCommand::Close: return EditorButton::CloseBox;
+            case EditorCommand::Write: return EditorButton::Write;
+            case EditorCommand::Print: return EditorButton::Print;
+            case EditorCommand::Goto: return EditorButton::Goto;
+            case EditorCommand::Convert: return EditorButton::Convert;
+            case EditorCommand::RowUp: return EditorButton::RowUp;
+            case EditorCommand::RowDown: return EditorButton::RowDown;
+            case EditorCommand::PageUp: return EditorButton::PageUp;
+            case EditorCommand::PageDown: return EditorButton::PageDown;
+            default: return std::nullopt;
+        }
+    }
+};
+
+}  // namespace
+
+void MemoryEditor(Program& program) {
+    MemoryEditorKind kind;
+    RunEditor(program, kind);
+}
+
+}  // namespace ravelton

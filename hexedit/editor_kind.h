@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hexedit/editor_command.h"
+
+namespace ravelton {
+
+class Program;
+
+// What one editor adds to the shared core: where its page comes from and how it moves.
+class EditorKind {
+public:
+    virtual ~EditorKind() = default;
+    virtual std::string_view Title() const = 0;
+    // Sets the starting position; false when the editor cannot open (nothing chosen).
+    virtual bool Open(Program& program) = 0;
+    // Brings the position into range, fills the page, draws the status text and the dump.
+    virtual void RefillPage(Program& program) = 0;
+    // Changes the position for a movement command; true when it went past the editor's bound.
+    virtual bool Move(Program& program, EditorCommand command) = 0;
+    virtual void Goto(Program& program) = 0;
+    // The write-back's question after the program title, and the write itself.
+    virtual std::string WriteQuestion(Program& program) = 0;
+    virtual void Store(Program& program) = 0;
+    virtual bool BeepWhenWriteRefused() const = 0;
+    // Printing: the header's title, the kind, and what the header adds (region, length).
+    virtual std::string PrintTitle(Program& program) = 0;
+    virtual int PrintKind() const = 0;
+    virtual std::string PrintDetail(Program& program) = 0;
+    // The button a key's command flashes, if any.
+    virtual std::optional<EditorButton> KeyFlash(EditorCommand command) const = 0;
+};
+
+// The editor loop: draws the window, fills the page, runs commands until Close.
+void RunEditor(Program& program, EditorKind& kind);
+
+}  // namespace ravelton

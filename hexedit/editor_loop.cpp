@@ -1,0 +1,84 @@
+#include "app/program.h"
+#include "hexedit/editing.h"
+#include "hexedit/editor_input.h"
+#include "hexedit/editor_kind.h"
+#include "hexedit/editor_window.h"
+#include "hexedit/print_dump.h"
+#include "platform/screen/screen_layer.h"
+#include "ui/drawing.h"
+
+namespace ravelton {
+namespace {
+
+bool AsksDiscardCheck(EditorCommand command) {
+    switch (command) {
+        case EditorCommand::Print:
+        case EditorCommand::Write:
+        case EditorCommand::Convert:
+        case EditorCommand::EditHex:
+        case EditorCommand::EditChar:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Runs one command; false when it closed the editor.
+bool Run(Program& program, EditorKind& kind, const EditorAction& action) {
+    if (action.flash) {
+        Rect r = ButtonRect(*action.flash);
+        FlashButton(program, r.x1, r.y1, r.x2, r.y2);
+    }
+    if (AsksDiscardCheck(action.command) && !DiscardCheck(program)) return true;
+    switch (action.command) {
+        case EditorCommand::Close:
+            return false;
+        case EditorCommand::Goto:
+            kind.Goto(program);
+            kind.RefillPage(program);
+            break;
+        case EditorCommand::Print:
+            PrintDump(program, kind.PrintTitle(program), kind.PrintKind(), kind.PrintDetail(program));
+            break;
+        case EditorCommand::Write:
+            WriteBack(program, kind);
+            break;
+        case EditorCommand::Convert:
+            ConvertNumber(program);
+            break;
+        case EditorCommand::EditHex:
+        case EditorCommand::EditChar:
+            ByteEntry(program, action.command == EditorCommand::EditHex, action.x, action.y);
+            DrawDump(program);
+            break;
+        default:  // the movements
+            if (kind.Move(program, action.command)) program.Beep();
+            kind.RefillPage(program);
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunEditor(Program& program, EditorKind& kind) {
+    program.Values().exitRequested = false;
+    program.Editor().modifiedFlag = false;
+    if (!kind.Open(program)) return;
+    platform::ScreenLayer& screen = program.Screen();
+    DrawEditorWindow(program, kind.Title());
+    kind.RefillPage(program);
+    for (bool open = true; open;) {
+        if (std::uint16_t word = screen.PollKeyWord()) {
+            if (auto command = KeyCommand(static_cast<std::uint8_t>(word >> 8)))
+                open = Run(program, kind, {*command, kind.KeyFlash(*command)});
+            continue;
+        }
+        MouseOutcome mouse = MouseCommand(screen.MouseX(), screen.MouseY(), screen.MouseButtons());
+        if (mouse.action) open = Run(program, kind, *mouse.action);
+        else if (mouse.redrawDump) DrawDump(program);
+    }
+    screen.ClearDesktop();
+}
+
+}  // namespace ravelton

@@ -1,0 +1,28 @@
+#pragma once
+#include <string_view>
+
+#include "hexedit/editor_command.h"
+
+namespace ravelton {
+
+class Program;
+
+// The editor window's frame: the dump panel's corners, and what lies around them.
+namespace window {
+inline constexpr int kX1 = 0, kY1 = 22, kX2 = 616, kY2 = 420;
+inline constexpr int kMiddle = kY1 + (kY2 - kY1) / 2;  // 221
+inline constexpr int kInfoX = kX1 + 488, kInfoY = kY2 + 28;  // prompts in the info area
+}  // namespace window
+
+struct Rect {
+    int x1, y1, x2, y2;
+    bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+
+Rect ButtonRect(EditorButton button);
+
+void DrawEditorWindow(Program& program, std::string_view title);
+void DrawDump(Program& program);
+void DrawStatusText(Program& program, std::string_view text);
+
+}  // namespace ravelton

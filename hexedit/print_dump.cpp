@@ -1,0 +1,128 @@
+#include "hexedit/print_dump.h"
+
+#include <string>
+
+#include "app/program.h"
+#include "hexedit/editor_window.h"
+#include "platform/pc.h"
+#include "platform/screen/screen_layer.h"
+#include "ui/colours.h"
+#include "ui/data_segment.h"
+#include "ui/numbers.h"
+
+namespace ravelton {
+namespace {
+
+constexpr std::uint8_t kSelected = 0x10, kNotBusy = 0x80;
+constexpr const char* kSetUp = "\x1B\x40\x1B\x4D\x1B\x6C\x08\x1B\x7E\x01";
+constexpr const char* kClosing = "\x0C\x07\x1B\x40";
+const std::string kLineEnd = "\r\n";
+
+std::uint8_t PrinterStatus(Program& program, int printer) {
+    RegisterBlock& regs = program.Registers();
+    regs.setAh(0x02);
+    regs.setDx(static_cast<std::uint32_t>(printer));
+    program.CallInterrupt(0x17);
+    return regs.ah();
+}
+
+// The device "LPT1:" through DOS handles, as the program writes it on DOS.
+class PrinterOutput {
+public:
+    explicit PrinterOutput(Program& program) : program_(program) {
+        platform::ProgramImage image = program.Pc().Image();
+        Put(data::kDeviceName, std::string("LPT1:") + '\0');
+        platform::Registers regs;
+        regs.ax = 0x3D01;
+        regs.ds = image.dataSegment;
+        regs.dx = data::kDeviceName;
+        regs = program.Service(0x21, regs);
+        if (!regs.carry()) handle_ = regs.ax;
+    }
+    void Send(const std::string& bytes) {
+        if (handle_ < 0) return;
+        for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+            std::string piece = bytes.substr(at, kChunk);
+            Put(data::kOutputBuffer, piece);
+            platform::Registers regs;
+            regs.setAh(0x40);
+            regs.bx = static_cast<std::uint16_t>(handle_);
+            regs.cx = static_cast<std::uint16_t>(piece.size());
+            regs.ds = program_.Pc().Image().dataSegment;
+            regs.dx = data::kOutputBuffer;
+            program_.Service(0x21, regs);
+        }
+    }
+    void Close() {
+        if (handle_ < 0) return;
+        platform::Registers regs;
+        regs.setAh(0x3E);
+        regs.bx = static_cast<std::uint16_t>(handle_);
+        program_.Service(0x21, regs);
+        handle_ = -1;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 128;
+    void Put(std::uint16_t offset, const std::string& bytes) {
+        std::uint32_t at = (std::uint32_t{program_.Pc().Image().dataSegment} << 4) + offset;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            program_.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(bytes[i]));
+    }
+    Program& program_;
+    int handle_ = -1;
+};
+
+}  // namespace
+
+bool PrinterReady(Program& program) {
+    int n = 0;
+    while (n < 3 && !(PrinterStatus(program, n) & kSelected)) ++n;
+    return (PrinterStatus(program, n) & kNotBusy) != 0;
+}
+
+std::string PrintedLine(const std::uint8_t* bytes, std::uint32_t offset) {
+    std::string line = HexText(offset, 8) + " ";
+    for (int i = 0; i < 16; ++i) line += HexText(bytes[i], 2) + " ";
+    line += " ";
+    for (int i = 0; i < 16; ++i) {
+        std::uint8_t b = bytes[i];
+        line.push_back(b < 0x20 || (b >= 0x7F && b <= 0x9F) ? '.' : static_cast<char>(b));
+    }
+    return line;
+}
+
+void PrintDump(Program& program, std::string_view title, int kind, std::string_view detail) {
+    if (!PrinterReady(program)) {
+        program.Beep();
+        program.Alert(3, "||Printer not ready!", 1, "_Abort");
+        return;
+    }
+    platform::ScreenLayer& screen = program.Screen();
+    screen.SetGraphMode(platform::GraphMode::Replace);
+    screen.SetColours(kYellow, kBlack);
+    screen.DrawText(window::kX1 + 492, window::kInfoY, "Printing ...");
+
+    const EditBuffer& buffer = program.Editor();
+    std::string header(title);
+    if (kind == 1)
+        header += "    (Offset: " + DecimalText(buffer.pageOffset) + ")";
+    else if (kind == 2)
+        header += " " + std::string(detail);
+    else
+        header += " (" + std::string(detail) + " bytes)";
+    header += "    " + screen.DateText() + "    " + screen.TimeText();
+
+    PrinterOutput out(program);
+    out.Send(kSetUp);
+    out.Send(header + kLineEnd + kLineEnd);
+    for (int r = 0; r < EditBuffer::kRows; ++r)
+        out.Send(PrintedLine(&buffer.page[static_cast<std::size_t>(16 * r)], static_cast<std::uint32_t>(buffer.pageOffset + 16 * r)) + kLineEnd);
+    out.Send(kClosing);
+    out.Close();
+
+    screen.SetColours(kBlack, kBlack);
+    screen.DrawText(window::kX1 + 492, window::kInfoY, std::string(12, ' '));
+}
+
+}  // namespace ravelton
