@@ -21,6 +21,7 @@ Scenario::Scenario() {
 }
 
 Scenario::~Scenario() {
+    program_.reset();
     machine_.reset();
     std::error_code ec;
     if (directory_.find("ravelton-test-") != std::string::npos) std::filesystem::remove_all(directory_, ec);
@@ -36,14 +37,15 @@ int Scenario::Run(const std::string& script, const std::function<void(Program&)>
         ADD_FAILURE() << "bad test script: " << bad->message;
         return -1;
     }
+    program_.reset();
     machine_.reset();
     trace_.str({});
     frontend_ = std::make_unique<platform::HeadlessFrontend>(std::get<std::vector<platform::ScriptLine>>(parsed));
     traceSink_ = std::make_unique<platform::Trace>(&trace_);
     machine_ = std::make_unique<platform::Machine>(config, *frontend_, *traceSink_);
     try {
-        Program program(*machine_);
-        body(program);
+        program_ = std::make_unique<Program>(*machine_);
+        body(*program_);
         return 0;
     } catch (const platform::ProgramTerminated& end) {
         return end.exitCode;
@@ -77,6 +79,18 @@ bool Scenario::TextIs(int x, int y, const std::string& text, int foreground, int
                 bool on = bits & (0x80 >> bit);
                 int px = x + static_cast<int>(i) * 8 + bit, py = y - fontHeight + 1 + line;
                 if (Pixel(px, py) != (on ? foreground : background)) return false;
+            }
+    }
+    return true;
+}
+
+bool Scenario::TextTopIs(int x, int y, const std::string& text, int foreground, int background, int rows) const {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto glyph = platform::GlyphRows(16, static_cast<std::uint8_t>(text[i]));
+        for (int line = 0; line < rows; ++line)
+            for (int bit = 0; bit < 8; ++bit) {
+                bool on = glyph[static_cast<std::size_t>(line)] & (0x80 >> bit);
+                if (Pixel(x + static_cast<int>(i) * 8 + bit, y - 15 + line) != (on ? foreground : background)) return false;
             }
     }
     return true;

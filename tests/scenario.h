@@ -34,10 +34,14 @@ public:
     std::vector<std::string> Trace() const;
     bool TraceHas(const std::string& line) const;
     platform::Machine& Pc() { return *machine_; }
+    // The program of the last run, as the run left it.
+    Program& Prog() { return *program_; }
     std::uint8_t Pixel(int x, int y) const { return machine_->Video().Pixel(x, y); }
     // True when the text is drawn at (x, y) (y the bottom row) exactly in these colours.
     bool TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight = 16,
                 bool bold = false) const;
+    // The same for only the top rows of each cell: the editors' dump rows overlap by four pixels.
+    bool TextTopIs(int x, int y, const std::string& text, int foreground, int background, int rows) const;
     // The text of the 80x25 text screen row.
     std::string TextRow(int row) const;
     const std::string& HostDirectory() const { return directory_; }
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<platform::HeadlessFrontend> frontend_;
     std::unique_ptr<platform::Trace> traceSink_;
     std::unique_ptr<platform::Machine> machine_;
+    std::unique_ptr<Program> program_;
 };
 
 }  // namespace ravelton::testing

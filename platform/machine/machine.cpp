@@ -92,7 +92,15 @@ void Machine::Interrupt(std::uint8_t number, Registers& regs) {
     }
 }
 
+std::uint32_t Machine::Address(std::uint32_t linear) const {
+    // Without an extended-memory driver the A20 line stays off: the high memory area is the
+    // first 64 KB again, as on a PC.
+    if (config_.xmsKilobytes == 0 && linear >= 0x100000) linear -= 0x100000;
+    return linear % Memory::kSize;
+}
+
 std::uint8_t Machine::ReadMemory(std::uint32_t linear) {
+    linear = Address(linear);
     if (linear == bda::kTicks) {
         frontend_.SpinWait();
         RefreshTicks();
@@ -104,6 +112,7 @@ std::uint8_t Machine::ReadMemory(std::uint32_t linear) {
 }
 
 void Machine::WriteMemory(std::uint32_t linear, std::uint8_t value) {
+    linear = Address(linear);
     memory_.Write8(linear, value);
     if (linear >= bda::kTicks && linear < bda::kTicks + 4) clock_.SetTicks(memory_.Read32(bda::kTicks));
 }
@@ -191,14 +200,16 @@ void Machine::Apply(const InputEvent& event) {
     if (mouseEvent && event.untilSeen) mouse_.MarkUnseen(frontend_.Now());
     switch (event.kind) {
         case InputEvent::Kind::Key:
-            keyboard_.SetModifierFlags(event.shiftFlags);
-            heldModifiers_ = event.shiftFlags != 0;
+            // The key's modifiers go down with it and up once the program has the key; a key
+            // without modifiers leaves the shift state as it is.
+            keyboard_.SetModifierFlags(keyboard_.ShiftFlags() | event.shiftFlags);
+            heldModifiers_ = event.shiftFlags;
             if (event.keyWord != 0 && !keyboard_.Push(event.keyWord)) Bell();
-            if (event.keyWord == 0) keyboard_.SetModifierFlags(0), heldModifiers_ = false;
+            if (event.keyWord == 0) KeyConsumed();
             break;
         case InputEvent::Kind::ShiftState:
             keyboard_.SetModifierFlags(event.shiftFlags);
-            heldModifiers_ = false;
+            heldModifiers_ = 0;
             break;
         case InputEvent::Kind::MouseMove:
             mouse_.MoveTo(event.x, event.y);
@@ -223,8 +234,8 @@ void Machine::Apply(const InputEvent& event) {
 void Machine::KeyConsumed() {
     // A scripted key holds its modifiers only until the program has taken the key.
     if (heldModifiers_ && keyboard_.Empty()) {
-        keyboard_.SetModifierFlags(0);
-        heldModifiers_ = false;
+        keyboard_.SetModifierFlags(keyboard_.ShiftFlags() & ~heldModifiers_);
+        heldModifiers_ = 0;
     }
 }
 

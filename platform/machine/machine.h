@@ -92,6 +92,7 @@ public:
 private:
     void WaitUntil(MicroTime deadline);
     void BuildMemoryMap();
+    std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
     Frontend& frontend_;
     Trace& trace_;
@@ -111,7 +112,7 @@ private:
     std::unique_ptr<ScreenLayer> screen_;
     std::vector<std::uint32_t> picture_;  // what the monitor shows, pointer included
     std::optional<PointerPatch> pointerPatch_;
-    bool heldModifiers_ = false;
+    std::uint8_t heldModifiers_ = 0;  // shift-state bits a scripted key holds down
     bool quitRequested_ = false;
     bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
     int mousePollsInARow_ = 0;    // mouse polls since the last wait
