@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
@@ -59,13 +61,63 @@ void ScreenLayer::FillBox(int x1, int y1, int x2, int y2) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1 + originX_, 0), x2 = std::min(x2 + originX_, 639);
     y1 = std::max(y1 + originY_, 0), y2 = std::min(y2 + originY_, 479);
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) PutPixel(x, y, foreground_);
+    if (x1 > x2 || y1 > y2) return;
+    Vga& vga = machine_.Video();
+    auto colour = static_cast<std::uint8_t>(foreground_);
+    for (int y = y1; y <= y2; ++y) {
+        std::uint8_t* row = vga.Row(y);
+        for (int x = x1; x <= x2; ++x) {
+            switch (mode_) {
+                case GraphMode::Replace: row[x] = colour; break;
+                case GraphMode::Or: row[x] |= colour; break;
+                case GraphMode::Xor: row[x] ^= colour; break;
+                case GraphMode::And: row[x] &= colour; break;
+            }
+        }
+    }
+    vga.Touch(y1, y2);
 }
+
+namespace {
+
+// Each bit of a glyph row as a whole byte, leftmost pixel first in memory.
+constexpr std::array<std::uint64_t, 256> kSpread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int pixel = 0; pixel < 8; ++pixel)
+            if (bits & (0x80 >> pixel)) table[static_cast<std::size_t>(bits)] |= std::uint64_t{0xFF} << (8 * pixel);
+    return table;
+}();
+
+}  // namespace
 
 void ScreenLayer::DrawGlyph(int x, int y, std::uint8_t code) {
     auto rows = GlyphRows(fontHeight_, code);
     int top = y - fontHeight_ + 1;
+    Vga& vga = machine_.Video();
+    if (x >= 0 && x + 8 <= Vga::kWidth && top >= 0 && y < Vga::kHeight) {
+        // The whole cell is on the screen: eight pixels at a time.
+        const std::uint64_t fg = std::uint64_t{static_cast<std::uint8_t>(foreground_)} * 0x0101010101010101ULL;
+        const std::uint64_t bg = std::uint64_t{static_cast<std::uint8_t>(background_)} * 0x0101010101010101ULL;
+        for (int line = 0; line < fontHeight_; ++line) {
+            int bits = rows[static_cast<std::size_t>(line)];
+            if (bold_) bits |= bits >> 1;
+            std::uint64_t mask = kSpread[static_cast<std::size_t>(bits & 0xFF)];
+            std::uint64_t pattern = (mask & fg) | (~mask & bg);
+            std::uint8_t* at = vga.Row(top + line) + x;
+            std::uint64_t now;
+            std::memcpy(&now, at, 8);
+            switch (mode_) {
+                case GraphMode::Replace: now = pattern; break;
+                case GraphMode::Or: now |= pattern; break;
+                case GraphMode::Xor: now ^= pattern; break;
+                case GraphMode::And: now &= pattern; break;
+            }
+            std::memcpy(at, &now, 8);
+        }
+        vga.Touch(top, y);
+        return;
+    }
     for (int line = 0; line < fontHeight_; ++line) {
         int bits = rows[static_cast<std::size_t>(line)];
         if (bold_) bits |= bits >> 1;
@@ -112,8 +164,9 @@ void ScreenLayer::SetUiColour(int entry, int first, int second) {
 
 void ScreenLayer::ClearDesktop() {
     UseWholeScreen();
-    for (int y = kBarHeight; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) Plot(x, y, 0);
+    Vga& vga = machine_.Video();
+    for (int y = kBarHeight; y < Vga::kHeight; ++y) std::memset(vga.Row(y), 0, Vga::kWidth);
+    vga.Touch(kBarHeight, Vga::kHeight - 1);
     DrawMenuBar();
 }
 

@@ -31,6 +31,12 @@ public:
         if (y < dirtyTop_) dirtyTop_ = y;
         if (y > dirtyBottom_) dirtyBottom_ = y;
     }
+    // Direct access to a row of the frame for fast drawing; the caller marks what it changed.
+    std::uint8_t* Row(int y) { return &frame_[static_cast<std::size_t>(y * kWidth)]; }
+    void Touch(int top, int bottom) {
+        if (top < dirtyTop_) dirtyTop_ = top;
+        if (bottom > dirtyBottom_) dirtyBottom_ = bottom;
+    }
     static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
 
     struct Rgb { std::uint8_t red, green, blue; };  // 6-bit values
