@@ -28,13 +28,34 @@ struct Service {
 
 constexpr Service kServices[] = {
     {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x17, PrinterBios}, {0x21, DosFunctions},
+    {0x25, AbsoluteDiskRead}, {0x26, AbsoluteDiskWrite},
     {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
 };
 
+DiskDrives AttachOrThrow(const MachineConfig& config) {
+    auto attached = AttachDrives(config);
+    if (auto* why = std::get_if<std::string>(&attached)) throw DriveAttachFailed(*why);
+    return std::move(std::get<DiskDrives>(attached));
+}
+
 }  // namespace
 
+std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace, std::string* error) {
+    auto attached = AttachDrives(config);
+    if (auto* why = std::get_if<std::string>(&attached)) {
+        if (error) *error = *why;
+        return nullptr;
+    }
+    return std::unique_ptr<Machine>(
+        new Machine(std::move(config), std::move(std::get<DiskDrives>(attached)), frontend, trace));
+}
+
 Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
+    : Machine(config, AttachOrThrow(config), frontend, trace) {}
+
+Machine::Machine(MachineConfig config, DiskDrives disks, Frontend& frontend, Trace& trace)
     : config_(std::move(config)),
+      disks_(std::move(disks)),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
