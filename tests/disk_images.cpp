@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,16 +88,41 @@ void PutLe(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+MemoryDisk MemoryDisk::FromImage(const std::string& path) {
+    Bytes bytes = ReadFile(path);
+    MemoryDisk disk(bytes.size() / 512);
+    for (std::uint64_t s = 0; s < disk.count_; ++s) {
+        auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(s * 512);
+        if (std::any_of(begin, begin + 512, [](std::uint8_t b) { return b != 0; }))
+            std::copy(begin, begin + 512, disk.sectors_[s].begin());
+    }
+    return disk;
+}
+
 std::optional<platform::DiskError> MemoryDisk::Read(platform::SectorNumber first, std::span<std::uint8_t> into) {
     if (auto bad = CheckRun(first, into.size())) return bad;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(first.value * 512), into.size(), into.begin());
+    for (std::size_t i = 0; i < into.size() / 512; ++i) {
+        auto found = sectors_.find(first.value + i);
+        auto out = into.subspan(i * 512, 512);
+        if (found == sectors_.end())
+            std::fill(out.begin(), out.end(), 0);
+        else
+            std::copy(found->second.begin(), found->second.end(), out.begin());
+    }
     return std::nullopt;
 }
 
 std::optional<platform::DiskError> MemoryDisk::Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) {
     if (auto bad = CheckRun(first, bytes.size())) return bad;
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(first.value * 512));
+    for (std::size_t i = 0; i < bytes.size() / 512; ++i)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * 512), 512, sectors_[first.value + i].begin());
     return std::nullopt;
+}
+
+std::vector<std::uint64_t> MemoryDisk::Present() const {
+    std::vector<std::uint64_t> present;
+    for (const auto& entry : sectors_) present.push_back(entry.first);
+    return present;
 }
 
 TestMachine::TestMachine(const platform::MachineConfig& config)

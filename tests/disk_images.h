@@ -1,7 +1,9 @@
 #pragma once
 // Disk images for the storage tests, made by the real tools (mkfs.fat, mcopy) in a temporary
 // directory, and small helpers to read, patch and check them.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,18 +48,29 @@ Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);
 void WriteAt(const std::string& path, std::uint64_t offset, const Bytes& bytes);
 void PutLe(Bytes& bytes, std::size_t at, std::uint64_t value, int width);
 
-// A 512-byte-sector disk held in memory, for tests that mutate many images quickly.
+// A 512-byte-sector disk held in memory, sparse (sectors never written read as zeros), for
+// tests that mutate many images quickly.
 class MemoryDisk final : public platform::BlockDevice {
 public:
-    explicit MemoryDisk(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit MemoryDisk(std::uint64_t sectors) : count_(sectors) {}
+    // The sectors of an image file that hold anything but zeros.
+    static MemoryDisk FromImage(const std::string& path);
     std::uint32_t SectorSize() const override { return 512; }
-    std::uint64_t SectorCount() const override { return bytes_.size() / 512; }
+    std::uint64_t SectorCount() const override { return count_; }
     bool ReadOnly() const override { return false; }
     std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override;
     std::optional<platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override;
+    // Byte `offset` of the disk, made present for a test to change.
+    std::uint8_t& At(std::uint64_t offset) { return sectors_[offset / 512][offset % 512]; }
+    void Put(std::uint64_t offset, std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i) At(offset + static_cast<std::uint64_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    // The sectors that are present, in order.
+    std::vector<std::uint64_t> Present() const;
 
 private:
-    Bytes bytes_;
+    std::uint64_t count_;
+    std::map<std::uint64_t, std::array<std::uint8_t, 512>> sectors_;
 };
 
 // A machine on the headless front-end for calling services directly.

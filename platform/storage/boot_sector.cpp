@@ -52,7 +52,7 @@ std::variant<FatGeometry, std::string> ParseBootSector(std::span<const std::uint
         if (g.rootEntries != 0) return "a FAT32 boot sector gives " + Num(g.rootEntries) + " root entries instead of 0";
         if (total16 != 0) return "a FAT32 boot sector gives a 16-bit total sector count";
         std::uint32_t version = Le(s, 42, 2);
-        if (version != 0) return "FAT32 version " + Hex(version) + " is not 0";
+        if (version != 0) return "FAT32 version " + Num(version >> 8) + "." + Num(version & 0xFF) + " is not 0.0";
         std::uint32_t flags = Le(s, 40, 2);
         g.mirrored = (flags & 0x80) == 0;
         g.activeFat = g.mirrored ? 0 : flags & 0x0F;
