@@ -376,6 +376,23 @@ TEST_F(AbsoluteDisk, RemovableMediaQueryTellsEachKindOfDrive) {
     }
 }
 
+TEST_F(AbsoluteDisk, ImageAndEmptyDrivesCanBeTheDefaultDrive) {
+    auto config = BareConfig();
+    config.Drive('B') = {platform::DriveConfig::Kind::EmptyRemovable, "", true};
+    config.Drive('E') = ImageDrive(dir.MakeFloppy("e.img"));
+    TestMachine pc(config);
+    for (std::uint8_t drive : {1, 4}) {
+        Registers select;
+        select.setAh(0x0E);
+        select.setDl(drive);
+        pc->Interrupt(0x21, select);
+        Registers current;
+        current.setAh(0x19);
+        pc->Interrupt(0x21, current);
+        EXPECT_EQ(current.al(), drive);
+    }
+}
+
 TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {
     std::string disk = dir.MakePartitionedDisk("disk.img");
     struct Case {

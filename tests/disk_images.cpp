@@ -66,7 +66,8 @@ bool FsckClean(const std::string& image) { return Shell("fsck.fat -n " + Quoted(
 
 Bytes ReadFile(const std::string& path) {
     std::error_code ec;
-    return ReadAt(path, 0, static_cast<std::size_t>(std::filesystem::file_size(path, ec)));
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? Bytes{} : ReadAt(path, 0, static_cast<std::size_t>(size));
 }
 
 Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count) {
