@@ -267,6 +267,13 @@ TEST_F(AbsoluteDisk, AChangeMadeFromOutsideIsSeenOnTheNextRead) {
     EXPECT_NE(now, empty);
     EXPECT_EQ(now, ReadAt(floppy, 19 * 512, 512));
     EXPECT_EQ(std::string(now.begin(), now.begin() + 11), "HELLO   TXT");
+    // Made shorter from outside: the sectors that went are not found, the others still read.
+    std::filesystem::resize_file(floppy, 10 * 512);
+    Outcome gone = io.Classic(0x25, 'A', 19, 1);
+    EXPECT_TRUE(gone.carry);
+    EXPECT_EQ(gone.ah, 0x04);
+    EXPECT_EQ(gone.al, 0x08);
+    EXPECT_FALSE(io.Classic(0x25, 'A', 9, 1).carry);
 }
 
 TEST_F(AbsoluteDisk, SectorsBeyondFourGibibytesDoNotAlias) {

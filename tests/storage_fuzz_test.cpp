@@ -100,13 +100,17 @@ struct Found {
     std::vector<Mutation> mutations;
 };
 
-// Inputs that once crashed or hung, kept as they were found.
+// Sharp inputs made by hand, and any the random runs find that crash or hang, kept as found.
+constexpr std::uint64_t kEbr = ImageDirectory::kExtendedStart * 512;
+constexpr std::uint64_t kFat32Fat = 32 * 512;  // the first FAT of the FAT32 seed
 const Found kFound[] = {
-    {"fat12", 0, {}},  // the seeds themselves
-    {"fat16", 0, {}},
-    {"fat32", 0, {}},
-    {"disk", 0, {}},
-    {"disk", 5, {}},
+    {"disk", 6, {{kEbr + 446 + 16 + 4, 1, 0x05}, {kEbr + 446 + 16 + 12, 4, 1}}},  // a link to itself
+    {"disk", 0, {{446 + 4, 1, 0x83}, {kEbr + 446 + 8, 4, 0xFFFFFFFF}}},           // the FAT one wraps
+    {"fat32", 0, {{kFat32Fat + 2 * 4, 4, 2}}},                                     // root chain loops
+    {"fat32", 0, {{kFat32Fat + 2 * 4, 4, 0x0FFFFFF7}}},                            // root cluster bad
+    {"fat12", 0, {{11, 2, 4096}}},                       // sectors larger than the image allows
+    {"fat12", 0, {{512 + 2848 * 3 / 2, 2, 0xFFFF}}},     // the last FAT12 entry
+    {"fat16", 0, {{13, 1, 128}, {22, 2, 1}}},            // huge clusters, a one-sector FAT
 };
 
 class StorageFuzz : public ::testing::Test {
@@ -155,7 +159,8 @@ TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReason) {
     std::mt19937_64 random(seedValue);
     auto below = [&](std::uint64_t n) { return n == 0 ? 0 : random() % n; };
     const std::uint64_t kInteresting[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0xFFFF, 0x10000, 0x7FFFFFFF,
-                                          0x80000000, 0xFFFFFFFF, 0x0FFFFFF7, 0x0FFFFFF8, 4085, 65525};
+                                          0x80000000, 0xFFFFFFFF, 0x0FFFFFF7, 0x0FFFFFF8, 4085, 65525,
+                                          512, 1024, 2048, 4096};
     const int kPartitions[] = {0, 1, 2, 3, 5, 6};
     for (std::uint64_t i = 0; i < iterations; ++i) {
         const Seed& seed = (*seeds_)[below(seeds_->size())];

@@ -28,7 +28,12 @@ std::string OpenFailure(const std::string& path, int error, bool readOnly, bool 
 std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std::string& path, bool readOnly) {
     struct stat info {};
     bool device = ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
-    int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // A device written to is taken for this run alone: Linux refuses that while it is mounted,
+    // and raw writes under a mounted file system would corrupt it.
+    int flags = (readOnly ? O_RDONLY : O_RDWR | (device ? O_EXCL : 0)) | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == EBUSY && device)
+        return "'" + path + "' is in use (mounted?); unmount it first, or add ,ro to read it only";
     if (fd < 0) return OpenFailure(path, errno, readOnly, device);
     if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
         ::close(fd);
