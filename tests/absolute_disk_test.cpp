@@ -410,6 +410,7 @@ TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {
         {ImageDrive(disk, 3), "partition 3 is empty"},
         {ImageDrive(disk, 2), "partition 2 is an extended partition"},
         {ImageDrive(disk, 6), "partition 6 does not exist"},
+        {{platform::DriveConfig::Kind::HostDirectory, dir.Path("gone"), false}, "cannot open directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -112,7 +112,7 @@ TEST_F(DriveOption, TheProgramDoesNotStartWhenADriveCannotBeAttached) {
     std::string disk = dir.MakePartitionedDisk("parts.img");
     std::string floppy = dir.MakeFloppy("a.img");
     std::string script = dir.Path("s");
-    std::ofstream(script) << "key q\n";
+    std::ofstream(script) << "click 600 400\nkey q\n";  // past the About screen, then Exit
     std::string err = dir.Path("err.txt");
     auto run = [&](const std::string& drives) {
         std::string command = "cd " + Quoted(dir.Path("")) + " && '" RAVELTON_BINARY "' --headless --script " +

@@ -41,21 +41,17 @@ DiskDrives AttachOrThrow(const MachineConfig& config) {
 }  // namespace
 
 std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace, std::string* error) {
-    auto attached = AttachDrives(config);
-    if (auto* why = std::get_if<std::string>(&attached)) {
-        if (error) *error = *why;
+    try {
+        return std::make_unique<Machine>(std::move(config), frontend, trace);
+    } catch (const DriveAttachFailed& failed) {
+        if (error) *error = failed.what();
         return nullptr;
     }
-    return std::unique_ptr<Machine>(
-        new Machine(std::move(config), std::move(std::get<DiskDrives>(attached)), frontend, trace));
 }
 
 Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
-    : Machine(config, AttachOrThrow(config), frontend, trace) {}
-
-Machine::Machine(MachineConfig config, DiskDrives disks, Frontend& frontend, Trace& trace)
     : config_(std::move(config)),
-      disks_(std::move(disks)),
+      disks_(AttachOrThrow(config_)),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
@@ -75,8 +71,11 @@ Machine::Machine(MachineConfig config, DiskDrives disks, Frontend& frontend, Tra
     dos_.dtaSegment = image_.pspSegment;
     for (int d = 0; d < 26; ++d) {
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
-        if (drive.kind == DriveConfig::Kind::HostDirectory)
-            fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, nullptr);
+        if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
+        std::string why;
+        fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why);
+        if (!fileSystems_[static_cast<std::size_t>(d)])
+            throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
     }
     vga_.SetMode(0x03);
     RefreshTicks();

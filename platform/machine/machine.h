@@ -107,7 +107,6 @@ public:
 
 private:
     void WaitUntil(MicroTime deadline);
-    Machine(MachineConfig config, DiskDrives disks, Frontend& frontend, Trace& trace);
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
