@@ -1,6 +1,7 @@
 // INT 25h/26h and INT 21h AX=4408h on image, partition, empty and host-directory drives,
 // checked against the image bytes and fsck.fat.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -398,6 +399,17 @@ TEST_F(AbsoluteDisk, ImageAndEmptyDrivesCanBeTheDefaultDrive) {
         pc->Interrupt(0x21, current);
         EXPECT_EQ(current.al(), drive);
     }
+}
+
+TEST_F(AbsoluteDisk, AnImageTheUserMayNotWriteNamesTheWayOut) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anything";
+    std::string floppy = dir.MakeFloppy("a.img");
+    std::filesystem::permissions(floppy, std::filesystem::perms::owner_read);
+    auto attached = platform::AttachDisk('A', ImageDrive(floppy));
+    ASSERT_TRUE(std::holds_alternative<std::string>(attached));
+    EXPECT_NE(std::get<std::string>(attached).find("permission denied opening"), std::string::npos);
+    EXPECT_NE(std::get<std::string>(attached).find("add ,ro"), std::string::npos);
+    EXPECT_TRUE(std::holds_alternative<platform::DiskDrive>(platform::AttachDisk('A', ImageDrive(floppy, 0, true))));
 }
 
 TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {
