@@ -3,6 +3,7 @@
 
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_functions.h"
+#include "platform/dos/ioctl.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
@@ -147,6 +148,7 @@ constexpr DosFunction kFunctions[] = {
     {0x41, DeleteFile},
     {0x42, SeekHandle},
     {0x43, FileAttributes},
+    {0x44, DeviceIoctl},
     {0x47, GetCurrentDirectory},
     {0x48, Allocate},
     {0x49, Release},

@@ -28,13 +28,30 @@ struct Service {
 
 constexpr Service kServices[] = {
     {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x17, PrinterBios}, {0x21, DosFunctions},
+    {0x25, AbsoluteDiskRead}, {0x26, AbsoluteDiskWrite},
     {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
 };
 
+DiskDrives AttachOrThrow(const MachineConfig& config) {
+    auto attached = AttachDrives(config);
+    if (auto* why = std::get_if<std::string>(&attached)) throw DriveAttachFailed(*why);
+    return std::move(std::get<DiskDrives>(attached));
+}
+
 }  // namespace
+
+std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace, std::string* error) {
+    try {
+        return std::make_unique<Machine>(std::move(config), frontend, trace);
+    } catch (const DriveAttachFailed& failed) {
+        if (error) *error = failed.what();
+        return nullptr;
+    }
+}
 
 Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     : config_(std::move(config)),
+      disks_(AttachOrThrow(config_)),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
@@ -54,8 +71,11 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     dos_.dtaSegment = image_.pspSegment;
     for (int d = 0; d < 26; ++d) {
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
-        if (drive.kind == DriveConfig::Kind::HostDirectory)
-            fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, nullptr);
+        if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
+        std::string why;
+        fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why);
+        if (!fileSystems_[static_cast<std::size_t>(d)])
+            throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
     }
     vga_.SetMode(0x03);
     RefreshTicks();

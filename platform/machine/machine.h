@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,24 @@
 #include "platform/pc.h"
 #include "platform/screen/pointer.h"
 #include "platform/screen/vga.h"
+#include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
 
 class ScreenLayer;
 
+// A drive of the configuration could not be attached; what() names it and says why.
+struct DriveAttachFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The virtual PC: memory, devices and the services behind every interrupt.
 class Machine final : public Pc {
 public:
+    // Attaches the configured drives first: nullptr, with the reason in *error, when one of
+    // them cannot be opened, so nothing has started.
+    static std::unique_ptr<Machine> Create(MachineConfig config, Frontend& frontend, Trace& trace, std::string* error);
+    // The same for callers that build the configuration themselves: throws DriveAttachFailed.
     Machine(MachineConfig config, Frontend& frontend, Trace& trace);
     ~Machine() override;
 
@@ -61,6 +72,11 @@ public:
     // The file system of a drive (0 = A:), or nullptr when it has none (no drive, no medium).
     FileSystem* Files(int drive);
     DirectorySearches& Searches() { return searches_; }
+    // The sectors behind drive 0 = A: .. 25 = Z:, or nullptr for a host directory or no drive.
+    DiskDrive* Disk(int drive) {
+        if (drive < 0 || drive >= 26 || !disks_[static_cast<std::size_t>(drive)]) return nullptr;
+        return &*disks_[static_cast<std::size_t>(drive)];
+    }
     PrinterPort& Printer(int port) { return printers_[static_cast<std::size_t>(port)]; }
     // Delivers a printer's job and traces it; false when it could not be delivered.
     bool FinishPrintJob(int port);
@@ -94,6 +110,7 @@ private:
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
+    DiskDrives disks_;
     Frontend& frontend_;
     Trace& trace_;
     Memory memory_;

@@ -11,10 +11,19 @@ enum class VideoAdapter { Vga, Ega, Cga };
 
 // What backs one drive letter.
 struct DriveConfig {
-    enum class Kind { None, HostDirectory, EmptyRemovable };
+    enum class Kind {
+        None,
+        HostDirectory,   // files only: a directory of the host
+        EmptyRemovable,  // a drive with no disk in it
+        Image,           // sectors: a raw image file, an MBR-partitioned disk image or a block device node
+    };
     Kind kind = Kind::None;
-    std::string hostPath;  // the host directory for HostDirectory
+    std::string hostPath;  // the directory, image file or device node
     bool removable = false;
+    // Image: the partition of an MBR disk (1-4 primary, 5.. logical); 0 for the whole image, or
+    // for a partitioned one its first FAT partition.
+    int partition = 0;
+    bool readOnly = false;  // Image: writes fail as on a write-protected disk
 };
 
 // What a parallel port's printer is on the host.

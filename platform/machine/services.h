@@ -13,6 +13,8 @@ void MemorySize(Machine& pc, Registers& regs);      // INT 12h
 void KeyboardBios(Machine& pc, Registers& regs);    // INT 16h
 void PrinterBios(Machine& pc, Registers& regs);     // INT 17h
 void DosFunctions(Machine& pc, Registers& regs);    // INT 21h
+void AbsoluteDiskRead(Machine& pc, Registers& regs);   // INT 25h
+void AbsoluteDiskWrite(Machine& pc, Registers& regs);  // INT 26h
 void DosIdle(Machine& pc, Registers& regs);         // INT 28h
 void Multiplex(Machine& pc, Registers& regs);       // INT 2Fh
 void MouseDriver(Machine& pc, Registers& regs);     // INT 33h

@@ -9,7 +9,13 @@ namespace ravelton::platform {
 int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string* error) {
     HeadlessFrontend frontend(run.script);
     Trace trace(run.trace);
-    Machine machine(run.config, frontend, trace);
+    std::string attachError;
+    std::unique_ptr<Machine> built = Machine::Create(run.config, frontend, trace, &attachError);
+    if (!built) {
+        if (error) *error = attachError;
+        return kExitBadDrive;
+    }
+    Machine& machine = *built;
     try {
         program(machine);
         return 0;  // a program that returns ends as DOS ends it: code 0

@@ -15,6 +15,8 @@ using ProgramEntry = std::function<void(Pc&)>;
 // Exit codes of a headless run besides the program's own.
 inline constexpr int kExitScriptExhausted = 3;
 inline constexpr int kExitRunFailed = 4;
+// A drive could not be attached: nothing was started (the code of a bad option).
+inline constexpr int kExitBadDrive = 2;
 
 struct HeadlessRun {
     MachineConfig config;
@@ -24,7 +26,8 @@ struct HeadlessRun {
 };
 
 // Runs the program once on a fresh machine; returns the exit code. A failure of the run itself
-// (a shot that cannot be written) gives kExitRunFailed with its message in *error.
+// (a shot that cannot be written) gives kExitRunFailed with its message in *error; a drive
+// that cannot be attached gives kExitBadDrive before the program starts.
 int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string* error);
 
 }  // namespace ravelton::platform

@@ -1,8 +1,12 @@
 #include "platform/frontend/launcher/options.h"
 
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -10,22 +14,82 @@
 
 namespace ravelton::platform {
 
+namespace {
+
+// The words that may follow the path, each setting one thing once.
+struct DriveWord {
+    const char* word;
+    int group;  // 0: ro/rw, 1: removable/fixed
+    bool value;
+};
+constexpr DriveWord kDriveWords[] = {
+    {"ro", 0, true}, {"rw", 0, false}, {"removable", 1, true}, {"fixed", 1, false},
+};
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts{""};
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
+}
+
+}  // namespace
+
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config) {
     if (text.size() < 3 || text[1] != ':' || text[2] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
-        return "--drive: expected X:=PATH, got '" + text + "'";
+        return "--drive: expected X:=PATH[@N][,ro|,rw][,removable|,fixed], got '" + text + "'";
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    std::string path = text.substr(3);
+    std::string named = "--drive " + text + ": ";
     DriveConfig drive;
     drive.removable = letter == 'A' || letter == 'B';
-    if (path.empty()) {
+    if (text.size() == 3) {
         drive.kind = DriveConfig::Kind::EmptyRemovable;
         drive.removable = true;
-    } else {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(path, ec))
-            return "--drive " + text + ": '" + path + "' is not a directory";
+        config.Drive(letter) = drive;
+        return std::nullopt;
+    }
+    std::vector<std::string> parts = SplitAt(text.substr(3), ',');
+    std::string path = parts[0];
+    std::optional<bool> words[2];
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const DriveWord* found = nullptr;
+        for (const DriveWord& w : kDriveWords)
+            if (parts[i] == w.word) found = &w;
+        if (!found) return named + "unknown word '" + parts[i] + "' (expected ro, rw, removable or fixed)";
+        if (words[found->group]) return named + "'" + parts[i] + "' repeats or contradicts an earlier word";
+        words[found->group] = found->value;
+    }
+    if (path.empty()) return named + "no path before the options ('X:=' alone is an empty drive)";
+    std::size_t at = path.rfind('@');
+    if (at != std::string::npos && at + 1 < path.size() &&
+        path.find_first_not_of("0123456789", at + 1) == std::string::npos) {
+        std::string digits = path.substr(at + 1);
+        if (digits.size() > 3 || std::stoi(digits) == 0)
+            return named + "partition '" + digits + "' is not a number from 1 to 999";
+        drive.partition = std::stoi(digits);
+        path.resize(at);
+    }
+    if (words[1]) drive.removable = *words[1];
+
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return named + "'" + path + "': " + std::strerror(errno);
+    std::error_code ec;
+    drive.hostPath = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (S_ISDIR(info.st_mode)) {
+        if (drive.partition != 0) return named + "'" + path + "' is a directory, which has no partitions";
+        if (words[0]) return named + "ro and rw are for images and devices, and '" + path + "' is a directory";
         drive.kind = DriveConfig::Kind::HostDirectory;
-        drive.hostPath = std::filesystem::absolute(path, ec).lexically_normal().string();
+    } else if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
+        drive.kind = DriveConfig::Kind::Image;
+        // A device is a real disk: it is written only when asked for.
+        drive.readOnly = words[0] ? *words[0] : S_ISBLK(info.st_mode);
+    } else {
+        return named + "'" + path + "' is not a directory, an image file or a block device";
     }
     config.Drive(letter) = drive;
     return std::nullopt;
@@ -122,7 +186,10 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_option("--dos", dos, "DOS version X.YY");
     app.add_option("--ems", options.machine.emsKilobytes, "Expanded memory in KB (0 = none)")->check(CLI::Range(0, 32768));
     app.add_option("--xms", options.machine.xmsKilobytes, "Extended memory in KB (0 = none)")->check(CLI::Range(0, 65535));
-    app.add_option("--drive", drives, "Drive X:=PATH (a host directory); X:= alone is an empty removable drive");
+    app.add_option("--drive", drives,
+                   "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N "
+                   "of a disk image (1-4 primary, 5.. logical; without @N the first FAT one) or a block device "
+                   "(read-only unless ,rw); X:= alone is an empty removable drive. A: and B: are removable");
     app.add_option("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);

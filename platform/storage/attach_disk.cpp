@@ -1,0 +1,87 @@
+#include "platform/storage/attach_disk.h"
+
+#include <array>
+
+#include "platform/storage/fat_table.h"
+#include "platform/storage/image_file.h"
+#include "platform/storage/partition_table.h"
+#include "platform/storage/sector_window.h"
+
+namespace ravelton::platform {
+namespace {
+
+// FAT32's root directory must start a chain that is in use.
+std::optional<std::string> CheckRootCluster(BlockDevice& volume, const FatGeometry& g) {
+    if (g.type != FatType::Fat32) return std::nullopt;
+    auto entry = FatTable(volume, g).Get(g.rootCluster);
+    if (std::holds_alternative<DiskError>(entry)) return "the FAT entry of the root directory cannot be read";
+    FatEntry::Kind kind = std::get<FatEntry>(entry).kind;
+    if (kind != FatEntry::Kind::Next && kind != FatEntry::Kind::End)
+        return "the root directory cluster " + std::to_string(g.rootCluster) + " is not in use in the FAT";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk, int partition) {
+    std::array<std::uint8_t, 512> sector{};
+    if (disk->SectorSize() != 512) return std::string("the disk's sectors are not 512 bytes");
+    if (disk->Read({0}, sector)) return std::string("sector 0 cannot be read");
+    SectorNumber first{0};
+    std::uint64_t count = disk->SectorCount();
+    bool partitioned = partition != 0 || (std::holds_alternative<std::string>(ParseBootSector(sector, count * 512)) &&
+                                          LooksLikePartitionTable(sector));
+    if (partitioned) {
+        auto found = FindPartition(*disk, partition);
+        if (auto* why = std::get_if<std::string>(&found)) return *why;
+        const Partition& p = std::get<Partition>(found);
+        first = p.first;
+        count = p.sectorCount;
+        if (disk->Read(first, sector)) return "the first sector of partition " + std::to_string(p.number) + " cannot be read";
+    }
+    DiskDrive drive;
+    auto parsed = ParseBootSector(sector, count * 512);
+    std::uint32_t sectorSize = 512;
+    if (auto* g = std::get_if<FatGeometry>(&parsed)) {
+        drive.fat = *g;
+        sectorSize = g->bytesPerSector;
+    } else {
+        drive.notFatReason = std::get<std::string>(parsed);
+    }
+    if (first.value == 0 && count == disk->SectorCount() && sectorSize == 512)
+        drive.device = std::move(disk);
+    else
+        drive.device = std::make_unique<SectorWindow>(std::move(disk), first, count, sectorSize);
+    if (drive.fat) {
+        if (auto why = CheckRootCluster(*drive.device, *drive.fat)) {
+            drive.notFatReason = *why;
+            drive.fat.reset();
+        }
+    }
+    return drive;
+}
+
+std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config) {
+    std::string name = std::string("drive ") + letter + ": (" + config.hostPath +
+                       (config.partition ? "@" + std::to_string(config.partition) : "") + "): ";
+    if (config.kind == DriveConfig::Kind::EmptyRemovable) return DiskDrive{std::make_unique<EmptyDrive>(), {}, "no disk"};
+    auto opened = ImageFile::Open(config.hostPath, config.readOnly);
+    if (auto* why = std::get_if<std::string>(&opened)) return name + *why;
+    auto attached = AttachVolume(std::move(std::get<std::unique_ptr<ImageFile>>(opened)), config.partition);
+    if (auto* why = std::get_if<std::string>(&attached)) return name + *why;
+    return attached;
+}
+
+std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config) {
+    DiskDrives drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const DriveConfig& drive = config.Drive(letter);
+        if (drive.kind != DriveConfig::Kind::Image && drive.kind != DriveConfig::Kind::EmptyRemovable) continue;
+        auto attached = AttachDisk(letter, drive);
+        if (auto* why = std::get_if<std::string>(&attached)) return *why;
+        drives[static_cast<std::size_t>(letter - 'A')] = std::move(std::get<DiskDrive>(attached));
+    }
+    return drives;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,26 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/machine/machine_config.h"
+#include "platform/storage/disk_drive.h"
+
+namespace ravelton::platform {
+
+// The volume on a disk: partition `partition` of its table (1-based), or with 0 the whole
+// disk when sector 0 is a boot sector, else its first FAT partition, else (no table at all)
+// the whole disk as sectors only. The reason in words when it cannot be attached.
+std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk, int partition);
+
+// Opens what backs an image or empty drive; the reason names the drive and its path.
+std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config);
+
+// The sectors of every drive letter (nullopt for host directories and letters without a drive).
+using DiskDrives = std::array<std::optional<DiskDrive>, 26>;
+// Attaches every image and empty drive of the configuration; the first failure's reason.
+std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config);
+
+}  // namespace ravelton::platform

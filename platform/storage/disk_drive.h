@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/storage/block_device.h"
+#include "platform/storage/boot_sector.h"
+
+namespace ravelton::platform {
+
+// The sectors behind a drive letter, as the absolute disk services use them, and what its
+// boot sector said when the drive was attached.
+struct DiskDrive {
+    std::unique_ptr<BlockDevice> device;
+    // The checked layout, or nullopt with the reason: the sectors are still served, but the
+    // file services do not treat the volume as FAT.
+    std::optional<FatGeometry> fat;
+    std::string notFatReason;
+};
+
+}  // namespace ravelton::platform

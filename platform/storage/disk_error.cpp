@@ -1,0 +1,31 @@
+#include "platform/storage/disk_error.h"
+
+#include <cerrno>
+
+namespace ravelton::platform {
+
+DiskError DiskErrorFromErrno(int error, Transfer direction) {
+    struct Mapping {
+        int host;
+        Transfer direction;
+        DiskError disk;
+    };
+    static constexpr Mapping kMappings[] = {
+        {EIO, Transfer::Read, disk_error::kMediaReadFault},
+        {EROFS, Transfer::Write, disk_error::kWriteProtected},
+        {EACCES, Transfer::Write, disk_error::kWriteProtected},
+        {EPERM, Transfer::Write, disk_error::kWriteProtected},
+        {EBADF, Transfer::Write, disk_error::kWriteProtected},  // a descriptor opened for reading only
+        {ENOMEDIUM, Transfer::Read, disk_error::kNotReady},
+        {ENOMEDIUM, Transfer::Write, disk_error::kNotReady},
+        {ENXIO, Transfer::Read, disk_error::kNotReady},  // the device went away (a stick pulled out)
+        {ENXIO, Transfer::Write, disk_error::kNotReady},
+        {ENODEV, Transfer::Read, disk_error::kNotReady},
+        {ENODEV, Transfer::Write, disk_error::kNotReady},
+    };
+    for (const Mapping& m : kMappings)
+        if (m.host == error && m.direction == direction) return m.disk;
+    return direction == Transfer::Read ? disk_error::kReadFault : disk_error::kWriteFault;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,63 @@
+#include "platform/storage/fat_table.h"
+
+#include <array>
+
+namespace ravelton::platform {
+
+FatEntry FatTable::Classify(std::uint32_t value) const {
+    struct Marks {
+        std::uint32_t bad, firstEnd;
+    };
+    static constexpr Marks kMarks[] = {{0xFF7, 0xFF8}, {0xFFF7, 0xFFF8}, {0x0FFFFFF7, 0x0FFFFFF8}};
+    const Marks& marks = kMarks[static_cast<int>(g_.type)];
+    if (value == 0) return {FatEntry::Kind::Free, value};
+    if (value >= marks.firstEnd) return {FatEntry::Kind::End, value};
+    if (value == marks.bad) return {FatEntry::Kind::Bad, value};
+    if (value >= 2 && value <= g_.MaxCluster()) return {FatEntry::Kind::Next, value};
+    return {FatEntry::Kind::Invalid, value};
+}
+
+std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
+    if (cluster < 2 || cluster > g_.MaxCluster()) return disk_error::kSectorNotFound;
+    std::uint64_t offset = 0;
+    switch (g_.type) {
+        case FatType::Fat12: offset = std::uint64_t{cluster} * 3 / 2; break;
+        case FatType::Fat16: offset = std::uint64_t{cluster} * 2; break;
+        case FatType::Fat32: offset = std::uint64_t{cluster} * 4; break;
+    }
+    std::uint32_t size = g_.bytesPerSector;
+    std::uint64_t sector = g_.FatSector(g_.activeFat) + offset / size;
+    std::size_t at = static_cast<std::size_t>(offset % size);
+    // A FAT12 entry can straddle two sectors; read both then (entries are at most 4 bytes).
+    std::array<std::uint8_t, 2 * 4096> bytes{};
+    std::size_t width = g_.type == FatType::Fat32 ? 4 : 2;
+    std::size_t sectors = at + width > size ? 2 : 1;
+    if (auto failed = volume_.Read({sector}, std::span(bytes).first(sectors * size))) return *failed;
+    std::uint32_t raw = 0;
+    for (std::size_t i = width; i-- > 0;) raw = (raw << 8) | bytes[at + i];
+    switch (g_.type) {
+        case FatType::Fat12: raw = (cluster & 1) ? raw >> 4 : raw & 0x0FFF; break;
+        case FatType::Fat16: break;
+        case FatType::Fat32: raw &= 0x0FFFFFFF; break;
+    }
+    return Classify(raw);
+}
+
+ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit) {
+    ChainEnd end;
+    if (first < 2 || first > g_.MaxCluster()) return {ChainFault::BrokenLink, 0, {}};
+    std::uint32_t cluster = first;
+    while (true) {
+        if (end.clusters >= g_.clusterCount) return {ChainFault::Loop, end.clusters, {}};
+        ++end.clusters;
+        if (!visit(cluster)) return end;
+        auto entry = Get(cluster);
+        if (auto* failed = std::get_if<DiskError>(&entry)) return {ChainFault::DiskFailed, end.clusters, *failed};
+        const FatEntry& e = std::get<FatEntry>(entry);
+        if (e.kind == FatEntry::Kind::End) return end;
+        if (e.kind != FatEntry::Kind::Next) return {ChainFault::BrokenLink, end.clusters, {}};
+        cluster = e.next;
+    }
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <variant>
+
+#include "platform/storage/block_device.h"
+#include "platform/storage/boot_sector.h"
+
+namespace ravelton::platform {
+
+// What one FAT entry says about the cluster after it.
+struct FatEntry {
+    enum class Kind {
+        Free,     // 0: nothing follows, the cluster is not in use
+        Next,     // a cluster in 2 .. max
+        End,      // end of the chain
+        Bad,      // a marked bad cluster
+        Invalid,  // 1, or a value past the last cluster that is neither bad nor an end
+    };
+    Kind kind = Kind::Free;
+    std::uint32_t next = 0;  // the value, masked to 28 bits on FAT32
+};
+
+// Why a chain walk stopped short.
+enum class ChainFault { None, BrokenLink, Loop, DiskFailed };
+
+struct ChainEnd {
+    ChainFault fault = ChainFault::None;
+    std::uint32_t clusters = 0;   // clusters visited
+    DiskError disk;               // DiskFailed
+};
+
+// Reads the entries of a volume's active FAT. Each lookup reads the sectors it needs, so
+// a change from outside is never hidden by what was read before.
+class FatTable {
+public:
+    FatTable(BlockDevice& volume, const FatGeometry& geometry) : volume_(volume), g_(geometry) {}
+
+    // The entry of a cluster in 2 .. max.
+    std::variant<FatEntry, DiskError> Get(std::uint32_t cluster);
+    // Follows a chain from `first`, handing each cluster to visit (false stops the walk). A walk
+    // never takes more steps than the volume has clusters, so a loop ends as Loop.
+    ChainEnd Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit);
+
+private:
+    FatEntry Classify(std::uint32_t value) const;
+    BlockDevice& volume_;
+    FatGeometry g_;
+};
+
+}  // namespace ravelton::platform

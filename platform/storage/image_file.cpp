@@ -1,0 +1,88 @@
+#include "platform/storage/image_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ravelton::platform {
+namespace {
+
+std::string OpenFailure(const std::string& path, int error, bool readOnly, bool device) {
+    if (error == EACCES || error == EPERM) {
+        if (!readOnly) return "permission denied opening '" + path + "' for writing; add ,ro to attach it read-only";
+        return "permission denied reading '" + path + "'" +
+               (device ? std::string(" (a device node needs read permission, often through the group 'disk')") : "");
+    }
+    if (error == EROFS) return "'" + path + "' is on a read-only file system; add ,ro to attach it read-only";
+    if (error == ENOMEDIUM) return "'" + path + "' has no medium in it";
+    return "cannot open '" + path + "': " + std::strerror(error);
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std::string& path, bool readOnly) {
+    struct stat info {};
+    bool device = ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+    // A device written to is taken for this run alone: Linux refuses that while it is mounted,
+    // and raw writes under a mounted file system would corrupt it.
+    int flags = (readOnly ? O_RDONLY : O_RDWR | (device ? O_EXCL : 0)) | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == EBUSY && device)
+        return "'" + path + "' is in use (mounted?); unmount it first, or add ,ro to read it only";
+    if (fd < 0) return OpenFailure(path, errno, readOnly, device);
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
+        ::close(fd);
+        return "'" + path + "' is not an image file or a block device";
+    }
+    std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
+    if (S_ISBLK(info.st_mode) && ::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
+        int error = errno;
+        ::close(fd);
+        return "cannot read the size of '" + path + "': " + std::strerror(error);
+    }
+    if (bytes < kSectorSize) {
+        ::close(fd);
+        return "'" + path + "' holds no whole sector (" + std::to_string(bytes) + " bytes)";
+    }
+    return std::unique_ptr<ImageFile>(new ImageFile(fd, bytes / kSectorSize, readOnly));
+}
+
+ImageFile::~ImageFile() { ::close(fd_); }
+
+std::optional<DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
+    if (auto bad = CheckRun(first, into.size())) return bad;
+    std::uint64_t offset = first.value * kSectorSize;
+    std::size_t done = 0;
+    while (done < into.size()) {
+        ssize_t got = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return DiskErrorFromErrno(errno, Transfer::Read);
+        // The file was made shorter from outside since it was opened.
+        if (got == 0) return disk_error::kSectorNotFound;
+        done += static_cast<std::size_t>(got);
+    }
+    return std::nullopt;
+}
+
+std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const std::uint8_t> bytes) {
+    if (readOnly_) return disk_error::kWriteProtected;
+    if (auto bad = CheckRun(first, bytes.size())) return bad;
+    std::uint64_t offset = first.value * kSectorSize;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return DiskErrorFromErrno(put < 0 ? errno : EIO, Transfer::Write);
+        done += static_cast<std::size_t>(put);
+    }
+    while (::fdatasync(fd_) != 0)
+        if (errno != EINTR) return DiskErrorFromErrno(errno, Transfer::Write);
+    return std::nullopt;
+}
+
+}  // namespace ravelton::platform

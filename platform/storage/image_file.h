@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/storage/block_device.h"
+
+namespace ravelton::platform {
+
+// A raw image file or a block device node, in 512-byte sectors, read and written with
+// pread/pwrite at 64-bit offsets. Its size is taken once, when it is opened.
+class ImageFile final : public BlockDevice {
+public:
+    static constexpr std::uint32_t kSectorSize = 512;
+    // The reason in words when the path cannot be opened as asked.
+    static std::variant<std::unique_ptr<ImageFile>, std::string> Open(const std::string& path, bool readOnly);
+    ~ImageFile() override;
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    std::uint32_t SectorSize() const override { return kSectorSize; }
+    std::uint64_t SectorCount() const override { return sectors_; }
+    bool ReadOnly() const override { return readOnly_; }
+    std::optional<DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override;
+    std::optional<DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
+
+private:
+    ImageFile(int fd, std::uint64_t sectors, bool readOnly) : fd_(fd), sectors_(sectors), readOnly_(readOnly) {}
+    int fd_;
+    std::uint64_t sectors_;
+    bool readOnly_;
+};
+
+}  // namespace ravelton::platform

@@ -1,0 +1,273 @@
+// Boot sector checks and FAT entries: volumes made by mkfs.fat, and the same boot sectors with
+// one field changed per row.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/storage/attach_disk.h"
+#include "platform/storage/boot_sector.h"
+#include "platform/storage/fat_table.h"
+#include "tests/disk_images.h"
+
+namespace ravelton::testing {
+namespace {
+
+using platform::FatGeometry;
+using platform::FatType;
+using platform::ParseBootSector;
+
+const FatGeometry* Parsed(const std::variant<FatGeometry, std::string>& result) {
+    if (auto* why = std::get_if<std::string>(&result)) ADD_FAILURE() << *why;
+    return std::get_if<FatGeometry>(&result);
+}
+
+class BootSector : public ::testing::Test {
+protected:
+    ImageDirectory dir;
+};
+
+TEST_F(BootSector, VolumesMadeByMkfsGiveTheirLayout) {
+    std::string floppy = dir.MakeFloppy("a.img");
+    auto result = ParseBootSector(ReadAt(floppy, 0, 512), 1474560);
+    const FatGeometry* g = Parsed(result);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->type, FatType::Fat12);
+    EXPECT_EQ(g->bytesPerSector, 512u);
+    EXPECT_EQ(g->sectorsPerCluster, 1u);
+    EXPECT_EQ(g->reservedSectors, 1u);
+    EXPECT_EQ(g->fatCount, 2u);
+    EXPECT_EQ(g->sectorsPerFat, 9u);
+    EXPECT_EQ(g->rootEntries, 224u);
+    EXPECT_EQ(g->totalSectors, 2880u);
+    EXPECT_EQ(g->rootDirectorySector, 19u);
+    EXPECT_EQ(g->rootDirectorySectors, 14u);
+    EXPECT_EQ(g->firstDataSector, 33u);
+    EXPECT_EQ(g->clusterCount, 2847u);
+
+    struct Case {
+        const char* name;
+        std::uint32_t kilobytes;
+        const char* options;
+        FatType type;
+        std::uint32_t bytesPerSector;
+    } cases[] = {
+        {"fat16", 16384, "-F 16", FatType::Fat16, 512},
+        {"fat32", 65536, "-F 32 -s 1", FatType::Fat32, 512},
+        {"fat12-2048", 8192, "-S 2048", FatType::Fat12, 2048},
+        {"fat16-4096", 65536, "-S 4096 -s 1 -F 16", FatType::Fat16, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = dir.MakeFat(std::string(c.name) + ".img", c.kilobytes, c.options);
+        auto parsed = ParseBootSector(ReadAt(image, 0, 512), std::uint64_t{c.kilobytes} * 1024);
+        const FatGeometry* v = Parsed(parsed);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->type, c.type);
+        EXPECT_EQ(v->bytesPerSector, c.bytesPerSector);
+        EXPECT_EQ(v->totalSectors * v->bytesPerSector, std::uint64_t{c.kilobytes} * 1024);
+        EXPECT_EQ(v->firstDataSector,
+                  v->reservedSectors + v->fatCount * v->sectorsPerFat + v->rootDirectorySectors);
+        if (c.type == FatType::Fat32) {
+            EXPECT_EQ(v->rootCluster, 2u);
+            EXPECT_EQ(v->fsInfoSector, 1u);
+            EXPECT_EQ(v->rootDirectorySectors, 0u);
+        }
+    }
+}
+
+struct Patch {
+    std::size_t offset;
+    int width;
+    std::uint64_t value;
+};
+
+struct Malformed {
+    const char* name;
+    bool fat32;  // the base: a FAT32 boot sector, else a 1.44 MB floppy's
+    std::vector<Patch> patches;  // one field (a total count is one field in two places)
+    const char* reason;
+};
+
+const Malformed kMalformed[] = {
+    {"bytes per sector 0", false, {{11, 2, 0}}, "bytes per sector 0 "},
+    {"bytes per sector 256", false, {{11, 2, 256}}, "bytes per sector 256 "},
+    {"bytes per sector 513", false, {{11, 2, 513}}, "bytes per sector 513 "},
+    {"bytes per sector 8192", false, {{11, 2, 8192}}, "bytes per sector 8192 "},
+    {"sectors per cluster 0", false, {{13, 1, 0}}, "sectors per cluster 0 "},
+    {"sectors per cluster 3", false, {{13, 1, 3}}, "sectors per cluster 3 "},
+    {"sectors per cluster 255", false, {{13, 1, 255}}, "sectors per cluster 255 "},
+    {"no reserved sectors", false, {{14, 2, 0}}, "no reserved sectors"},
+    {"no FATs", false, {{16, 1, 0}}, "number of FATs is 0"},
+    {"media byte 00h", false, {{21, 1, 0x00}}, "media descriptor 00h"},
+    {"100 root entries", false, {{17, 2, 100}}, "100 root entries do not fill whole sectors"},
+    {"no root entries", false, {{17, 2, 0}}, "no root directory entries"},
+    {"total sectors 0", false, {{19, 2, 0}, {32, 4, 0}}, "total sector count is 0"},
+    {"total below the boot area", false, {{19, 2, 33}}, "leave no room for a cluster"},
+    {"total past the image", false, {{19, 2, 2881}}, "run past the end"},
+    {"FAT of one sector", false, {{22, 2, 1}}, "too few for 2863 clusters"},
+    {"65525 clusters in a FAT16 layout", false, {{19, 2, 0}, {32, 4, 65525 + 33}}, "need FAT32"},
+    {"16-bit FAT size 0 with root entries", false, {{22, 2, 0}}, "gives 224 root entries instead of 0"},
+    {"FAT32 with a 16-bit FAT size", true, {{22, 2, 0x100}}, "no root directory entries"},
+    {"FAT32 with root entries", true, {{17, 2, 512}}, "gives 512 root entries"},
+    {"FAT32 with a 16-bit total", true, {{19, 2, 60000}}, "16-bit total sector count"},
+    {"FAT32 version 1.0", true, {{42, 2, 0x0100}}, "version 1.0 is not 0.0"},
+    {"FAT32 root cluster 0", true, {{44, 4, 0}}, "root directory cluster 0 "},
+    {"FAT32 root cluster 1", true, {{44, 4, 1}}, "root directory cluster 1 "},
+    {"FAT32 root cluster past the last", true, {{44, 4, 0x0FFFFFFF}}, "root directory cluster 268435455 "},
+    {"FAT32 FATs beyond 32 bits", true, {{36, 4, 0xFFFFFFFF}}, "more than 32 bits can count"},
+    {"FAT32 FAT too small", true, {{36, 4, 100}}, "too few for"},
+    {"FAT32 with too few clusters", true, {{32, 4, 60000}}, "FAT32 layout with only"},
+    {"FAT32 active FAT missing", true, {{40, 2, 0x0085}}, "active FAT 5"},
+    {"FAT32 total 0", true, {{32, 4, 0}}, "total sector count is 0"},
+};
+
+class MalformedBootSector : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedBootSector, IsRefusedWithItsReason) {
+    const Malformed& c = GetParam();
+    ImageDirectory dir;
+    std::string image = c.fat32 ? dir.MakeFat("base.img", 65536, "-F 32 -s 1") : dir.MakeFloppy("base.img");
+    std::uint64_t bytes = c.fat32 ? 65536 * 1024 : 1474560;
+    Bytes sector = ReadAt(image, 0, 512);
+    ASSERT_TRUE(std::holds_alternative<FatGeometry>(ParseBootSector(sector, bytes)));
+    for (const Patch& p : c.patches) PutLe(sector, p.offset, p.value, p.width);
+    auto result = ParseBootSector(sector, bytes);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << "accepted";
+    SCOPED_TRACE(std::get<std::string>(result));
+    EXPECT_NE(std::get<std::string>(result).find(c.reason), std::string::npos) << std::get<std::string>(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MalformedBootSector, ::testing::ValuesIn(kMalformed),
+                         [](const ::testing::TestParamInfo<Malformed>& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+TEST_F(BootSector, AForeignOrBlankBootSectorIsNotFat) {
+    Bytes zeros(512, 0);
+    zeros[510] = 0x55;
+    zeros[511] = 0xAA;
+    Bytes exfat = zeros;
+    std::string name = "EXFAT   ";
+    std::copy(name.begin(), name.end(), exfat.begin() + 3);
+    exfat[108] = 9;  // exFAT keeps its sector size as a shift, far from the BPB
+    for (const Bytes& sector : {zeros, exfat}) EXPECT_TRUE(std::holds_alternative<std::string>(ParseBootSector(sector, 1 << 30)));
+}
+
+// The clusters of a file, as its directory entry and the FAT give them.
+std::vector<std::uint32_t> ChainOf(platform::BlockDevice& volume, const FatGeometry& g, std::uint32_t first,
+                                   platform::ChainEnd* end = nullptr) {
+    std::vector<std::uint32_t> clusters;
+    platform::ChainEnd e = platform::FatTable(volume, g).Walk(first, [&](std::uint32_t c) {
+        clusters.push_back(c);
+        return true;
+    });
+    if (end) *end = e;
+    return clusters;
+}
+
+TEST_F(BootSector, FatChainsOfFilesCopiedWithMcopy) {
+    struct Case {
+        const char* name;
+        std::uint32_t kilobytes;
+        const char* options;
+        std::size_t fileBytes;
+    } cases[] = {
+        {"fat12", 1440, "-F 12", 300 * 1024},  // past entry 341, the first that straddles two sectors
+        {"fat16", 16384, "-F 16", 1 << 20},
+        {"fat32", 65536, "-F 32 -s 1", 200 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = dir.MakeFat(std::string(c.name) + ".img", c.kilobytes, c.options);
+        std::string file = dir.Path("data.bin");
+        std::ofstream(file, std::ios::binary) << std::string(c.fileBytes, 'x');
+        ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
+        auto attached = platform::AttachDisk('C', ImageDrive(image));
+        ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached));
+        platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+        ASSERT_TRUE(drive.fat) << drive.notFatReason;
+        const FatGeometry& g = *drive.fat;
+        // The file is the first entry of the root directory (FAT32: of the root cluster).
+        std::uint64_t rootSector = g.type == FatType::Fat32 ? g.ClusterSector(g.rootCluster) : g.rootDirectorySector;
+        Bytes root = ReadAt(image, rootSector * g.bytesPerSector, 32);
+        ASSERT_EQ(std::string(root.begin(), root.begin() + 11), "DATA    BIN");
+        std::uint32_t first = root[26] | root[27] << 8 | root[20] << 16 | root[21] << 24;
+        platform::ChainEnd end;
+        std::vector<std::uint32_t> chain = ChainOf(*drive.device, g, first, &end);
+        std::size_t clusterBytes = std::size_t{g.sectorsPerCluster} * g.bytesPerSector;
+        EXPECT_EQ(end.fault, platform::ChainFault::None);
+        EXPECT_EQ(chain.size(), (c.fileBytes + clusterBytes - 1) / clusterBytes);
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            ASSERT_EQ(chain[i], chain[i - 1] + 1) << "a fresh volume fills in order";
+        }
+    }
+}
+
+TEST_F(BootSector, BrokenChainsEndWithAFaultNotAHang) {
+    std::string image = dir.MakeFat("fat16.img", 16384, "-F 16");
+    std::string file = dir.Path("data.bin");
+    std::ofstream(file, std::ios::binary) << std::string(20 * 2048, 'x');
+    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
+    MemoryDisk base = MemoryDisk::FromImage(image);
+    auto parsed = ParseBootSector(ReadAt(image, 0, 512), base.SectorCount() * 512);
+    const FatGeometry g = std::get<FatGeometry>(parsed);
+    Bytes root = ReadAt(image, g.rootDirectorySector * 512, 32);
+    std::uint32_t first = root[26] | root[27] << 8;
+    auto entryAt = [&](std::uint32_t cluster) { return g.FatSector(0) * 512 + cluster * 2; };
+
+    struct Case {
+        const char* name;
+        std::uint32_t value;  // put in the entry of the file's fifth cluster
+        platform::ChainFault fault;
+    } cases[] = {
+        {"back to the first cluster", first, platform::ChainFault::Loop},
+        {"to itself", first + 4, platform::ChainFault::Loop},
+        {"free", 0x0000, platform::ChainFault::BrokenLink},
+        {"reserved value 1", 0x0001, platform::ChainFault::BrokenLink},
+        {"past the last cluster", g.MaxCluster() + 1, platform::ChainFault::BrokenLink},
+        {"bad cluster", 0xFFF7, platform::ChainFault::BrokenLink},
+        {"end early", 0xFFF8, platform::ChainFault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDisk disk = base;
+        disk.Put(entryAt(first + 4), c.value, 2);
+        platform::ChainEnd end;
+        std::vector<std::uint32_t> chain = ChainOf(disk, g, first, &end);
+        EXPECT_EQ(end.fault, c.fault);
+        EXPECT_LE(chain.size(), g.clusterCount);
+        if (c.fault == platform::ChainFault::None) {
+            EXPECT_EQ(chain.size(), 5u);
+        }
+    }
+}
+
+TEST_F(BootSector, Fat32EntriesAreReadWithoutTheirTopFourBits) {
+    std::string image = dir.MakeFat("fat32.img", 65536, "-F 32 -s 1");
+    MemoryDisk disk = MemoryDisk::FromImage(image);
+    const FatGeometry g = std::get<FatGeometry>(ParseBootSector(ReadAt(image, 0, 512), disk.SectorCount() * 512));
+    std::uint64_t entry2 = g.FatSector(0) * 512 + 2 * 4;
+    disk.Put(entry2, 0xF0000003, 4);
+    disk.Put(entry2 + 4, 0x1FFFFFFF, 4);  // an end mark with its top bits set
+    platform::ChainEnd end;
+    EXPECT_EQ(ChainOf(disk, g, 2, &end), (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(end.fault, platform::ChainFault::None);
+}
+
+TEST_F(BootSector, AFat32RootClusterNotInUseIsNotAFatVolume) {
+    std::string image = dir.MakeFat("fat32.img", 65536, "-F 32 -s 1");
+    const FatGeometry g = std::get<FatGeometry>(ParseBootSector(ReadAt(image, 0, 512), 65536 * 1024));
+    WriteAt(image, g.FatSector(0) * 512 + g.rootCluster * 4, Bytes{0, 0, 0, 0});
+    auto attached = platform::AttachDisk('D', ImageDrive(image));
+    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached));
+    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    EXPECT_FALSE(drive.fat);
+    EXPECT_NE(drive.notFatReason.find("root directory cluster 2 is not in use"), std::string::npos) << drive.notFatReason;
+    EXPECT_EQ(drive.device->SectorCount(), 131072u);
+}
+
+}  // namespace
+}  // namespace ravelton::testing

@@ -1,0 +1,150 @@
+#include "tests/disk_images.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/frontend/headless/script.h"
+
+namespace ravelton::testing {
+
+ImageDirectory::ImageDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-disk-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    directory_ = made ? made : "/tmp";
+}
+
+ImageDirectory::~ImageDirectory() {
+    std::error_code ec;
+    if (directory_.find("ravelton-disk-") != std::string::npos) std::filesystem::remove_all(directory_, ec);
+}
+
+std::string ImageDirectory::MakeFat(const std::string& name, std::uint32_t kilobytes, const std::string& options) {
+    std::string path = Path(name);
+    std::string command = "mkfs.fat -C --invariant -i 1995C0DE " + options + " " + Quoted(path) + " " +
+                          std::to_string(kilobytes) + " >/dev/null";
+    EXPECT_TRUE(Shell(command)) << command;
+    return path;
+}
+
+std::string ImageDirectory::MakePartitionedDisk(const std::string& name) {
+    std::string fat16 = MakeFat(name + ".p1", kPart1Sectors / 2, "-F 16");
+    std::string fat12 = MakeFat(name + ".p5", kLogicalSectors / 2, "-F 12");
+    std::string path = Path(name);
+    { std::ofstream create(path, std::ios::binary); }
+    std::filesystem::resize_file(path, kDiskSectors * 512);
+    Bytes mbr(512, 0);
+    auto slot = [](Bytes& sector, int i, std::uint8_t type, std::uint64_t start, std::uint64_t count) {
+        std::size_t at = 446 + 16 * static_cast<std::size_t>(i);
+        sector[at + 4] = type;
+        PutLe(sector, at + 8, start, 4);
+        PutLe(sector, at + 12, count, 4);
+    };
+    slot(mbr, 0, 0x06, kPart1Start, kPart1Sectors);
+    slot(mbr, 1, 0x05, kExtendedStart, kExtendedSectors);
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    WriteAt(path, 0, mbr);
+    Bytes ebr(512, 0);
+    slot(ebr, 0, 0x01, kLogicalStart - kExtendedStart, kLogicalSectors);
+    ebr[510] = 0x55;
+    ebr[511] = 0xAA;
+    WriteAt(path, kExtendedStart * 512, ebr);
+    WriteAt(path, kPart1Start * 512, ReadFile(fat16));
+    WriteAt(path, kLogicalStart * 512, ReadFile(fat12));
+    return path;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool FsckClean(const std::string& image) { return Shell("fsck.fat -n " + Quoted(image) + " >/dev/null 2>&1"); }
+
+Bytes ReadFile(const std::string& path) {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? Bytes{} : ReadAt(path, 0, static_cast<std::size_t>(size));
+}
+
+Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    Bytes bytes(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+void WriteAt(const std::string& path, std::uint64_t offset, const Bytes& bytes) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutLe(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+MemoryDisk MemoryDisk::FromImage(const std::string& path) {
+    Bytes bytes = ReadFile(path);
+    MemoryDisk disk(bytes.size() / 512);
+    for (std::uint64_t s = 0; s < disk.count_; ++s) {
+        auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(s * 512);
+        if (std::any_of(begin, begin + 512, [](std::uint8_t b) { return b != 0; }))
+            std::copy(begin, begin + 512, disk.sectors_[s].begin());
+    }
+    return disk;
+}
+
+std::optional<platform::DiskError> MemoryDisk::Read(platform::SectorNumber first, std::span<std::uint8_t> into) {
+    if (auto bad = CheckRun(first, into.size())) return bad;
+    for (std::size_t i = 0; i < into.size() / 512; ++i) {
+        auto found = sectors_.find(first.value + i);
+        auto out = into.subspan(i * 512, 512);
+        if (found == sectors_.end())
+            std::fill(out.begin(), out.end(), 0);
+        else
+            std::copy(found->second.begin(), found->second.end(), out.begin());
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::DiskError> MemoryDisk::Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) {
+    if (auto bad = CheckRun(first, bytes.size())) return bad;
+    for (std::size_t i = 0; i < bytes.size() / 512; ++i)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * 512), 512, sectors_[first.value + i].begin());
+    return std::nullopt;
+}
+
+std::vector<std::uint64_t> MemoryDisk::Present() const {
+    std::vector<std::uint64_t> present;
+    for (const auto& entry : sectors_) present.push_back(entry.first);
+    return present;
+}
+
+TestMachine::TestMachine(const platform::MachineConfig& config)
+    : frontend_(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript("wait 100\n"))),
+      machine_(std::make_unique<platform::Machine>(config, frontend_, trace_)) {}
+
+platform::MachineConfig BareConfig() {
+    platform::MachineConfig config;
+    config.startDrive = 'C';
+    config.clock = platform::ClockSetting{1995, 7, 8, 10, 20, 30};
+    return config;
+}
+
+platform::DriveConfig ImageDrive(const std::string& path, int partition, bool readOnly, bool removable) {
+    platform::DriveConfig drive;
+    drive.kind = platform::DriveConfig::Kind::Image;
+    drive.hostPath = path;
+    drive.partition = partition;
+    drive.readOnly = readOnly;
+    drive.removable = removable;
+    return drive;
+}
+
+}  // namespace ravelton::testing

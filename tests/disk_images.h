@@ -1,0 +1,94 @@
+#pragma once
+// Disk images for the storage tests, made by the real tools (mkfs.fat, mcopy) in a temporary
+// directory, and small helpers to read, patch and check them.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/storage/block_device.h"
+
+namespace ravelton::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ImageDirectory {
+public:
+    ImageDirectory();
+    ~ImageDirectory();
+    std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+
+    // mkfs.fat -C with a fixed volume id and no time-based values; `options` as for mkfs.fat.
+    std::string MakeFat(const std::string& name, std::uint32_t kilobytes, const std::string& options);
+    // A 1.44 MB FAT12 floppy.
+    std::string MakeFloppy(const std::string& name) { return MakeFat(name, 1440, "-F 12"); }
+    // A disk of `sectors` sectors: partition 1 a FAT16 volume at sector 2048, partition 2 an
+    // extended partition holding logical partition 5, a FAT12 floppy. Sets where they start.
+    std::string MakePartitionedDisk(const std::string& name);
+    static constexpr std::uint64_t kPart1Start = 2048, kPart1Sectors = 32768;
+    static constexpr std::uint64_t kExtendedStart = kPart1Start + kPart1Sectors, kExtendedSectors = 4096;
+    static constexpr std::uint64_t kLogicalStart = kExtendedStart + 63, kLogicalSectors = 2880;
+    static constexpr std::uint64_t kDiskSectors = kExtendedStart + kExtendedSectors;
+
+private:
+    std::string directory_;
+};
+
+// Runs a shell command; true when it exits with 0.
+bool Shell(const std::string& command);
+std::string Quoted(const std::string& path);
+bool FsckClean(const std::string& image);
+
+Bytes ReadFile(const std::string& path);
+Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);
+void WriteAt(const std::string& path, std::uint64_t offset, const Bytes& bytes);
+void PutLe(Bytes& bytes, std::size_t at, std::uint64_t value, int width);
+
+// A 512-byte-sector disk held in memory, sparse (sectors never written read as zeros), for
+// tests that mutate many images quickly.
+class MemoryDisk final : public platform::BlockDevice {
+public:
+    explicit MemoryDisk(std::uint64_t sectors) : count_(sectors) {}
+    // The sectors of an image file that hold anything but zeros.
+    static MemoryDisk FromImage(const std::string& path);
+    std::uint32_t SectorSize() const override { return 512; }
+    std::uint64_t SectorCount() const override { return count_; }
+    bool ReadOnly() const override { return false; }
+    std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override;
+    std::optional<platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override;
+    // Byte `offset` of the disk, made present for a test to change.
+    std::uint8_t& At(std::uint64_t offset) { return sectors_[offset / 512][offset % 512]; }
+    void Put(std::uint64_t offset, std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i) At(offset + static_cast<std::uint64_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    // The sectors that are present, in order.
+    std::vector<std::uint64_t> Present() const;
+
+private:
+    std::uint64_t count_;
+    std::map<std::uint64_t, std::array<std::uint8_t, 512>> sectors_;
+};
+
+// A machine on the headless front-end for calling services directly.
+class TestMachine {
+public:
+    explicit TestMachine(const platform::MachineConfig& config);
+    platform::Machine& operator*() { return *machine_; }
+    platform::Machine* operator->() { return machine_.get(); }
+
+private:
+    platform::HeadlessFrontend frontend_;
+    platform::Trace trace_;
+    std::unique_ptr<platform::Machine> machine_;
+};
+
+// A machine configuration with only the drives a test gives it.
+platform::MachineConfig BareConfig();
+platform::DriveConfig ImageDrive(const std::string& path, int partition = 0, bool readOnly = false,
+                                 bool removable = false);
+
+}  // namespace ravelton::testing

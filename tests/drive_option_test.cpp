@@ -1,0 +1,135 @@
+// --drive: what each form attaches, the refusals with their one line, and the built program
+// stopping before it starts when a drive cannot be attached.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/frontend/launcher/options.h"
+#include "tests/disk_images.h"
+
+namespace ravelton::testing {
+namespace {
+
+using platform::DriveConfig;
+using Kind = DriveConfig::Kind;
+
+class DriveOption : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folder);
+        std::ofstream(image, std::ios::binary) << std::string(4096, '\0');
+    }
+    std::optional<std::string> Parse(const std::string& text) { return platform::ParseDriveOption(text, config); }
+
+    ImageDirectory dir;
+    std::string folder = dir.Path("dir"), image = dir.Path("disk.img");
+    platform::MachineConfig config;
+};
+
+TEST_F(DriveOption, EachFormAttachesWhatItNames) {
+    struct Case {
+        std::string text;
+        char letter;
+        Kind kind;
+        int partition;
+        bool readOnly, removable;
+    } cases[] = {
+        {"C:=" + folder, 'C', Kind::HostDirectory, 0, false, false},
+        {"A:=" + folder, 'A', Kind::HostDirectory, 0, false, true},
+        {"a:=" + image, 'A', Kind::Image, 0, false, true},
+        {"C:=" + image + "@2,ro", 'C', Kind::Image, 2, true, false},
+        {"D:=" + image + "@15,removable,rw", 'D', Kind::Image, 15, false, true},
+        {"B:=" + image + ",fixed", 'B', Kind::Image, 0, false, false},
+        {"E:=" + folder + ",removable", 'E', Kind::HostDirectory, 0, false, true},
+        {"X:=", 'X', Kind::EmptyRemovable, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto error = Parse(c.text);
+        ASSERT_FALSE(error) << *error;
+        const DriveConfig& d = config.Drive(c.letter);
+        EXPECT_EQ(d.kind, c.kind);
+        EXPECT_EQ(d.partition, c.partition);
+        EXPECT_EQ(d.readOnly, c.readOnly);
+        EXPECT_EQ(d.removable, c.removable);
+        if (c.kind != Kind::EmptyRemovable) {
+            EXPECT_EQ(d.hostPath.front(), '/');
+        }
+    }
+}
+
+TEST_F(DriveOption, BadValuesAreRefusedNamingThem) {
+    struct Case {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"C:=" + dir.Path("missing.img"), "missing.img': No such file or directory"},
+        {"C:=" + image + ",rx", "unknown word 'rx'"},
+        {"C:=" + image + ",ro,rw", "'rw' repeats or contradicts"},
+        {"C:=" + image + ",fixed,fixed", "'fixed' repeats or contradicts"},
+        {"C:=" + folder + "@1", "is a directory, which has no partitions"},
+        {"C:=" + folder + ",ro", "ro and rw are for images and devices"},
+        {"C:=" + image + "@0", "partition '0' is not a number from 1 to 999"},
+        {"C:=" + image + "@1000", "partition '1000' is not a number from 1 to 999"},
+        {"C:=/dev/null", "is not a directory, an image file or a block device"},
+        {"C:=,ro", "no path before the options"},
+        {"1:=" + image, "expected X:=PATH"},
+        {"C=" + image, "expected X:=PATH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto error = Parse(c.text);
+        ASSERT_TRUE(error) << "accepted";
+        EXPECT_NE(error->find(c.reason), std::string::npos) << *error;
+        EXPECT_EQ(error->find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(DriveOption, ABlockDeviceIsReadOnlyUnlessRwIsGiven) {
+    // Only looked at, never opened: any block device node of this machine will do.
+    std::string device;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+            device = entry.path().string();
+            break;
+        }
+    }
+    if (device.empty()) GTEST_SKIP() << "no block device node to look at";
+    ASSERT_FALSE(Parse("D:=" + device));
+    EXPECT_EQ(config.Drive('D').kind, Kind::Image);
+    EXPECT_TRUE(config.Drive('D').readOnly);
+    ASSERT_FALSE(Parse("D:=" + device + ",rw"));
+    EXPECT_FALSE(config.Drive('D').readOnly);
+}
+
+TEST_F(DriveOption, TheProgramDoesNotStartWhenADriveCannotBeAttached) {
+    std::string disk = dir.MakePartitionedDisk("parts.img");
+    std::string floppy = dir.MakeFloppy("a.img");
+    std::string script = dir.Path("s");
+    std::ofstream(script) << "click 600 400\nkey q\n";  // past the About screen, then Exit
+    std::string err = dir.Path("err.txt");
+    auto run = [&](const std::string& drives) {
+        std::string command = "cd " + Quoted(dir.Path("")) + " && '" RAVELTON_BINARY "' --headless --script " +
+                              Quoted(script) + " --trace " + Quoted(dir.Path("t")) + " " + drives + " 2>" + Quoted(err);
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--drive " + Quoted("C:=" + disk + "@3")), 2);
+    Bytes text = ReadFile(err);
+    std::string message(text.begin(), text.end());
+    EXPECT_NE(message.find("drive C:"), std::string::npos) << message;
+    EXPECT_NE(message.find("partition 3 is empty"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(ReadFile(dir.Path("t")).empty()) << "the program started";
+
+    EXPECT_EQ(run("--drive " + Quoted("A:=" + floppy) + " --drive " + Quoted("C:=" + disk)), 0);
+}
+
+}  // namespace
+}  // namespace ravelton::testing
