@@ -19,10 +19,13 @@ class FirstPoll final : public platform::Frontend {
 public:
     void Present(const platform::FrameImage&) override {}
     std::optional<platform::InputEvent> NextEvent(platform::MicroTime) override { throw platform::ScriptExhausted{}; }
-    platform::MicroTime Now() override { return 0; }
-    void SpinWait() override {}
+    platform::MicroTime Now() override { return now_; }
+    void SpinWait() override { now_ += 1000; }
     void Tone(int) override {}
     void Bell() override {}
+
+private:
+    platform::MicroTime now_ = 0;
 };
 
 double StartUpMilliseconds() {

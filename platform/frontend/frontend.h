@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -51,6 +52,10 @@ public:
     virtual void Tone(int hz) = 0;
     // The BIOS bell: a short beep.
     virtual void Bell() = 0;
+    // A front-end that shows every frame gets each as it changes; one that does not (the
+    // headless runner, between its shots) asks for the picture when it needs it.
+    virtual bool WantsEveryFrame() const { return true; }
+    virtual void SetPresenter(std::function<void()> presentNow) { (void)presentNow; }
 };
 
 }  // namespace ravelton::platform

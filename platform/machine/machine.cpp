@@ -80,9 +80,11 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     vga_.SetMode(0x03);
     RefreshTicks();
     screen_ = std::make_unique<ScreenLayer>(*this);
+    frontend_.SetPresenter([this] { PresentNow(); });
 }
 
 Machine::~Machine() {
+    frontend_.SetPresenter(nullptr);
     // Bytes the BIOS took for a printer and nobody closed off still reach it.
     for (int port = 0; port < 3; ++port) FinishPrintJob(port);
 }
@@ -153,6 +155,10 @@ bool Machine::MouseInputPending() const {
 }
 
 void Machine::PresentIfChanged() {
+    if (frontend_.WantsEveryFrame()) PresentNow();
+}
+
+void Machine::PresentNow() {
     int width = 0, height = 0;
     Vga::Rows changed{0, -1};
     auto include = [&changed](int top, int bottom) {

@@ -95,6 +95,8 @@ public:
     void RefreshTicks();
     // Shows the current picture if it changed.
     void PresentIfChanged();
+    // Shows the current picture now, whether or not the front-end wants every frame.
+    void PresentNow();
     bool InputPending() const;
     bool MouseInputPending() const;
     void Apply(const InputEvent& event);

@@ -27,7 +27,8 @@ void HeadlessFrontend::Present(const FrameImage& image) {
     picture_.assign(image.pixels.begin(), image.pixels.end());
 }
 
-bool HeadlessFrontend::WriteShot(const std::string& path, std::string* error) const {
+bool HeadlessFrontend::WriteShot(const std::string& path, std::string* error) {
+    if (presenter_) presenter_();
     if (!HasPicture()) {
         if (error) *error = "nothing has been shown yet";
         return false;

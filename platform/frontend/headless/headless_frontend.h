@@ -21,15 +21,18 @@ public:
     void SpinWait() override { now_ += kSpinStep; }
     void Tone(int) override {}
     void Bell() override {}
+    bool WantsEveryFrame() const override { return false; }
+    void SetPresenter(std::function<void()> presentNow) override { presenter_ = std::move(presentNow); }
 
     // The picture last presented, as a PNG; false with a message on failure.
-    bool WriteShot(const std::string& path, std::string* error) const;
+    bool WriteShot(const std::string& path, std::string* error);
     bool HasPicture() const { return width_ > 0; }
 
 private:
     static constexpr MicroTime kSpinStep = 1000;
     static constexpr MicroTime kGraceAfterScript = 1'000'000;
     std::optional<MicroTime> exhaustedAt_;
+    std::function<void()> presenter_;
     void Expand(const ScriptLine& line);
     std::vector<ScriptLine> script_;
     std::size_t next_ = 0;
