@@ -91,29 +91,34 @@ constexpr std::array<std::uint64_t, 256> kSpread = [] {
 
 }  // namespace
 
+template <typename Combine>
+void ScreenLayer::CellRows(Vga& vga, int x, int top, std::span<const std::uint8_t> rows, Combine combine) {
+    const std::uint64_t fg = std::uint64_t{static_cast<std::uint8_t>(foreground_)} * 0x0101010101010101ULL;
+    const std::uint64_t bg = std::uint64_t{static_cast<std::uint8_t>(background_)} * 0x0101010101010101ULL;
+    const int bold = bold_ ? 1 : 0;
+    for (int line = 0; line < fontHeight_; ++line) {
+        int bits = rows[static_cast<std::size_t>(line)];
+        bits |= (bits >> 1) * bold;
+        std::uint64_t mask = kSpread[static_cast<std::size_t>(bits & 0xFF)];
+        std::uint8_t* at = vga.Row(top + line) + x;
+        std::uint64_t now;
+        std::memcpy(&now, at, 8);
+        now = combine(now, (mask & fg) | (~mask & bg));
+        std::memcpy(at, &now, 8);
+    }
+}
+
 void ScreenLayer::DrawGlyph(int x, int y, std::uint8_t code) {
     auto rows = GlyphRows(fontHeight_, code);
     int top = y - fontHeight_ + 1;
     Vga& vga = machine_.Video();
     if (x >= 0 && x + 8 <= Vga::kWidth && top >= 0 && y < Vga::kHeight) {
         // The whole cell is on the screen: eight pixels at a time.
-        const std::uint64_t fg = std::uint64_t{static_cast<std::uint8_t>(foreground_)} * 0x0101010101010101ULL;
-        const std::uint64_t bg = std::uint64_t{static_cast<std::uint8_t>(background_)} * 0x0101010101010101ULL;
-        for (int line = 0; line < fontHeight_; ++line) {
-            int bits = rows[static_cast<std::size_t>(line)];
-            if (bold_) bits |= bits >> 1;
-            std::uint64_t mask = kSpread[static_cast<std::size_t>(bits & 0xFF)];
-            std::uint64_t pattern = (mask & fg) | (~mask & bg);
-            std::uint8_t* at = vga.Row(top + line) + x;
-            std::uint64_t now;
-            std::memcpy(&now, at, 8);
-            switch (mode_) {
-                case GraphMode::Replace: now = pattern; break;
-                case GraphMode::Or: now |= pattern; break;
-                case GraphMode::Xor: now ^= pattern; break;
-                case GraphMode::And: now &= pattern; break;
-            }
-            std::memcpy(at, &now, 8);
+        switch (mode_) {
+            case GraphMode::Replace: CellRows(vga, x, top, rows, [](std::uint64_t, std::uint64_t p) { return p; }); break;
+            case GraphMode::Or: CellRows(vga, x, top, rows, [](std::uint64_t v, std::uint64_t p) { return v | p; }); break;
+            case GraphMode::Xor: CellRows(vga, x, top, rows, [](std::uint64_t v, std::uint64_t p) { return v ^ p; }); break;
+            case GraphMode::And: CellRows(vga, x, top, rows, [](std::uint64_t v, std::uint64_t p) { return v & p; }); break;
         }
         vga.Touch(top, y);
         return;
@@ -129,10 +134,23 @@ void ScreenLayer::DrawGlyph(int x, int y, std::uint8_t code) {
 void ScreenLayer::DrawText(int x, int y, std::string_view text) {
     x += originX_;
     y += originY_;
-    for (char c : text) {
-        if (x > 639) break;
-        DrawGlyph(x, y, static_cast<std::uint8_t>(c));
+    Vga& vga = machine_.Video();
+    int top = y - fontHeight_ + 1;
+    for (std::size_t i = 0; i < text.size() && x <= 639;) {
+        // A run of blanks in replace mode is only background: filled as one box.
+        std::size_t run = 0;
+        while (mode_ == GraphMode::Replace && i + run < text.size() && text[i + run] == ' ') ++run;
+        int right = x + static_cast<int>(run) * 8 - 1;
+        if (run > 1 && x >= 0 && right < Vga::kWidth && top >= 0 && y < Vga::kHeight) {
+            for (int row = top; row <= y; ++row) std::memset(vga.Row(row) + x, background_, run * 8);
+            vga.Touch(top, y);
+            x = right + 1;
+            i += run;
+            continue;
+        }
+        DrawGlyph(x, y, static_cast<std::uint8_t>(text[i]));
         x += 8;
+        ++i;
     }
 }
 

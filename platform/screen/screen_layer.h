@@ -13,6 +13,7 @@
 namespace ravelton::platform {
 
 class Machine;
+class Vga;
 
 enum class GraphMode { Replace = 1, Or = 2, Xor = 3, And = 4 };
 enum class DateFormat { MonthDayYear, DayMonthYear, YearMonthDay };
@@ -124,6 +125,8 @@ private:
     int RunMenu(int title, bool byMouse);  // the picked entry or -1
 
     void DrawGlyph(int x, int y, std::uint8_t code);
+    template <typename Combine>
+    void CellRows(Vga& vga, int x, int top, std::span<const std::uint8_t> rows, Combine combine);
     void PutPixel(int x, int y, int colour);
 
     Machine& machine_;
