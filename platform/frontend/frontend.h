@@ -12,7 +12,8 @@ using MicroTime = std::int64_t;
 struct InputEvent {
     enum class Kind {
         Key,          // a key stroke: its BIOS word goes to the key buffer (0 = none, flags only)
-        ShiftState,   // the modifier keys changed (window front-end)
+        ShiftState,   // the modifier and lock keys changed (window front-end): shiftFlags is the
+                      // whole 0040:0017 state but Insert, and from then on key strokes leave it alone
         MouseMove,    // pointer to (x, y)
         MouseDown,    // button goes down at (x, y)
         MouseUp,      // button goes up
@@ -37,7 +38,7 @@ struct FrameImage {
     int firstChangedRow = 0, lastChangedRow = -1;
 };
 
-// The four things the machine asks of whatever shows it and feeds it input.
+// What the machine asks of whatever shows it and feeds it input.
 class Frontend {
 public:
     virtual ~Frontend() = default;
@@ -51,6 +52,9 @@ public:
     virtual void Tone(int hz) = 0;
     // The BIOS bell: a short beep.
     virtual void Bell() = 0;
+    // The user asked to quit while the program holds unwritten changes: true to quit and lose
+    // them, false to go back.
+    virtual bool ConfirmQuitLosingChanges() = 0;
 };
 
 }  // namespace ravelton::platform

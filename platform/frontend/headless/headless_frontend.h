@@ -21,6 +21,8 @@ public:
     void SpinWait() override { now_ += kSpinStep; }
     void Tone(int) override {}
     void Bell() override {}
+    // A script never asks to quit, so nobody is there to answer.
+    bool ConfirmQuitLosingChanges() override { return true; }
 
     // The picture last presented, as a PNG; false with a message on failure.
     bool WriteShot(const std::string& path, std::string* error) const;
