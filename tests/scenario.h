@@ -36,6 +36,8 @@ public:
     platform::Machine& Pc() { return *machine_; }
     // The program of the last run, as the run left it.
     Program& Prog() { return *program_; }
+    // What the user saw last: the presented picture, pointer included.
+    const platform::HeadlessFrontend& Shown() const { return *frontend_; }
     std::uint8_t Pixel(int x, int y) const { return machine_->Video().Pixel(x, y); }
     // True when the text is drawn at (x, y) (y the bottom row) exactly in these colours.
     bool TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight = 16,
