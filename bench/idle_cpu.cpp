@@ -1,5 +1,5 @@
-// CPU that Ravelton uses while it waits in its main loop, in a window on a virtual X display.
-// Target: under 1% of one core over 10 s.
+// CPU that Ravelton uses while it waits, in a window on a virtual X display: 10 s in the About
+// screen of start-up, then 10 s in the main loop. Target: under 1% of one core.
 #include <signal.h>
 
 #include <chrono>
@@ -26,8 +26,8 @@ int main() {
     std::filesystem::remove(trace);
     ChildProcess ravelton({RAVELTON_BINARY, "--trace", trace},
                           {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", "/dev/null"});
-    // In the main loop once the graphics mode is set and start-up has had a moment to finish.
-    for (auto end = std::chrono::steady_clock::now() + 20s; ReadFile(trace).empty();) {
+    // In the About screen's wait once it has chirped.
+    for (auto end = std::chrono::steady_clock::now() + 20s; ReadFile(trace).find("chirp") == std::string::npos;) {
         if (std::chrono::steady_clock::now() > end || !ravelton.Running()) {
             std::fprintf(stderr, "idle CPU: Ravelton did not start\n");
             return 1;
@@ -35,16 +35,23 @@ int main() {
         std::this_thread::sleep_for(20ms);
     }
     std::this_thread::sleep_for(1s);
-    constexpr double kSeconds = 10;
-    const double before = ravelton.CpuSeconds().value_or(0);
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-    const double used = ravelton.CpuSeconds().value_or(0) - before;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto idle = [&ravelton](const char* where) {
+        constexpr double kSeconds = 10;
+        const double before = ravelton.CpuSeconds().value_or(0);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        const double used = ravelton.CpuSeconds().value_or(0) - before;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("idle CPU %s: %.2f%% of one core (%.3f s of CPU in %.1f s; target under 1%%)\n", where,
+                    100 * used / wall, used, wall);
+    };
+    idle("in the About wait");
+    // A click on the empty desktop passes the About screen.
+    display.Run({"xdotool", "mousemove", "512", "384", "click", "1"});
+    std::this_thread::sleep_for(1s);
+    idle("in the main loop");
     ravelton.Signal(SIGTERM);
     const auto code = ravelton.Wait(20s);
-    std::printf("idle CPU in the main loop: %.2f%% of one core (%.3f s of CPU in %.1f s; target under 1%%)\n",
-                100 * used / wall, used, wall);
     std::printf("  ended by SIGTERM with exit code %d\n", code.value_or(-1));
     std::filesystem::remove(trace);
     return 0;

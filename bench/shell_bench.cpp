@@ -23,6 +23,7 @@ public:
     void SpinWait() override {}
     void Tone(int) override {}
     void Bell() override {}
+    bool ConfirmQuitLosingChanges() override { return true; }
 };
 
 double StartUpMilliseconds() {

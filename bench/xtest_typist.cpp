@@ -36,6 +36,8 @@ std::vector<Clock::time_point> TypeMenuKeys(const std::string& display, int roun
     fakeMotion(x, 0, 400, 300, 0);  // over the window, so that it has the keyboard
     XFlush(x);
     std::this_thread::sleep_for(1500ms);
+    stroke(XK_space);  // passes the About screen of start-up
+    std::this_thread::sleep_for(300ms);
     for (int i = 0; i < rounds; ++i) {
         sent.push_back(Clock::now());
         stroke(i % 2 == 0 ? XK_F1 : XK_Escape);

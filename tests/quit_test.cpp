@@ -96,7 +96,9 @@ Outcome RunAndClose(const std::string& script, std::optional<bool> unsavedWork =
     return run;
 }
 
-const std::vector<std::string> kExitTrace{"mode 12h", "mode 03h", "exit 0"};
+// The About screen waits at start-up; a click on the empty desktop passes it.
+constexpr const char* kPastAbout = "click 600 400\n";
+const std::vector<std::string> kExitTrace{"mode 12h", "chirp", "mode 03h", "exit 0"};
 
 TEST(QuitTest, InTheMainLoopTheProgramsOwnExitRuns) {
     const struct {
@@ -108,7 +110,7 @@ TEST(QuitTest, InTheMainLoopTheProgramsOwnExitRuns) {
         {"with a menu opened by a click", "click 80 10\n"},
     };
     for (const auto& c : cases) {
-        Outcome run = RunAndClose(c.script);
+        Outcome run = RunAndClose(kPastAbout + std::string(c.script));
         EXPECT_EQ(run.exitCode, 0) << c.what;
         EXPECT_EQ(run.trace, kExitTrace) << c.what;
         EXPECT_EQ(run.videoMode, 3) << c.what;
@@ -118,29 +120,38 @@ TEST(QuitTest, InTheMainLoopTheProgramsOwnExitRuns) {
 }
 
 TEST(QuitTest, UnwrittenChangesAskFirst) {
-    Outcome lose = RunAndClose("", true, true);
+    Outcome lose = RunAndClose(kPastAbout, true, true);
     EXPECT_EQ(lose.questions, 1);
     EXPECT_EQ(lose.exitCode, 0);
     EXPECT_EQ(lose.trace, kExitTrace);
 
     // Going back forgets the quit: the program goes on until the test's input runs out.
-    Outcome back = RunAndClose("", true, false);
+    Outcome back = RunAndClose(kPastAbout, true, false);
     EXPECT_EQ(back.questions, 1);
     EXPECT_EQ(back.exitCode, 3);
-    EXPECT_EQ(back.trace, (std::vector<std::string>{"mode 12h"}));
+    EXPECT_EQ(back.trace, (std::vector<std::string>{"mode 12h", "chirp"}));
 
-    Outcome clean = RunAndClose("", false, false);
+    Outcome clean = RunAndClose(kPastAbout, false, false);
     EXPECT_EQ(clean.questions, 0);
     EXPECT_EQ(clean.exitCode, 0);
 }
 
 TEST(QuitTest, AScreenWaitingOnItsOwnEndsAtOnceInTextMode) {
-    // Without a mouse, start-up waits in its alert box before any main loop exists.
-    Outcome run = RunAndClose("", std::nullopt, true, 0);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.trace, (std::vector<std::string>{"beep", "mode 03h", "exit 0"}));
-    EXPECT_EQ(run.videoMode, 3);
-    EXPECT_EQ(run.defaultDrive, 'A');
+    const struct {
+        const char* what;
+        int mouseButtons;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {"the About screen of start-up", 2, {"mode 12h", "chirp", "mode 03h", "exit 0"}},
+        {"the alert for a missing mouse, before any graphics", 0, {"beep", "mode 03h", "exit 0"}},
+    };
+    for (const auto& c : cases) {
+        Outcome run = RunAndClose("", std::nullopt, true, c.mouseButtons);
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        EXPECT_EQ(run.trace, c.trace) << c.what;
+        EXPECT_EQ(run.videoMode, 3) << c.what;
+        EXPECT_EQ(run.defaultDrive, 'A') << c.what;  // not the program's Exit, which puts C: back
+    }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kScale = 2;
-const std::vector<std::string> kExitTrace{"mode 12h", "mode 03h", "exit 0"};
+const std::vector<std::string> kExitTrace{"mode 12h", "chirp", "mode 03h", "exit 0"};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -119,32 +119,44 @@ protected:
 
 TEST_F(RealWindow, F1OpensTheMenuAClickOpensATitleAndQEnds) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // A click on the empty desktop passes the About screen of start-up.
     PointAt(600, 400);
-    const auto desktop = HeadlessPicture("move 600 400\n");
+    Xdotool({"click", "1"});
+    const auto desktop = HeadlessPicture("click 600 400\n");
     ExpectWindowShows(desktop, "desktop");
 
     Key("F1");
-    ExpectWindowShows(HeadlessPicture("move 600 400\nkey F1\n"), "f1-menu");
+    ExpectWindowShows(HeadlessPicture("click 600 400\nkey F1\n"), "f1-menu");
     Key("Escape");
     ExpectWindowShows(desktop, "menu-closed");
 
     PointAt(80, 10);
     Xdotool({"click", "1"});
-    ExpectWindowShows(HeadlessPicture("move 600 400\nkey F1\nkey Esc\nclick 80 10\n"), "clicked-title");
+    ExpectWindowShows(HeadlessPicture("click 600 400\nkey F1\nkey Esc\nclick 80 10\n"), "clicked-title");
     Key("Escape");
     Key("q");
     EXPECT_EQ(ravelton_->Wait(20s), 0);
     EXPECT_EQ(Trace(), kExitTrace);
 }
 
-TEST_F(RealWindow, TerminalSignalsEndThroughTheProgramsExit) {
-    for (int signal : {SIGTERM, SIGINT}) {
+TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
+    const struct {
+        int signal;
+        bool pastAbout;  // in the main loop, else in the About screen's own wait
+    } cases[] = {{SIGTERM, false}, {SIGINT, true}};
+    for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(Start());
-        for (auto end = std::chrono::steady_clock::now() + 10s; Trace().empty() && std::chrono::steady_clock::now() < end;)
-            std::this_thread::sleep_for(20ms);
-        ravelton_->Signal(signal);
-        EXPECT_EQ(ravelton_->Wait(20s), 0) << "signal " << signal;
-        EXPECT_EQ(Trace(), kExitTrace) << "signal " << signal;
+        if (c.pastAbout) {
+            PointAt(600, 400);
+            Xdotool({"click", "1"});
+            ExpectWindowShows(HeadlessPicture("click 600 400\n"), "before-signal");
+        } else {
+            for (auto end = std::chrono::steady_clock::now() + 10s; Trace().size() < 2 && std::chrono::steady_clock::now() < end;)
+                std::this_thread::sleep_for(20ms);
+        }
+        ravelton_->Signal(c.signal);
+        EXPECT_EQ(ravelton_->Wait(20s), 0) << "signal " << c.signal;
+        EXPECT_EQ(Trace(), kExitTrace) << "signal " << c.signal;
     }
 }
 

@@ -146,7 +146,8 @@ void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMid
 bool Machine::InputPending() const { return !keyboard_.Empty() || MouseInputPending(); }
 
 bool Machine::MouseInputPending() const {
-    if (mouse_.ClickPending()) return true;
+    // A scripted click stays down until it is seen, but it holds up the waits only for a tick
+    // too: a loop that reads keys alone (a line input) must still get the keys after it.
     std::int64_t since = 0;
     constexpr double kOneTick = 1e6 / Clock::kTicksPerSecond;
     return mouse_.UnseenSince(since) && static_cast<double>(frontend_.Now() - since) < kOneTick;

@@ -1,5 +1,6 @@
 #include "platform/frontend/sdl/sdl_frontend.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <thread>
@@ -76,14 +77,21 @@ PictureArea SdlFrontend::Area() const {
 }
 
 void SdlFrontend::Present(const FrameImage& image) {
+    SDL_Rect rows{0, 0, image.width, image.height};
     if (!texture_ || image.width != textureWidth_ || image.height != textureHeight_) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, image.width,
                                      image.height);
         textureWidth_ = image.width;
         textureHeight_ = image.height;
+    } else if (image.firstChangedRow <= image.lastChangedRow) {
+        // Only the rows that changed go to the display again.
+        rows.y = std::clamp(image.firstChangedRow, 0, image.height - 1);
+        rows.h = std::clamp(image.lastChangedRow, rows.y, image.height - 1) - rows.y + 1;
     }
-    if (texture_) SDL_UpdateTexture(texture_, nullptr, image.pixels.data(), image.width * 4);
+    if (texture_)
+        SDL_UpdateTexture(texture_, &rows, image.pixels.data() + static_cast<std::size_t>(rows.y) * image.width,
+                          image.width * 4);
     Redraw();
 }
 
