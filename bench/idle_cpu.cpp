@@ -13,7 +13,7 @@
 
 using namespace std::chrono_literals;
 using ravelton::testing::ChildProcess;
-using ravelton::testing::ReadFile;
+using ravelton::testing::ReadText;
 using ravelton::testing::XvfbDisplay;
 
 int main() {
@@ -27,7 +27,7 @@ int main() {
     ChildProcess ravelton({RAVELTON_BINARY, "--trace", trace},
                           {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", "/dev/null"});
     // In the About screen's wait once it has chirped.
-    for (auto end = std::chrono::steady_clock::now() + 20s; ReadFile(trace).find("chirp") == std::string::npos;) {
+    for (auto end = std::chrono::steady_clock::now() + 20s; ReadText(trace).find("chirp") == std::string::npos;) {
         if (std::chrono::steady_clock::now() > end || !ravelton.Running()) {
             std::fprintf(stderr, "idle CPU: Ravelton did not start\n");
             return 1;

@@ -63,7 +63,7 @@ protected:
             ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}},
                                   directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
         Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7$"});
-        ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadFile(directory_ + "/stderr.txt");
+        ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
         window_ = Lines(found.output).at(0);
         std::map<std::string, int> geometry;
         for (const std::string& line : Lines(display_->Run({"xdotool", "getwindowgeometry", "--shell", window_}).output))
@@ -109,7 +109,7 @@ protected:
         ADD_FAILURE() << step << ": " << wrong << " pixels differ from the headless picture; the window is in " << shot;
     }
 
-    std::vector<std::string> Trace() const { return Lines(ReadFile(trace_)); }
+    std::vector<std::string> Trace() const { return Lines(ReadText(trace_)); }
 
     std::unique_ptr<XvfbDisplay> display_;
     std::unique_ptr<ChildProcess> ravelton_;
@@ -166,7 +166,7 @@ TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {
                           {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
                            "/dev/null", errors});
     EXPECT_EQ(ravelton.Wait(20s), 2);
-    auto lines = Lines(ReadFile(errors));
+    auto lines = Lines(ReadText(errors));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("--headless --script FILE"), std::string::npos) << lines[0];

@@ -107,7 +107,7 @@ std::optional<double> ChildProcess::CpuSeconds() const {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -124,7 +124,7 @@ Finished RunToEnd(const std::vector<std::string>& argv, const ChildProcess::Opti
     ChildProcess child(argv, withOutput);
     Finished finished;
     finished.exitCode = child.Wait(timeout).value_or(-1);
-    finished.output = ReadFile(pattern);
+    finished.output = ReadText(pattern);
     unlink(pattern);
     return finished;
 }

@@ -47,6 +47,6 @@ Finished RunToEnd(const std::vector<std::string>& argv, const ChildProcess::Opti
                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Reads a whole file; empty when it cannot be read.
-std::string ReadFile(const std::string& path);
+std::string ReadText(const std::string& path);
 
 }  // namespace ravelton::testing

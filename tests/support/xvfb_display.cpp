@@ -71,7 +71,7 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     if (number.empty()) {
         problem_ = server_->Running() ? "Xvfb did not report a display within " + std::to_string(kStartSeconds) + " s"
                                       : "Xvfb is not installed or exited at once (" +
-                                            ReadFile(directory_ + "/server.log").substr(0, 200) + ")";
+                                            ReadText(directory_ + "/server.log").substr(0, 200) + ")";
         return;
     }
     name_ = ":" + number;
@@ -84,7 +84,7 @@ XvfbDisplay::~XvfbDisplay() {
 }
 
 std::optional<ScreenImage> XvfbDisplay::Screen() const {
-    return ParseWindowDump(ReadFile(directory_ + "/Xvfb_screen0"));
+    return ParseWindowDump(ReadText(directory_ + "/Xvfb_screen0"));
 }
 
 Finished XvfbDisplay::Run(const std::vector<std::string>& argv) const {
