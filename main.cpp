@@ -2,9 +2,16 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/program_values.h"
 #include "platform/frontend/launcher/launcher.h"
+#include "platform/frontend/sdl/sdl_run.h"
 
 int main(int argc, char** argv) {
+    namespace platform = ravelton::platform;
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return ravelton::platform::Launch(arguments, [](ravelton::platform::Pc& pc) { ravelton::Program(pc).Run(); });
+    return platform::Launch(
+        arguments, [](platform::Pc& pc) { ravelton::Program(pc).Run(); },
+        [](const platform::WindowRun& run, const platform::ProgramEntry& program) {
+            return platform::RunInWindow(run, program, ravelton::kProgramTitle);
+        });
 }

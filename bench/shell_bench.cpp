@@ -23,6 +23,7 @@ public:
     void SpinWait() override { now_ += 1000; }
     void Tone(int) override {}
     void Bell() override {}
+    bool ConfirmQuitLosingChanges() override { return true; }
 
 private:
     platform::MicroTime now_ = 0;

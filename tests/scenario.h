@@ -36,6 +36,12 @@ public:
     platform::Machine& Pc() { return *machine_; }
     // The program of the last run, as the run left it.
     Program& Prog() { return *program_; }
+    // What the user saw last: the presented picture, pointer included.
+    // The front-end with the picture of this moment.
+    const platform::HeadlessFrontend& Shown() {
+        machine_->PresentNow();
+        return *frontend_;
+    }
     std::uint8_t Pixel(int x, int y) const { return machine_->Video().Pixel(x, y); }
     // True when the text is drawn at (x, y) (y the bottom row) exactly in these colours.
     bool TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight = 16,

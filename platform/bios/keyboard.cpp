@@ -7,6 +7,7 @@ namespace {
 constexpr std::uint32_t kBda = 0x400;
 constexpr std::uint16_t kDefaultStart = 0x1E, kDefaultEnd = 0x3E;
 constexpr std::uint8_t kModifierBits = 0x0F;
+constexpr std::uint8_t kKeyStateBits = 0x7F;  // modifiers and locks; Insert is the BIOS's own toggle
 }  // namespace
 
 void Keyboard::Reset() {
@@ -78,6 +79,11 @@ std::uint8_t Keyboard::ShiftFlags() const { return memory_.Read8(bda::kShiftFlag
 void Keyboard::SetModifierFlags(std::uint8_t modifiers) {
     std::uint8_t flags = memory_.Read8(bda::kShiftFlags);
     memory_.Write8(bda::kShiftFlags, static_cast<std::uint8_t>((flags & ~kModifierBits) | (modifiers & kModifierBits)));
+}
+
+void Keyboard::SetKeyState(std::uint8_t state) {
+    std::uint8_t flags = memory_.Read8(bda::kShiftFlags);
+    memory_.Write8(bda::kShiftFlags, static_cast<std::uint8_t>((flags & ~kKeyStateBits) | (state & kKeyStateBits)));
 }
 
 }  // namespace ravelton::platform

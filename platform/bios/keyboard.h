@@ -23,6 +23,8 @@ public:
     std::uint8_t ShiftFlags() const;
     // Sets the modifier bits (shift, ctrl, alt) leaving the lock and insert bits alone.
     void SetModifierFlags(std::uint8_t modifiers);
+    // Sets the modifier and lock bits as the real keys have them, leaving the insert bit alone.
+    void SetKeyState(std::uint8_t flags);
 
 private:
     std::uint16_t Next(std::uint16_t pointer) const;

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 namespace ravelton::platform {
+namespace {
+std::uint16_t Bit(int button) { return static_cast<std::uint16_t>(button == 1 ? 2 : 1); }
+}  // namespace
 
 void Mouse::MoveTo(int x, int y) {
     x_ = std::clamp(x, 0, 639);
@@ -10,13 +13,21 @@ void Mouse::MoveTo(int x, int y) {
 }
 
 void Mouse::SetButton(int button, bool down) {
-    auto bit = static_cast<std::uint16_t>(button == 1 ? 2 : 1);
-    buttons_ = static_cast<std::uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
+    const std::uint16_t bit = Bit(button);
+    if (down) {
+        buttons_ |= bit;
+        pressUnread_ |= bit;
+        releaseAfterRead_ &= static_cast<std::uint16_t>(~bit);
+    } else if (pressUnread_ & bit) {
+        releaseAfterRead_ |= bit;
+    } else {
+        buttons_ &= static_cast<std::uint16_t>(~bit);
+    }
 }
 
 void Mouse::Click(int button) {
     SetButton(button, true);
-    latchedClick_ = static_cast<std::uint16_t>(button == 1 ? 2 : 1);
+    latchedClick_ = Bit(button);
 }
 
 std::uint16_t Mouse::ReadButtons() {
@@ -28,6 +39,9 @@ std::uint16_t Mouse::ReadButtons() {
     } else {
         unseenSince_ = -1;
     }
+    buttons_ &= static_cast<std::uint16_t>(~releaseAfterRead_);
+    pressUnread_ = 0;
+    releaseAfterRead_ = 0;
     return seen;
 }
 

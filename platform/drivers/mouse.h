@@ -14,8 +14,10 @@ public:
     int X() const { return x_; }
     int Y() const { return y_; }
     void MoveTo(int x, int y);
+    // A press is seen by the program at least once: a release that comes before the program has
+    // read the button down takes effect after that read, so a quick click is never lost.
     void SetButton(int button, bool down);
-    // A scripted click: the button stays down until the program has seen it down once.
+    // A scripted click: down until the program has seen it down once, then up.
     void Click(int button);
     bool ClickPending() const { return latchedClick_ != 0; }
     // A change the program has not looked at yet.
@@ -36,6 +38,8 @@ private:
     int x_ = 320, y_ = 240;
     std::uint16_t buttons_ = 0;
     std::uint16_t latchedClick_ = 0;
+    std::uint16_t pressUnread_ = 0;       // pressed, not yet read down
+    std::uint16_t releaseAfterRead_ = 0;  // released before it was read down
     int showCount_ = -1;
     std::int64_t unseenSince_ = -1;
 };

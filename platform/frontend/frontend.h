@@ -13,7 +13,8 @@ using MicroTime = std::int64_t;
 struct InputEvent {
     enum class Kind {
         Key,          // a key stroke: its BIOS word goes to the key buffer (0 = none, flags only)
-        ShiftState,   // the modifier keys changed (window front-end)
+        ShiftState,   // the modifier and lock keys changed (window front-end): shiftFlags is the
+                      // whole 0040:0017 state but Insert, and from then on key strokes leave it alone
         MouseMove,    // pointer to (x, y)
         MouseDown,    // button goes down at (x, y)
         MouseUp,      // button goes up
@@ -38,7 +39,7 @@ struct FrameImage {
     int firstChangedRow = 0, lastChangedRow = -1;
 };
 
-// The four things the machine asks of whatever shows it and feeds it input.
+// What the machine asks of whatever shows it and feeds it input.
 class Frontend {
 public:
     virtual ~Frontend() = default;
@@ -56,6 +57,9 @@ public:
     // headless runner, between its shots) asks for the picture when it needs it.
     virtual bool WantsEveryFrame() const { return true; }
     virtual void SetPresenter(std::function<void()> presentNow) { (void)presentNow; }
+    // The user asked to quit while the program holds unwritten changes: true to quit and lose
+    // them, false to go back.
+    virtual bool ConfirmQuitLosingChanges() = 0;
 };
 
 }  // namespace ravelton::platform

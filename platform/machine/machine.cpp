@@ -148,7 +148,8 @@ void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMid
 bool Machine::InputPending() const { return !keyboard_.Empty() || MouseInputPending(); }
 
 bool Machine::MouseInputPending() const {
-    if (mouse_.ClickPending()) return true;
+    // A scripted click stays down until it is seen, but it holds up the waits only for a tick
+    // too: a loop that reads keys alone (a line input) must still get the keys after it.
     std::int64_t since = 0;
     constexpr double kOneTick = 1e6 / Clock::kTicksPerSecond;
     return mouse_.UnseenSince(since) && static_cast<double>(frontend_.Now() - since) < kOneTick;
@@ -197,7 +198,9 @@ void Machine::IdleWaitPoint() {
     RefreshTicks();
 }
 
-void Machine::WaitPoint() { WaitUntil(InputPending() ? frontend_.Now() : clock_.NextTickTime()); }
+void Machine::WaitPoint() {
+    WaitUntil(InputPending() || quitRequested_ ? frontend_.Now() : clock_.NextTickTime());
+}
 
 bool Machine::MousePollWaits() {
     // A look at the mouse with no button down is no wait (a check that the buttons are up); a
@@ -205,7 +208,9 @@ bool Machine::MousePollWaits() {
     return mouse_.Buttons() != 0 || ++mousePollsInARow_ >= 2;
 }
 
-void Machine::MouseWaitPoint() { WaitUntil(MouseInputPending() ? frontend_.Now() : clock_.NextTickTime()); }
+void Machine::MouseWaitPoint() {
+    WaitUntil(MouseInputPending() || quitRequested_ ? frontend_.Now() : clock_.NextTickTime());
+}
 
 void Machine::WaitUntil(MicroTime deadline) {
     mousePollsInARow_ = 0;
@@ -218,6 +223,17 @@ void Machine::WaitUntil(MicroTime deadline) {
         deadline = frontend_.Now();
     }
     RefreshTicks();
+    if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
+}
+
+void Machine::EndRunAtOnce() {
+    // As the program's own exit would leave the screen: in text mode, then through DOS with 0.
+    Registers regs;
+    regs.ax = 0x0003;
+    Interrupt(0x10, regs);
+    PresentIfChanged();
+    regs.ax = 0x4C00;
+    Interrupt(0x21, regs);
 }
 
 void Machine::Apply(const InputEvent& event) {
@@ -227,15 +243,19 @@ void Machine::Apply(const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::Key:
             // The key's modifiers go down with it and up once the program has the key; a key
-            // without modifiers leaves the shift state as it is.
-            keyboard_.SetModifierFlags(keyboard_.ShiftFlags() | event.shiftFlags);
-            heldModifiers_ = event.shiftFlags;
+            // without modifiers leaves the shift state as it is. Once the front-end reports the
+            // real modifier keys, they alone set it.
+            if (!realModifiers_) {
+                keyboard_.SetModifierFlags(keyboard_.ShiftFlags() | event.shiftFlags);
+                heldModifiers_ = event.shiftFlags;
+            }
             if (event.keyWord != 0 && !keyboard_.Push(event.keyWord)) Bell();
             if (event.keyWord == 0) KeyConsumed();
             break;
         case InputEvent::Kind::ShiftState:
-            keyboard_.SetModifierFlags(event.shiftFlags);
+            keyboard_.SetKeyState(event.shiftFlags);
             heldModifiers_ = 0;
+            realModifiers_ = true;
             break;
         case InputEvent::Kind::MouseMove:
             mouse_.MoveTo(event.x, event.y);
@@ -252,6 +272,9 @@ void Machine::Apply(const InputEvent& event) {
             mouse_.Click(event.button);
             break;
         case InputEvent::Kind::Quit:
+            if (quitRequested_) break;
+            // A stray close must not lose work: with unwritten changes the user decides.
+            if (screen_->UnsavedWork() && !frontend_.ConfirmQuitLosingChanges()) break;
             quitRequested_ = true;
             break;
     }

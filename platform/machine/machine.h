@@ -82,7 +82,8 @@ public:
     bool FinishPrintJob(int port);
 
     // The program is waiting for input: show the picture, then take what input comes until
-    // the next tick (or, with input already waiting, only what is there now).
+    // the next tick (or, with input already waiting, only what is there now). Where a quit
+    // cannot go to the main loop, this is where the run ends.
     void WaitPoint();
     // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
     // the mouse from moving on, so a loop that waits for a button to come up can end.
@@ -104,11 +105,15 @@ public:
     void Bell();
     // INT 16h took a key from the buffer.
     void KeyConsumed();
-    // The user asked to close the program (window closed, terminal signal).
+    // The user asked to close the program (window closed, terminal signal) and, with unwritten
+    // changes, confirmed it.
     bool QuitRequested() const { return quitRequested_; }
+    // The main loop has taken the quit as its own Exit.
+    void ForgetQuit() { quitRequested_ = false; }
 
 private:
     void WaitUntil(MicroTime deadline);
+    void EndRunAtOnce();
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
@@ -132,6 +137,7 @@ private:
     std::vector<std::uint32_t> picture_;  // what the monitor shows, pointer included
     std::optional<PointerPatch> pointerPatch_;
     std::uint8_t heldModifiers_ = 0;  // shift-state bits a scripted key holds down
+    bool realModifiers_ = false;      // the front-end reports the real modifier keys (ShiftState)
     bool quitRequested_ = false;
     bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
     int mousePollsInARow_ = 0;    // mouse polls since the last wait

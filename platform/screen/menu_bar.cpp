@@ -166,7 +166,9 @@ int MenuSession::Run(int title, bool byMouse) {
     int picked = -1;
     bool done = false;
     while (!done) {
-        if (auto word = layer_.TakeKeyWord()) {
+        auto word = layer_.TakeKeyWord();
+        if (layer_.Pc().QuitRequested()) break;  // the main loop takes the quit as Exit
+        if (word) {
             auto scan = static_cast<std::uint8_t>(*word >> 8);
             auto ascii = static_cast<char>(*word & 0xFF);
             if (scan == kScanEsc || scan == kScanDel || scan == kScanF1) {

@@ -6,6 +6,7 @@
 namespace ravelton::platform {
 namespace {
 constexpr std::uint16_t kF1 = 0x3B00;
+constexpr std::uint16_t kAltF4 = 0x6B00;
 }
 
 void ScreenLayer::IdleCall() {
@@ -105,7 +106,22 @@ UiEvent ScreenLayer::PollEvent() {
 }
 
 void ScreenLayer::PollAndDispatch() {
-    UiEvent event = PollEvent();
+    struct MainPoll {
+        bool& flag;
+        explicit MainPoll(bool& f) : flag(f) { flag = true; }
+        ~MainPoll() { flag = false; }
+    };
+    UiEvent event;
+    {
+        MainPoll during(inMainPoll_);
+        event = PollEvent();
+    }
+    if (machine_.QuitRequested() && keyRoutine_) {
+        // The user's last word is to quit; whatever this poll saw besides is dropped.
+        machine_.ForgetQuit();
+        keyRoutine_(kAltF4);
+        return;
+    }
     if (event.kind == UiEvent::MenuPick && menuRoutine_) menuRoutine_(event.value);
     if (event.kind == UiEvent::KeyPress && keyRoutine_) keyRoutine_(static_cast<std::uint16_t>(event.value));
 }

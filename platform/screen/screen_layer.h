@@ -76,7 +76,15 @@ public:
     // The main loop's form: the registered routines get menu picks and key presses.
     void SetMenuRoutine(std::function<void(int)> routine) { menuRoutine_ = std::move(routine); }
     void SetKeyRoutine(std::function<void(std::uint16_t)> routine) { keyRoutine_ = std::move(routine); }
+    // One poll of the main loop. A quit the user asked for (window closed, terminal signal)
+    // reaches the key routine as Alt+F4, so the program ends through its own Exit.
     void PollAndDispatch();
+    // The program says whether it holds unwritten changes; with them, a quit asks first.
+    void SetUnsavedWorkQuery(std::function<bool()> query) { unsavedWorkQuery_ = std::move(query); }
+    bool UnsavedWork() const { return unsavedWorkQuery_ && unsavedWorkQuery_(); }
+    // True while the main loop's poll runs: a quit then goes to its key routine; anywhere else
+    // the machine ends the run at once.
+    bool TakesQuit() const { return inMainPoll_ && keyRoutine_ != nullptr; }
     std::string ReadKey();
     // The next key word from the BIOS if one is waiting (no idle call first).
     std::optional<std::uint16_t> TakeKeyWord();
@@ -141,6 +149,8 @@ private:
     bool pointerShown_ = false;
     std::function<void(int)> menuRoutine_;
     std::function<void(std::uint16_t)> keyRoutine_;
+    std::function<bool()> unsavedWorkQuery_;
+    bool inMainPoll_ = false;
     DateFormat dateFormat_ = DateFormat::MonthDayYear;
     friend class MenuSession;
 };

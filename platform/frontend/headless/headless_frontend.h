@@ -23,10 +23,16 @@ public:
     void Bell() override {}
     bool WantsEveryFrame() const override { return false; }
     void SetPresenter(std::function<void()> presentNow) override { presenter_ = std::move(presentNow); }
+    // A script never asks to quit, so nobody is there to answer.
+    bool ConfirmQuitLosingChanges() override { return true; }
 
     // The picture last presented, as a PNG; false with a message on failure.
     bool WriteShot(const std::string& path, std::string* error);
     bool HasPicture() const { return width_ > 0; }
+    // The picture last presented: 0xRRGGBB, row-major, Width() x Height().
+    const std::vector<std::uint32_t>& Picture() const { return picture_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
 private:
     static constexpr MicroTime kSpinStep = 1000;

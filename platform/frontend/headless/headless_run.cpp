@@ -22,7 +22,7 @@ int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string
     } catch (const ProgramTerminated& end) {
         return end.exitCode;
     } catch (const ScriptExhausted&) {
-        machine.PresentIfChanged();
+        machine.PresentNow();
         if (!run.finalShot.empty() && !frontend.WriteShot(run.finalShot, error)) {
             if (error) *error = "cannot write final shot " + run.finalShot + ": " + *error;
             return kExitRunFailed;

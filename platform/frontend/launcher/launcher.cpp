@@ -12,6 +12,23 @@
 namespace ravelton::platform {
 namespace {
 
+// The trace the options ask for: standard output, a file, or none. False when the file cannot
+// be written, with the message printed.
+bool OpenTrace(const std::string& path, std::ofstream& file, std::ostream*& trace) {
+    trace = nullptr;
+    if (path == "-") {
+        trace = &std::cout;
+    } else if (!path.empty()) {
+        file.open(path, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::cerr << "ravelton: cannot write trace " << path << ": " << std::strerror(errno) << '\n';
+            return false;
+        }
+        trace = &file;
+    }
+    return true;
+}
+
 int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
     std::ifstream in(options.scriptPath, std::ios::binary);
     if (!in) {
@@ -27,16 +44,7 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
     }
     std::ofstream traceFile;
     std::ostream* trace = nullptr;
-    if (options.tracePath == "-") {
-        trace = &std::cout;
-    } else if (!options.tracePath.empty()) {
-        traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
-            std::cerr << "ravelton: cannot write trace " << options.tracePath << ": " << std::strerror(errno) << '\n';
-            return 2;
-        }
-        trace = &traceFile;
-    }
+    if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
     HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), trace, options.finalShot};
     std::string error;
     int code = RunHeadless(run, program, &error);
@@ -44,9 +52,20 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
     return code;
 }
 
+int RunWindow(const LaunchOptions& options, const ProgramEntry& program, const WindowRunner& window) {
+    if (!window) {
+        std::cerr << "ravelton: this build has no window front-end; run it with --headless --script FILE\n";
+        return 2;
+    }
+    std::ofstream traceFile;
+    std::ostream* trace = nullptr;
+    if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
+    return window(WindowRun{options.machine, trace, options.scale}, program);
+}
+
 }  // namespace
 
-int Launch(const std::vector<std::string>& arguments, const ProgramEntry& program) {
+int Launch(const std::vector<std::string>& arguments, const ProgramEntry& program, const WindowRunner& window) {
     std::error_code ec;
     std::string here = std::filesystem::current_path(ec).string();
     OptionsOutcome outcome = ParseOptions(arguments, here);
@@ -55,8 +74,7 @@ int Launch(const std::vector<std::string>& arguments, const ProgramEntry& progra
         return outcome.exitCode;
     }
     if (outcome.options->headless) return RunScript(*outcome.options, program);
-    std::cerr << "ravelton: this build has no window front-end; run it with --headless --script FILE\n";
-    return 2;
+    return RunWindow(*outcome.options, program, window);
 }
 
 }  // namespace ravelton::platform

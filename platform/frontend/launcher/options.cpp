@@ -180,6 +180,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_option("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
     app.add_option("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
     app.add_option("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
+    app.add_option("--scale", options.scale, "Window of 640x480 times N (default: the largest that fits)")
+        ->check(CLI::Range(1, 16));
     app.add_option("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
     app.add_option("--mouse", mouse, "Mouse with N buttons")->check(CLI::Range(1, 3));
     app.add_flag("--no-mouse", noMouse, "No mouse driver");
@@ -234,6 +236,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     if (options.headless && options.scriptPath.empty()) return fail("--headless needs --script FILE");
     if (!options.headless && (!options.scriptPath.empty() || !options.finalShot.empty()))
         return fail("--script and --final-shot need --headless");
+    if (options.headless && options.scale != 0) return fail("--scale is for the window, not --headless");
     return {options, 0, {}};
 }
 

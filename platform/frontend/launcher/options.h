@@ -12,6 +12,7 @@ struct LaunchOptions {
     std::string scriptPath;
     std::string tracePath;  // "-" for standard output
     std::string finalShot;
+    int scale = 0;  // the window's: 640x480 times this, 0 for the largest that fits
     MachineConfig machine;
 };
 

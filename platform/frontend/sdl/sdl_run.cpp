@@ -1,0 +1,59 @@
+#include "platform/frontend/sdl/sdl_run.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/frontend/sdl/sdl_frontend.h"
+#include "platform/frontend/sdl/sdl_leak_check.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/run_end.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr int kNoWindow = 2;
+
+int NoWindow(const std::string& why) {
+    std::cerr << "ravelton: cannot open a window: " << why << "; --headless --script FILE runs without a display\n";
+    return kNoWindow;
+}
+
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// SDL's video, for as long as the run lasts.
+struct SdlVideo {
+    bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    ~SdlVideo() {
+        CheckLeaksBeforeSdlQuit();
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::string& title) {
+    // Without a desktop SDL may still find a console video driver; a user who wants one names it.
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
+        return NoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    SdlVideo video;
+    if (!video.ready) return NoWindow(SDL_GetError());
+    std::string error;
+    auto frontend = SdlFrontend::Open(title, run.scale, &error);
+    if (!frontend) return NoWindow(error);
+    Trace trace(run.trace);
+    Machine machine(run.config, *frontend, trace);
+    try {
+        program(machine);
+        return 0;  // a program that returns ends as DOS ends it: code 0
+    } catch (const ProgramTerminated& end) {
+        return end.exitCode;
+    }
+}
+
+}  // namespace ravelton::platform
+

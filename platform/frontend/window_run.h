@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "platform/frontend/headless/headless_run.h"
+#include "platform/machine/machine_config.h"
+
+namespace ravelton::platform {
+
+// One run of the program in a window on the desktop.
+struct WindowRun {
+    MachineConfig config;
+    std::ostream* trace = nullptr;
+    int scale = 0;  // 640x480 times this; 0 for the largest that fits the desktop
+};
+
+// Opens the window, runs the program in it and returns the exit code (2 when no window can be
+// opened). Only the programs that show a window link the one that does this.
+using WindowRunner = std::function<int(const WindowRun&, const ProgramEntry&)>;
+
+}  // namespace ravelton::platform

@@ -1,0 +1,45 @@
+// The mouse as the program reads it: a press is seen at least once, a held button stays down.
+#include "platform/drivers/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace ravelton::platform {
+namespace {
+
+TEST(MouseTest, PressesAreSeenAtLeastOnce) {
+    const struct {
+        const char* what;
+        std::function<void(Mouse&)> before;  // what happens before each read
+        std::vector<std::uint16_t> reads;
+    } cases[] = {
+        {"quick click: down and up before the program looks",
+         [](Mouse& m) { m.SetButton(0, true), m.SetButton(0, false); }, {1, 0}},
+        {"held button", [](Mouse& m) { m.SetButton(1, true); }, {2, 2, 2}},
+        {"scripted click", [](Mouse& m) { m.Click(1); }, {2, 0}},
+        {"pressed again before the first press was seen",
+         [](Mouse& m) { m.SetButton(0, true), m.SetButton(0, false), m.SetButton(0, true); }, {1, 1}},
+        {"left held while right clicks",
+         [](Mouse& m) { m.SetButton(0, true), m.SetButton(1, true), m.SetButton(1, false); }, {3, 1}},
+    };
+    for (const auto& c : cases) {
+        Mouse mouse;
+        c.before(mouse);
+        std::vector<std::uint16_t> reads;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) reads.push_back(mouse.ReadButtons());
+        EXPECT_EQ(reads, c.reads) << c.what;
+    }
+}
+
+TEST(MouseTest, ReleaseOfASeenPressIsImmediate) {
+    Mouse mouse;
+    mouse.SetButton(0, true);
+    EXPECT_EQ(mouse.ReadButtons(), 1);
+    mouse.SetButton(0, false);
+    EXPECT_EQ(mouse.ReadButtons(), 0);
+}
+
+}  // namespace
+}  // namespace ravelton::platform

@@ -1,0 +1,138 @@
+// The window front-end on a virtual X display: what it shows, what it reports, how it waits.
+#include "platform/frontend/sdl/sdl_frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/frontend/keys.h"
+#include "platform/frontend/sdl/sdl_leak_check.h"
+#include "tests/support/xvfb_display.h"
+
+namespace ravelton::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::XvfbDisplay;
+
+class SdlFrontendTest : public ::testing::Test {
+protected:
+    // One display and one SDL video for the suite: SDL's state is the process's.
+    static void SetUpTestSuite() {
+        display_ = new XvfbDisplay(800, 600);
+        if (!display_->Ready()) return;
+        setenv("DISPLAY", display_->Name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    static void TearDownTestSuite() {
+        if (videoReady_) {
+            CheckLeaksBeforeSdlQuit();
+            SDL_Quit();
+        }
+        delete display_;
+        display_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!display_->Ready()) GTEST_SKIP() << "no window test: Xvfb cannot start here: " << display_->Problem();
+        ASSERT_TRUE(videoReady_) << SDL_GetError();
+        std::string error;
+        frontend_ = SdlFrontend::Open("Front-end test", 1, &error);
+        ASSERT_TRUE(frontend_) << error;
+        auto found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Front-end test$"});
+        ASSERT_EQ(found.exitCode, 0);
+        window_ = found.output.substr(0, found.output.find('\n'));
+        std::map<std::string, int> geometry;
+        std::istringstream lines(display_->Run({"xdotool", "getwindowgeometry", "--shell", window_}).output);
+        for (std::string line; std::getline(lines, line);)
+            if (auto eq = line.find('='); eq != std::string::npos) geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        left_ = geometry["X"];
+        top_ = geometry["Y"];
+        // Keys go to the window under the pointer.
+        ASSERT_EQ(display_->Run({"xdotool", "mousemove", "--window", window_, "600", "400"}).exitCode, 0);
+    }
+    void TearDown() override { frontend_.reset(); }
+
+    // Input events until the one wanted (at most a few seconds).
+    std::vector<InputEvent> EventsUntil(InputEvent::Kind kind) {
+        std::vector<InputEvent> events;
+        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+            if (auto event = frontend_->NextEvent(frontend_->Now() + 50'000)) {
+                events.push_back(*event);
+                if (event->kind == kind) break;
+            }
+        }
+        return events;
+    }
+
+    static inline XvfbDisplay* display_ = nullptr;
+    static inline bool videoReady_ = false;
+    std::unique_ptr<SdlFrontend> frontend_;
+    std::string window_;
+    int left_ = 0, top_ = 0;
+};
+
+TEST_F(SdlFrontendTest, TheTextScreenSitsInTheMiddleOfThe640x480Area) {
+    constexpr std::uint32_t kBlue = 0x2040A0, kWhite = 0xFFFFFF;
+    std::vector<std::uint32_t> text(640 * 400, kBlue);
+    for (int x = 0; x < 640; ++x) text[static_cast<std::size_t>(x)] = kWhite;
+    frontend_->Present({640, 400, text});
+    // Rows of the window and the colour each must have.
+    const std::pair<int, std::uint32_t> rows[] = {{0, 0}, {39, 0}, {40, kWhite}, {41, kBlue}, {439, kBlue}, {440, 0}, {479, 0}};
+    bool shown = false;
+    for (auto end = std::chrono::steady_clock::now() + 5s; !shown && std::chrono::steady_clock::now() < end;) {
+        frontend_->NextEvent(frontend_->Now() + 20'000);  // lets the window take its expose events
+        auto screen = display_->Screen();
+        shown = screen.has_value();
+        for (auto [row, colour] : rows)
+            for (int x : {0, 320, 639}) shown = shown && screen->At(left_ + x, top_ + row) == colour;
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(SdlFrontendTest, KeysComeWithTheShiftStateOfTheRealModifiers) {
+    ASSERT_EQ(display_->Run({"xdotool", "key", "shift+a"}).exitCode, 0);
+    std::vector<InputEvent> events = EventsUntil(InputEvent::Kind::Key);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().keyWord, 0x1E41);
+    EXPECT_EQ(events.back().shiftFlags & shift_flag::kLeftShift, shift_flag::kLeftShift);
+    // Shift let go: a shift state without it follows.
+    bool released = false;
+    for (const InputEvent& event : EventsUntil(InputEvent::Kind::ShiftState))
+        released = event.kind == InputEvent::Kind::ShiftState && !(event.shiftFlags & shift_flag::kLeftShift);
+    EXPECT_TRUE(released);
+}
+
+TEST_F(SdlFrontendTest, MousePositionsAreIn640x480) {
+    ASSERT_EQ(display_->Run({"xdotool", "mousemove", "--window", window_, "123", "45", "click", "3"}).exitCode, 0);
+    std::vector<InputEvent> events = EventsUntil(InputEvent::Kind::MouseUp);
+    ASSERT_GE(events.size(), 2u);
+    const InputEvent& down = events[events.size() - 2];
+    EXPECT_EQ(down.kind, InputEvent::Kind::MouseDown);
+    EXPECT_EQ(down.x, 123);
+    EXPECT_EQ(down.y, 45);
+    EXPECT_EQ(down.button, 1);  // the right button
+    EXPECT_EQ(events.back().button, 1);
+}
+
+TEST_F(SdlFrontendTest, AWaitWithNoInputSleepsUntilItsDeadline) {
+    while (frontend_->NextEvent(frontend_->Now() + 100'000)) {
+    }  // until the pointer's arrival and the like have settled
+    const MicroTime start = frontend_->Now();
+    const std::clock_t cpuStart = std::clock();
+    EXPECT_FALSE(frontend_->NextEvent(start + 200'000));
+    const MicroTime waited = frontend_->Now() - start;
+    EXPECT_GE(waited, 200'000);
+    EXPECT_LT(waited, 300'000);
+    // Asleep, not spinning: well under a tenth of the time on the processor.
+    EXPECT_LT(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.02);
+}
+
+}  // namespace
+}  // namespace ravelton::platform

@@ -1,0 +1,177 @@
+// Ravelton in a real window on a virtual X display, driven with xdotool as a user would: what
+// the window shows is compared pixel for pixel with what the headless run of the same input shows.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "platform/frontend/headless/png_writer.h"
+#include "tests/scenario.h"
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_display.h"
+
+namespace ravelton::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScale = 2;
+const std::vector<std::string> kExitTrace{"mode 12h", "chirp", "mode 03h", "exit 0"};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The picture the headless run shows after the script.
+std::vector<std::uint32_t> HeadlessPicture(const std::string& script) {
+    Scenario scenario;
+    scenario.Run(script);
+    EXPECT_EQ(scenario.Shown().Width(), 640);
+    EXPECT_EQ(scenario.Shown().Height(), 480);
+    return scenario.Shown().Picture();
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = std::make_unique<XvfbDisplay>(640 * kScale + 120, 480 * kScale + 40);
+        if (!display_->Ready()) GTEST_SKIP() << "no real-window test: Xvfb cannot start here: " << display_->Problem();
+        std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-window-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        directory_ = pattern;
+        trace_ = directory_ + "/trace.txt";
+    }
+    void TearDown() override {
+        ravelton_.reset();
+        std::error_code ec;
+        if (!directory_.empty()) std::filesystem::remove_all(directory_, ec);
+    }
+
+    void Start() {
+        ravelton_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{RAVELTON_BINARY, "--scale", std::to_string(kScale), "--trace", trace_, "--clock",
+                                     "1995-07-08 10:20:30", "--drive", "C:=" + directory_},
+            ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}},
+                                  directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
+        Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7$"});
+        ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
+        window_ = Lines(found.output).at(0);
+        std::map<std::string, int> geometry;
+        for (const std::string& line : Lines(display_->Run({"xdotool", "getwindowgeometry", "--shell", window_}).output))
+            if (auto eq = line.find('='); eq != std::string::npos) geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        left_ = geometry["X"];
+        top_ = geometry["Y"];
+        EXPECT_EQ(geometry["WIDTH"], 640 * kScale);
+        EXPECT_EQ(geometry["HEIGHT"], 480 * kScale);
+    }
+
+    void Xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        ASSERT_EQ(display_->Run(arguments).exitCode, 0);
+    }
+    void Key(const std::string& name) { Xdotool({"key", name}); }
+    // The pointer to a 640x480 position, through the window's scale.
+    void PointAt(int x, int y) {
+        Xdotool({"mousemove", "--window", window_, std::to_string(x * kScale), std::to_string(y * kScale)});
+    }
+
+    // Waits until the window shows the picture, every pixel scaled up; on a timeout, reports
+    // how far it was off and keeps a PNG of the window for a look.
+    void ExpectWindowShows(const std::vector<std::uint32_t>& picture, const std::string& step) {
+        int wrong = 0;
+        std::vector<std::uint32_t> seen(picture.size());
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(20ms)) {
+            auto screen = display_->Screen();
+            if (!screen || screen->width < left_ + 640 * kScale || screen->height < top_ + 480 * kScale) continue;
+            wrong = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    auto i = static_cast<std::size_t>(y * 640 + x);
+                    seen[i] = screen->At(left_ + x * kScale, top_ + y * kScale);
+                    bool same = seen[i] == picture[i] &&
+                                screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) == picture[i];
+                    wrong += same ? 0 : 1;
+                }
+            if (wrong == 0) return;
+        }
+        std::string shot = (std::filesystem::temp_directory_path() / ("ravelton-window-" + step + ".png")).string();
+        platform::WritePng(shot, 640, 480, seen, nullptr);
+        ADD_FAILURE() << step << ": " << wrong << " pixels differ from the headless picture; the window is in " << shot;
+    }
+
+    std::vector<std::string> Trace() const { return Lines(ReadText(trace_)); }
+
+    std::unique_ptr<XvfbDisplay> display_;
+    std::unique_ptr<ChildProcess> ravelton_;
+    std::string directory_, trace_, window_;
+    int left_ = 0, top_ = 0;
+};
+
+TEST_F(RealWindow, F1OpensTheMenuAClickOpensATitleAndQEnds) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // A click on the empty desktop passes the About screen of start-up.
+    PointAt(600, 400);
+    Xdotool({"click", "1"});
+    const auto desktop = HeadlessPicture("click 600 400\n");
+    ExpectWindowShows(desktop, "desktop");
+
+    Key("F1");
+    ExpectWindowShows(HeadlessPicture("click 600 400\nkey F1\n"), "f1-menu");
+    Key("Escape");
+    ExpectWindowShows(desktop, "menu-closed");
+
+    PointAt(80, 10);
+    Xdotool({"click", "1"});
+    ExpectWindowShows(HeadlessPicture("click 600 400\nkey F1\nkey Esc\nclick 80 10\n"), "clicked-title");
+    Key("Escape");
+    Key("q");
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+    EXPECT_EQ(Trace(), kExitTrace);
+}
+
+TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
+    const struct {
+        int signal;
+        bool pastAbout;  // in the main loop, else in the About screen's own wait
+    } cases[] = {{SIGTERM, false}, {SIGINT, true}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        if (c.pastAbout) {
+            PointAt(600, 400);
+            Xdotool({"click", "1"});
+            ExpectWindowShows(HeadlessPicture("click 600 400\n"), "before-signal");
+        } else {
+            for (auto end = std::chrono::steady_clock::now() + 10s; Trace().size() < 2 && std::chrono::steady_clock::now() < end;)
+                std::this_thread::sleep_for(20ms);
+        }
+        ravelton_->Signal(c.signal);
+        EXPECT_EQ(ravelton_->Wait(20s), 0) << "signal " << c.signal;
+        EXPECT_EQ(Trace(), kExitTrace) << "signal " << c.signal;
+    }
+}
+
+TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {
+    std::string errors = (std::filesystem::temp_directory_path() / "ravelton-no-display.txt").string();
+    ChildProcess ravelton({RAVELTON_BINARY},
+                          {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+                           "/dev/null", errors});
+    EXPECT_EQ(ravelton.Wait(20s), 2);
+    auto lines = Lines(ReadText(errors));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("--headless --script FILE"), std::string::npos) << lines[0];
+    std::filesystem::remove(errors);
+}
+
+}  // namespace
+}  // namespace ravelton::testing
