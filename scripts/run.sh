@@ -8,7 +8,7 @@ cmake --preset release -S "$top" >/dev/null
 cmake --build --preset release -j"$(nproc)"
 bin="$top/build/release/ravelton"
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$bin" --help | grep -q -- --scale; then
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cd "$top/build/release" && exec "$bin" "$@"
 fi
 
