@@ -44,6 +44,21 @@ struct Fd {
     }
 };
 
+// Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
+// refused before it is read from.
+std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, const std::string& relative, int flags,
+                                                                 mode_t mode, bool canRead, bool canWrite) {
+    int fd = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode);
+    if (fd < 0) return DosErrorFromErrno(-fd, DosError::AccessDenied);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DosError::AccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(fd, canRead, canWrite));
+}
+
 }  // namespace
 
 std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error) {
@@ -144,15 +159,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const
     auto relative = Resolve(file);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    int fd = OpenBeneath(rootFd_, std::get<std::string>(relative), flags | O_NONBLOCK);
-    if (fd < 0) return DosErrorFromErrno(-fd, DosError::AccessDenied);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return DosError::AccessDenied;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(fd, mode != OpenMode::Write, mode != OpenMode::Read));
+    return OpenRegularFile(rootFd_, std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
@@ -172,15 +179,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(con
         relative = Join(std::get<std::string>(parentPath), file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    int fd = OpenBeneath(rootFd_, relative, O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK, mode);
-    if (fd < 0) return DosErrorFromErrno(-fd, DosError::AccessDenied);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return DosError::AccessDenied;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(fd, true, true));
+    return OpenRegularFile(rootFd_, relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
 }
 
 DosError HostDirectoryDrive::Remove(const DosPath& file) {
