@@ -66,6 +66,9 @@ void RunEditor(Program& program, EditorKind& kind) {
     program.Editor().modifiedFlag = false;
     if (!kind.Open(program)) return;
     platform::ScreenLayer& screen = program.Screen();
+    // Closing the window while the page holds unwritten changes asks first.
+    EditBuffer& buffer = program.Editor();
+    screen.SetUnsavedWorkQuery([&buffer] { return buffer.modifiedFlag; });
     DrawEditorWindow(program, kind.Title());
     kind.RefillPage(program);
     for (bool open = true; open;) {
@@ -78,6 +81,7 @@ void RunEditor(Program& program, EditorKind& kind) {
         if (mouse.action) open = Run(program, kind, *mouse.action);
         else if (mouse.redrawDump) DrawDump(program);
     }
+    screen.SetUnsavedWorkQuery(nullptr);
     screen.ClearDesktop();
 }
 

@@ -136,6 +136,20 @@ TEST(QuitTest, UnwrittenChangesAskFirst) {
     EXPECT_EQ(clean.exitCode, 0);
 }
 
+TEST(QuitTest, AnEditorWithUnwrittenChangesAsksFirst) {
+    // A byte of the memory editor's page changed and not written.
+    const std::string edited = std::string(kPastAbout) + "key m\nclick 84 35\ntype 1\nkey Enter\n";
+    Outcome lose = RunAndClose(edited, std::nullopt, true);
+    EXPECT_EQ(lose.questions, 1);
+    EXPECT_EQ(lose.exitCode, 0);
+    Outcome back = RunAndClose(edited, std::nullopt, false);
+    EXPECT_EQ(back.questions, 1);
+    EXPECT_EQ(back.exitCode, 3);  // still in the editor with its changes
+    Outcome unchanged = RunAndClose(std::string(kPastAbout) + "key m\n", std::nullopt, false);
+    EXPECT_EQ(unchanged.questions, 0);
+    EXPECT_EQ(unchanged.exitCode, 0);
+}
+
 TEST(QuitTest, AScreenWaitingOnItsOwnEndsAtOnceInTextMode) {
     const struct {
         const char* what;
