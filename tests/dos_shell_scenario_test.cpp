@@ -44,13 +44,15 @@ TEST(DosShell, TypedCommandsRunAndShowOnTheTextScreen) {
     UsePlainShell(s);
     std::string shot = s.HostDirectory() + "/shell.png";
     // The script runs out inside the shell, so the text screen is still there to look at.
-    EXPECT_EQ(s.Run(std::string(kOpenShell) + "type echo hello\nkey Enter\ntype echo \"$COMSPEC\"\nkey Enter\nshot " +
-                    shot + "\n"),
+    // A script's wait gives the shell that much real time: the late line shows.
+    EXPECT_EQ(s.Run(std::string(kOpenShell) + "type echo hello\nkey Enter\ntype echo \"$COMSPEC\"\nkey Enter\n" +
+                    "type sleep 0.5; echo later\nkey Enter\nwait 20\nshot " + shot + "\n"),
               3);
     EXPECT_FALSE(s.Pc().Video().Graphics());
     EXPECT_TRUE(HasRow(s, "EXIT to return to program!"));
     EXPECT_TRUE(HasRow(s, "hello"));
     EXPECT_TRUE(HasRow(s, "C:\\COMMAND.COM"));  // the DOS environment came along
+    EXPECT_TRUE(HasRow(s, "later"));
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_EQ(s.Trace(), (std::vector<std::string>{"mode 12h", "chirp", "chirp", "mode 03h"}));
 }

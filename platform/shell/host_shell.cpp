@@ -18,6 +18,7 @@ namespace ravelton::platform {
 namespace {
 
 constexpr auto kWriteLimit = std::chrono::milliseconds(500);
+constexpr std::size_t kReadLimit = 1 << 16;  // a program that never stops writing still lets the keys in
 constexpr auto kHangUpLimit = std::chrono::milliseconds(2000);
 constexpr int kSignalsToDefault[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
@@ -119,6 +120,7 @@ std::string HostShell::Read(std::chrono::milliseconds wait) {
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
+            if (out.size() >= kReadLimit) return out;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -28,7 +28,8 @@ public:
 
     // Sends typed bytes; what the terminal cannot take within a short while is dropped.
     void Write(std::string_view bytes);
-    // The output waiting now, or, when none is there, the first that comes within the wait.
+    // The output waiting now (up to 64 KB), or, when none is there, the first that comes within
+    // the wait.
     std::string Read(std::chrono::milliseconds wait);
     bool Running();
     // The exit code once it ended: its own, or 128 plus the signal that ended it.

@@ -18,6 +18,7 @@ constexpr milliseconds kFirstPromptWait{3000};  // a shell reading its start-up 
 constexpr milliseconds kAnswerWait{500};        // the echo of a key, the output of a command
 constexpr milliseconds kQuiet{50};               // no more output for this long: it has answered
 constexpr milliseconds kSettleLimit{1000};       // a shell that never stops talking still gets keys
+constexpr milliseconds kCatchUpLimit{5000};      // the longest real wait for one stretch of machine time
 
 std::uint32_t CellAddress(int row, int column) {
     return Vga::kTextBuffer + static_cast<std::uint32_t>((row * Vga::kTextColumns + column) * 2);
@@ -31,6 +32,7 @@ public:
 private:
     void Seed();
     void Settle(milliseconds wait);
+    void WaitForInput();
     void Feed(const std::string& output);
     void Show();
     void Note() {
@@ -64,8 +66,10 @@ void Session::Feed(const std::string& output) {
 void Session::Settle(milliseconds wait) {
     std::string output = shell_.Read(wait);
     if (output.empty()) return;
-    auto start = Clock::now();
     Feed(output);
+    // Only what was typed gets an answer waited for; otherwise what is there is shown as it comes.
+    if (wait.count() == 0) return;
+    auto start = Clock::now();
     while (Clock::now() - start < kSettleLimit) {
         output = shell_.Read(kQuiet);
         if (output.empty()) break;
@@ -87,6 +91,23 @@ void Session::Show() {
     pc_.Mem().Write16(bda::kCursorPosition, static_cast<std::uint16_t>((row << 8) | cursor.column));
 }
 
+// The machine waits for input. When its time ran ahead of real time (headless, a script's wait),
+// the shell gets that time for real, bounded, and what it prints meanwhile is taken in.
+void Session::WaitForInput() {
+    auto realStart = Clock::now();
+    MicroTime machineStart = pc_.Front().Now();
+    pc_.WaitPoint();
+    auto ahead = std::chrono::microseconds(pc_.Front().Now() - machineStart) - (Clock::now() - realStart);
+    if (ahead <= Clock::duration::zero()) return;
+    auto until = Clock::now() + std::min<Clock::duration>(ahead, kCatchUpLimit);
+    while (Clock::now() < until) {
+        auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+        std::string output = shell_.Read(std::max(left, milliseconds(1)));
+        if (!output.empty()) Feed(output);
+        if (!shell_.Running()) return;
+    }
+}
+
 SessionEnd Session::Run() {
     Seed();
     milliseconds wait = kFirstPromptWait;
@@ -100,7 +121,7 @@ SessionEnd Session::Run() {
             shell_.HangUp();
             return {0, directory_};
         }
-        pc_.WaitPoint();
+        WaitForInput();
         while (auto word = pc_.Keys().Pop()) {
             std::uint8_t flags = pc_.Keys().ShiftFlags();
             pc_.KeyConsumed();
