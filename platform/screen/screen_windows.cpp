@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine/machine.h"
 #include "platform/screen/screen_layer.h"
 #include "platform/screen/window.h"
 
@@ -43,8 +47,12 @@ void ScreenLayer::ClearWorkArea(int number) {
     auto* window = Find(windows_, number);
     if (!window) return;
     const Box& work = window->WorkArea();
-    for (int y = work.y1; y <= work.y2; ++y)
-        for (int x = work.x1; x <= work.x2; ++x) Plot(x, y, background_);
+    Vga& vga = machine_.Video();
+    int x1 = std::max(work.x1, 0), x2 = std::min(work.x2, Vga::kWidth - 1);
+    int y1 = std::max(work.y1, 0), y2 = std::min(work.y2, Vga::kHeight - 1);
+    if (x1 > x2 || y1 > y2) return;
+    for (int y = y1; y <= y2; ++y) std::memset(vga.Row(y) + x1, background_, static_cast<std::size_t>(x2 - x1 + 1));
+    vga.Touch(y1, y2);
 }
 
 void ScreenLayer::CloseWindow(int number) { windows_.erase(number); }
