@@ -1,6 +1,8 @@
 #include <cstdint>
 
 #include "app/about_screen.h"
+#include "app/dos_shell.h"
+#include "app/help_viewer.h"
 #include "app/program.h"
 #include "editors/memory_editor.h"
 
@@ -48,14 +50,18 @@ void Program::RunCommand(Command command) {
         case Command::MemoryEditor:
             MemoryEditor(*this);
             break;
+        case Command::Help:
+            HelpViewer(*this);
+            break;
+        case Command::DosShell:
+            RunDosShell(*this);
+            break;
         // The other commands arrive with their screens.
         case Command::SystemInfo:
         case Command::ProgramInfo:
         case Command::DriveInfo:
         case Command::FileEditor:
         case Command::SectorEditor:
-        case Command::Help:
-        case Command::DosShell:
             break;
     }
 }

@@ -53,6 +53,11 @@ void Program::BuildMenuBar() {
             break;
         }
     }
+    RebuildMenuBar();
+}
+
+void Program::RebuildMenuBar() {
+    platform::ScreenLayer& screen = Screen();
     screen.BuildMenuBar(menuTable_);
     screen.UseWholeScreen();
     screen.ClearDesktop();

@@ -49,6 +49,8 @@ public:
     void EndProgram();  // exit code 0, through DOS
 
     void BuildMenuBar();
+    // The bar again from the menu table as it stands, without reading the menu data anew.
+    void RebuildMenuBar();
     void SetUiColours();
     void RunCommand(Command command);
 

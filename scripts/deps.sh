@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev
+  libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev libvterm-dev
   libsdl2-dev xvfb xdotool
   dosfstools mtools
 )

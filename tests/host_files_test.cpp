@@ -212,3 +212,32 @@ TEST_F(HostFiles, CreateMakesTheFileAndDatesBefore1980ShowAs1980) {
 
 }  // namespace
 }  // namespace ravelton::platform
+
+namespace ravelton::platform {
+namespace {
+
+TEST_F(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
+    fs::create_directories(root_ + "/Sub Dir/deeper");
+    fs::create_symlink(root_ + "/Sub Dir", root_ + "/shortcut");
+    FileSystem* c = machine_->Files(2);
+    ASSERT_NE(c, nullptr);
+    struct Case {
+        std::string host;
+        std::optional<DosPath> dos;
+    };
+    const Case cases[] = {
+        {root_, DosPath{}},
+        {root_ + "/Sub Dir", DosPath{"SUBDIR~1"}},
+        {root_ + "/Sub Dir/deeper/", DosPath{"SUBDIR~1", "DEEPER"}},
+        {root_ + "/shortcut/deeper", DosPath{"SUBDIR~1", "DEEPER"}},  // the real place, through the link
+        {root_ + "/readme.txt", std::nullopt},                          // not a directory
+        {top_, std::nullopt},                                           // outside the drive
+        {root_ + "/gone", std::nullopt},
+    };
+    for (const Case& k : cases) EXPECT_EQ(c->DosPathOf(k.host), k.dos) << k.host;
+    // And the way there again.
+    EXPECT_EQ(c->HostPathOf({"SUBDIR~1", "DEEPER"}), root_ + "/Sub Dir/deeper");
+}
+
+}  // namespace
+}  // namespace ravelton::platform

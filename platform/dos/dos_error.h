@@ -12,6 +12,8 @@ enum class DosError : std::uint16_t {
     TooManyOpenFiles = 0x04,
     AccessDenied = 0x05,
     InvalidHandle = 0x06,
+    InsufficientMemory = 0x08,
+    InvalidFormat = 0x0B,
     InvalidAccessCode = 0x0C,
     InvalidDrive = 0x0F,
     NoMoreFiles = 0x12,

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/dos/exec_function.h"
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_functions.h"
 #include "platform/dos/ioctl.h"
@@ -153,7 +154,9 @@ constexpr DosFunction kFunctions[] = {
     {0x48, Allocate},
     {0x49, Release},
     {0x4A, Resize},
+    {0x4B, LoadAndExecute},
     {0x4C, Terminate},
+    {0x4D, ChildReturnCode},
     {0x4E, FindFirst},
     {0x4F, FindNext},
     {0x51, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},

@@ -13,6 +13,7 @@ struct DosState {
     std::uint16_t firstMcb = 0;
     std::uint8_t lastDrive = 26;  // drive letters A..Z may be selected
     std::uint16_t dtaSegment = 0, dtaOffset = 0x80;  // the disk transfer area
+    std::uint16_t childReturnCode = 0;  // of the last program run (INT 21h AH=4Dh)
 };
 
 }  // namespace ravelton::platform

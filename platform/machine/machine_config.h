@@ -51,6 +51,11 @@ struct MachineConfig {
     char startDrive = 'C';
     std::optional<ClockSetting> clock;  // nullopt: the host's local time at start
     std::array<PrinterConfig, 3> printers{};  // LPT1..LPT3
+    // The host directory the machine was started in: where the command interpreter starts when
+    // the current drive has no host directory behind it.
+    std::string startDirectory;
+    // The user's shell that the command interpreter runs; empty: $SHELL, else /bin/sh.
+    std::string shell;
 
     // The defaults a run without options gets: A: an empty floppy drive, C: the given directory,
     // LPT1 appending to LPT1.PRN there.

@@ -6,6 +6,7 @@
 #include "platform/machine/machine.h"
 #include "platform/screen/font.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/window.h"
 
 namespace ravelton::platform {
 
@@ -13,6 +14,8 @@ ScreenLayer::ScreenLayer(Machine& machine) : machine_(machine) {
     // Until a program sets its own: grey menus, raised white and dark grey edges, yellow on red alerts.
     uiColours_ = {{{0, 7}, {0, 7}, {1, 4}, {0, 7}, {15, 8}, {1, 15}, {1, 0}, {0, 7}, {14, 4}}};
 }
+
+ScreenLayer::~ScreenLayer() = default;
 
 void ScreenLayer::Call(std::uint8_t number, Registers& regs) { machine_.Interrupt(number, regs); }
 
@@ -27,6 +30,7 @@ int ScreenLayer::AdapterClass() {
 }
 
 void ScreenLayer::PutPixel(int x, int y, int colour) {
+    if (x < clipX1_ || x > clipX2_ || y < clipY1_ || y > clipY2_) return;
     Vga& vga = machine_.Video();
     std::uint8_t old = vga.Pixel(x, y);
     auto c = static_cast<std::uint8_t>(colour & 15);
@@ -59,8 +63,8 @@ void ScreenLayer::DrawLine(int x1, int y1, int x2, int y2) {
 void ScreenLayer::FillBox(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1 + originX_, 0), x2 = std::min(x2 + originX_, 639);
-    y1 = std::max(y1 + originY_, 0), y2 = std::min(y2 + originY_, 479);
+    x1 = std::max(x1 + originX_, clipX1_), x2 = std::min(x2 + originX_, clipX2_);
+    y1 = std::max(y1 + originY_, clipY1_), y2 = std::min(y2 + originY_, clipY2_);
     if (x1 > x2 || y1 > y2) return;
     Vga& vga = machine_.Video();
     auto colour = static_cast<std::uint8_t>(foreground_);
@@ -112,8 +116,8 @@ void ScreenLayer::DrawGlyph(int x, int y, std::uint8_t code) {
     auto rows = GlyphRows(fontHeight_, code);
     int top = y - fontHeight_ + 1;
     Vga& vga = machine_.Video();
-    if (x >= 0 && x + 8 <= Vga::kWidth && top >= 0 && y < Vga::kHeight) {
-        // The whole cell is on the screen: eight pixels at a time.
+    if (x >= clipX1_ && x + 7 <= clipX2_ && top >= clipY1_ && y <= clipY2_) {
+        // The whole cell is in the drawing area: eight pixels at a time.
         switch (mode_) {
             case GraphMode::Replace: CellRows(vga, x, top, rows, [](std::uint64_t, std::uint64_t p) { return p; }); break;
             case GraphMode::Or: CellRows(vga, x, top, rows, [](std::uint64_t v, std::uint64_t p) { return v | p; }); break;
@@ -141,7 +145,7 @@ void ScreenLayer::DrawText(int x, int y, std::string_view text) {
         std::size_t run = 0;
         while (mode_ == GraphMode::Replace && i + run < text.size() && text[i + run] == ' ') ++run;
         int right = x + static_cast<int>(run) * 8 - 1;
-        if (run > 1 && x >= 0 && right < Vga::kWidth && top >= 0 && y < Vga::kHeight) {
+        if (run > 1 && x >= clipX1_ && right <= clipX2_ && top >= clipY1_ && y <= clipY2_) {
             for (int row = top; row <= y; ++row) std::memset(vga.Row(row) + x, background_, run * 8);
             vga.Touch(top, y);
             x = right + 1;
@@ -154,13 +158,15 @@ void ScreenLayer::DrawText(int x, int y, std::string_view text) {
     }
 }
 
-void ScreenLayer::Text(int x, int y, std::string_view text, int foreground, int background) {
-    auto saved = std::tuple{foreground_, background_, mode_, originX_, originY_};
+void ScreenLayer::Text(int x, int y, std::string_view text, int foreground, int background, bool bold) {
+    auto saved = std::tuple{foreground_, background_, mode_, fontHeight_, bold_, originX_, originY_, clipX1_, clipY1_, clipX2_, clipY2_};
     SetColours(foreground, background);
     mode_ = GraphMode::Replace;
-    originX_ = originY_ = 0;
+    fontHeight_ = 16;
+    bold_ = bold;
+    UseWholeScreen();
     DrawText(x, y, text);
-    std::tie(foreground_, background_, mode_, originX_, originY_) = saved;
+    std::tie(foreground_, background_, mode_, fontHeight_, bold_, originX_, originY_, clipX1_, clipY1_, clipX2_, clipY2_) = saved;
 }
 
 SavedArea ScreenLayer::Save(int x1, int y1, int x2, int y2) const {
@@ -174,6 +180,12 @@ void ScreenLayer::Restore(const SavedArea& area) {
     std::size_t i = 0;
     for (int y = area.y1; y <= area.y2; ++y)
         for (int x = area.x1; x <= area.x2; ++x) machine_.Video().SetPixel(x, y, area.pixels[i++]);
+}
+
+void ScreenLayer::SetDrawingArea(int x1, int y1, int x2, int y2) {
+    clipX1_ = std::max(x1, 0), clipY1_ = std::max(y1, 0);
+    clipX2_ = std::min(x2, 639), clipY2_ = std::min(y2, 479);
+    SetDrawingOrigin(x1, y1);
 }
 
 void ScreenLayer::SetUiColour(int entry, int first, int second) {

@@ -100,6 +100,8 @@ UiEvent ScreenLayer::PollEvent() {
             }
             return {};
         }
+        if (buttons == 1)
+            if (auto event = WindowPress(MouseX(), MouseY())) return *event;
         return {UiEvent::MouseDown, buttons};
     }
     return {};

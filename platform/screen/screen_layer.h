@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,16 +16,25 @@ namespace ravelton::platform {
 
 class Machine;
 class Vga;
+class ScreenWindow;
 
 enum class GraphMode { Replace = 1, Or = 2, Xor = 3, And = 4 };
 enum class DateFormat { MonthDayYear, DayMonthYear, YearMonthDay };
 
 // What the event poll saw.
 struct UiEvent {
-    enum Kind { None = 0, MenuPick = 1, KeyPress = 2, MouseDown = 3, CloseBox = 4 };
-    int kind = None;  // 7..16: scroll messages of a window
-    int value = 0;    // menu entry, BIOS key word, or slider position
+    enum Kind {
+        None = 0, MenuPick = 1, KeyPress = 2, MouseDown = 3, CloseBox = 4,
+        // A window's scroll messages: its arrows, the page areas beside its sliders, a slider dragged.
+        UpArrow = 7, DownArrow = 8, LeftArrow = 9, RightArrow = 10,
+        PageAbove = 11, PageBelow = 12, PageLeft = 13, PageRight = 14,
+        VerticalDragged = 15, HorizontalDragged = 16,
+    };
+    int kind = None;
+    int value = 0;  // menu entry, BIOS key word, mouse buttons, or slider position in thousandths
 };
+
+enum class ScrollBar { Vertical, Horizontal };
 
 // A rectangle of the frame kept so that a widget can put back what it covered.
 struct SavedArea {
@@ -38,6 +49,7 @@ public:
     static constexpr int kBarHeight = 20;  // the menu bar covers rows 0..19
 
     explicit ScreenLayer(Machine& machine);
+    ~ScreenLayer();
 
     // The display adapter's class: 3 when the video BIOS answers the EGA information call.
     int AdapterClass();
@@ -55,13 +67,16 @@ public:
     int FontHeight() const { return fontHeight_; }
     void SetBold(bool on) { bold_ = on; }
 
-    // Drawing, relative to the current drawing origin, in the current colours and graph mode.
+    // Drawing, relative to the current drawing origin and inside the current drawing area, in
+    // the current colours and graph mode.
     void DrawText(int x, int y, std::string_view text);
     void DrawPoint(int x, int y);
     void DrawLine(int x1, int y1, int x2, int y2);
     void FillBox(int x1, int y1, int x2, int y2);
     void SetDrawingOrigin(int x, int y) { originX_ = x; originY_ = y; }
-    void UseWholeScreen() { SetDrawingOrigin(0, 0); }
+    // Drawing goes only inside the box (absolute, corners inclusive), with its top-left corner as origin.
+    void SetDrawingArea(int x1, int y1, int x2, int y2);
+    void UseWholeScreen() { SetDrawingArea(0, 0, 639, 479); }
 
     // Widgets.
     int AlertBox(int icon, std::string_view text, int defaultButton, std::string_view buttons);
@@ -70,6 +85,17 @@ public:
     void DrawMenuBar();
     void ClearDesktop();
     void SetUiColour(int entry, int first, int second);
+
+    // Windows with a title bar, a close box and two scroll bars. Opening one makes its work area
+    // the drawing area; clicks on its parts come from PollEvent as the window events.
+    void OpenWindow(int number, int x, int y, int width, int height);
+    void SetWindowTitle(int number, std::string_view title);
+    int WorkAreaWidth(int number) const;
+    int WorkAreaHeight(int number) const;
+    void SetSliderSize(int number, ScrollBar bar, int thousandths);
+    void SetSliderPosition(int number, ScrollBar bar, int thousandths);
+    void ClearWorkArea(int number);  // in the background colour
+    void CloseWindow(int number);
 
     // Input.
     UiEvent PollEvent();
@@ -110,7 +136,8 @@ public:
     SavedArea Save(int x1, int y1, int x2, int y2) const;
     void Restore(const SavedArea& area);
     void Plot(int x, int y, int colour);  // absolute, replace
-    void Text(int x, int y, std::string_view text, int foreground, int background);  // absolute, replace
+    // Absolute, replace, in the widgets' own 8x16 font whatever the program set.
+    void Text(int x, int y, std::string_view text, int foreground, int background, bool bold = false);
     struct Colours {
         int first, second;
     };
@@ -131,6 +158,7 @@ private:
         std::vector<MenuItem> items;
     };
     int RunMenu(int title, bool byMouse);  // the picked entry or -1
+    std::optional<UiEvent> WindowPress(int x, int y);  // a left press on a window's parts
 
     void DrawGlyph(int x, int y, std::uint8_t code);
     template <typename Combine>
@@ -143,6 +171,8 @@ private:
     int fontHeight_ = 16;
     bool bold_ = false;
     int originX_ = 0, originY_ = 0;
+    int clipX1_ = 0, clipY1_ = 0, clipX2_ = 639, clipY2_ = 479;
+    std::map<int, std::unique_ptr<ScreenWindow>> windows_;
     std::array<Colours, 9> uiColours_{};
     std::vector<MenuTitle> menu_;
     bool menuBuilt_ = false;

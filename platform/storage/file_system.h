@@ -44,6 +44,12 @@ public:
     virtual std::optional<std::string> VolumeLabel() = 0;
     // The host directory a path names, for programs run on the host (none on an image).
     virtual std::optional<std::string> HostPathOf(const DosPath& directory) = 0;
+    // The other way: the DOS path of a host directory inside the drive (none on an image, or
+    // when the directory lies outside).
+    virtual std::optional<DosPath> DosPathOf(const std::string& hostDirectory) {
+        (void)hostDirectory;
+        return std::nullopt;
+    }
 };
 
 // An entry of a directory by its DOS name, or the entry of the path itself.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/storage/beneath.h"
@@ -214,6 +216,34 @@ std::optional<std::string> HostDirectoryDrive::HostPathOf(const DosPath& directo
     auto relative = Resolve(directory);
     if (auto* path = std::get_if<std::string>(&relative)) return path->empty() ? path_ : path_ + "/" + *path;
     return std::nullopt;
+}
+
+std::optional<DosPath> HostDirectoryDrive::DosPathOf(const std::string& hostDirectory) {
+    char root[PATH_MAX], target[PATH_MAX];
+    if (!::realpath(path_.c_str(), root) || !::realpath(hostDirectory.c_str(), target)) return std::nullopt;
+    std::string base = root, full = target;
+    if (full == base) return DosPath{};
+    if (base != "/") base += '/';
+    if (full.compare(0, base.size(), base) != 0) return std::nullopt;
+    DosPath dos;
+    std::string relative;
+    std::size_t start = base.size();
+    while (start < full.size()) {
+        std::size_t slash = full.find('/', start);
+        if (slash == std::string::npos) slash = full.size();
+        std::string name = full.substr(start, slash - start);
+        start = slash + 1;
+        auto listing = ListHost(relative);
+        if (std::holds_alternative<DosError>(listing)) return std::nullopt;
+        const auto& entries = std::get<std::vector<HostEntry>>(listing);
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostEntry& e) {
+            return e.hostName == name && (e.dos.attributes & attribute::kDirectory);
+        });
+        if (found == entries.end()) return std::nullopt;
+        dos.push_back(found->dos.name);
+        relative = Join(relative, name);
+    }
+    return dos;
 }
 
 }  // namespace ravelton::platform

@@ -21,6 +21,7 @@ public:
     DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
     std::optional<std::string> VolumeLabel() override { return std::nullopt; }
     std::optional<std::string> HostPathOf(const DosPath& directory) override;
+    std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override;
 
     struct HostEntry {
         std::string hostName;

@@ -1,0 +1,125 @@
+#include "app/dos_shell.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "app/program.h"
+#include "platform/pc.h"
+#include "ui/chirp.h"
+#include "ui/data_segment.h"
+
+namespace ravelton {
+namespace {
+
+constexpr std::uint8_t kWhiteOnBlack = 0x0F;
+constexpr std::uint32_t kEnvironmentLimit = 32768;  // the largest block DOS gives an environment
+constexpr std::size_t kProgramNameLimit = 127;
+
+std::uint32_t DataAddress(Program& program, std::uint16_t offset) {
+    return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + offset;
+}
+
+void WriteBytes(Program& program, std::uint32_t at, std::string_view bytes) {
+    for (char c : bytes) program.Pc().WriteMemory(at++, static_cast<std::uint8_t>(c));
+}
+
+// Text at the cursor in the text attribute: each character with its colour, then the teletype
+// moves on (and handles CR and LF).
+void WriteText(Program& program, std::string_view text, std::uint8_t attribute) {
+    for (char c : text) {
+        if (c != '\r' && c != '\n') {
+            platform::Registers put;
+            put.setAh(0x09);
+            put.setAl(static_cast<std::uint8_t>(c));
+            put.setBl(attribute);
+            put.cx = 1;
+            program.Service(0x10, put);
+        }
+        platform::Registers teletype;
+        teletype.setAh(0x0E);
+        teletype.setAl(static_cast<std::uint8_t>(c));
+        teletype.setBl(attribute);
+        program.Service(0x10, teletype);
+    }
+}
+
+// COMSPEC from the program's environment block (the segment in the PSP's word at 2Ch): the
+// name matched in any case, blanks after it skipped, the value after "="; else command.com.
+std::string CommandInterpreter(Program& program) {
+    platform::Pc& pc = program.Pc();
+    std::uint32_t psp = std::uint32_t{pc.Image().pspSegment} << 4;
+    std::uint32_t environment = std::uint32_t{static_cast<std::uint16_t>(pc.ReadMemory(psp + 0x2C) | (pc.ReadMemory(psp + 0x2D) << 8))} << 4;
+    std::uint32_t at = environment;
+    while (at - environment < kEnvironmentLimit) {
+        std::string entry;
+        while (at - environment < kEnvironmentLimit) {
+            std::uint8_t c = pc.ReadMemory(at++);
+            if (c == 0) break;
+            entry.push_back(static_cast<char>(c));
+        }
+        if (entry.empty()) break;
+        std::size_t equals = entry.find('=');
+        if (equals == std::string::npos) continue;
+        std::string name = entry.substr(0, equals);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        std::string upper;
+        for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (upper == "COMSPEC") return entry.substr(equals + 1);
+    }
+    return "command.com";
+}
+
+// INT 21h AX=4B00h with "/c " and an empty command: the interpreter stays until EXIT.
+void Execute(Program& program, const std::string& interpreter) {
+    const std::uint16_t segment = program.Pc().Image().dataSegment;
+    std::string name = interpreter.substr(0, kProgramNameLimit);
+    WriteBytes(program, DataAddress(program, data::kShellProgram), name + '\0');
+    WriteBytes(program, DataAddress(program, data::kShellTail), std::string("\x03/c \r", 5));
+    std::string fcb(16, '\0');
+    fcb.replace(1, 11, 11, ' ');
+    WriteBytes(program, DataAddress(program, data::kShellFcbs), fcb + fcb);
+
+    std::uint32_t block = DataAddress(program, data::kShellParameters);
+    auto word = [&](std::uint32_t offset, std::uint16_t value) {
+        program.Pc().WriteMemory(block + offset, static_cast<std::uint8_t>(value & 0xFF));
+        program.Pc().WriteMemory(block + offset + 1, static_cast<std::uint8_t>(value >> 8));
+    };
+    word(0, 0);  // the interpreter gets a copy of the program's environment
+    word(2, data::kShellTail), word(4, segment);
+    word(6, data::kShellFcbs), word(8, segment);
+    word(10, data::kShellFcbs + 16), word(12, segment);
+
+    RegisterBlock& regs = program.Registers();
+    regs.setAx(0x4B00);
+    regs.DS = segment;
+    regs.setDx(data::kShellProgram);
+    regs.ES = segment;
+    regs.setBx(data::kShellParameters);
+    program.CallInterrupt(0x21);
+    // Carry set: it could not be started; the program goes on as after EXIT, without a message.
+}
+
+}  // namespace
+
+void RunDosShell(Program& program) {
+    Chirp(program);
+    program.SetVideoMode(3);
+
+    platform::Registers cursor;
+    cursor.setAh(0x02);
+    cursor.setBh(0);
+    cursor.setDh(24);
+    cursor.setDl(0);
+    program.Service(0x10, cursor);
+    WriteText(program, "EXIT to return to program!\r\n", kWhiteOnBlack);
+
+    Execute(program, CommandInterpreter(program));
+
+    program.SetVideoMode(0x12);
+    program.SetUiColours();
+    program.RebuildMenuBar();
+    Chirp(program);
+}
+
+}  // namespace ravelton
