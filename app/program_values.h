@@ -37,6 +37,9 @@ struct ProgramValues {
     std::string cursorKeyLetters;
     std::string escapeText;
     int selectedRow = 0;
+    // The drive (1 = A:) and logical sector the disk services work on.
+    std::int32_t currentDrive = 0;
+    std::int32_t currentSector = 0;
 };
 
 }  // namespace ravelton

@@ -8,6 +8,8 @@ namespace data {
 inline constexpr std::uint16_t kPathBuffer = 0x0100;   // 64 bytes: a current directory
 inline constexpr std::uint16_t kDeviceName = 0x0180;   // 16 bytes: a device or file name
 inline constexpr std::uint16_t kOutputBuffer = 0x0200;  // 128 bytes: a line on its way out
+inline constexpr std::uint16_t kSectorBuffer = 0x0280;  // 512 bytes: one sector for INT 25h/26h
+inline constexpr std::uint16_t kSectorRequest = 0x0480; // 10 bytes: the large-volume request packet
 inline constexpr std::uint16_t kHelpFileName = 0x4000;    // 16 bytes: the help file's name
 inline constexpr std::uint16_t kHelpReadBuffer = 0x4100;  // 512 bytes: the help file as it is read
 inline constexpr std::uint16_t kShellProgram = 0x4400;    // 128 bytes: the command interpreter's name

@@ -1,0 +1,23 @@
+#include "disk/drive_kind.h"
+
+#include "app/program.h"
+#include "ui/chirp.h"
+
+namespace ravelton {
+
+std::string DriveKindText(Program& program) {
+    RegisterBlock& regs = program.Registers();
+    regs.setAx(0x4408);
+    regs.setBl(static_cast<std::uint8_t>(program.Values().currentDrive));
+    program.CallInterrupt(0x21);
+    // Only AX is looked at: a rejected call leaves its error code there, which is not 0.
+    return regs.ax() == 0 ? "removeable" : "nonremoveable";
+}
+
+int AskForDisk(Program& program) {
+    Chirp(program);
+    std::string letter(1, static_cast<char>(64 + program.Values().currentDrive));
+    return program.Alert(2, "||Insert a disk in Drive " + letter + "!", 1, "_Cont|_Abort");
+}
+
+}  // namespace ravelton

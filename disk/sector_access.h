@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ravelton {
+
+class Program;
+
+// One 512-byte logical sector of CurrentDrive at CurrentSector, to or from the editors' page,
+// through INT 25h/26h. The outcome is left in the register block: carry set = failure, AH the
+// BIOS status, AL the DOS code.
+void ReadSector(Program& program);
+void WriteSector(Program& program);
+
+}  // namespace ravelton
