@@ -4,7 +4,9 @@
 #include "app/dos_shell.h"
 #include "app/help_viewer.h"
 #include "app/program.h"
+#include "disk/drive_selector.h"
 #include "editors/memory_editor.h"
+#include "editors/sector_editor.h"
 
 namespace ravelton {
 namespace {
@@ -56,12 +58,16 @@ void Program::RunCommand(Command command) {
         case Command::DosShell:
             RunDosShell(*this);
             break;
+        case Command::SectorEditor:
+            SectorEditor(*this);
+            break;
+        case Command::DriveInfo:
+            DriveSelector(*this, 260, 32, SelectorMode::Information);
+            break;
         // The other commands arrive with their screens.
         case Command::SystemInfo:
         case Command::ProgramInfo:
-        case Command::DriveInfo:
         case Command::FileEditor:
-        case Command::SectorEditor:
             break;
     }
 }

@@ -31,6 +31,8 @@ public:
     virtual std::string PrintDetail(Program& program) = 0;
     // The button a key's command flashes, if any.
     virtual std::optional<EditorButton> KeyFlash(EditorCommand command) const = 0;
+    // True once a failure (a page that could not be read) has ended the editor.
+    virtual bool Ended() const { return false; }
 };
 
 // The editor loop: draws the window, fills the page, runs commands until Close.

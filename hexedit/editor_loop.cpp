@@ -71,7 +71,7 @@ void RunEditor(Program& program, EditorKind& kind) {
     screen.SetUnsavedWorkQuery([&buffer] { return buffer.modifiedFlag; });
     DrawEditorWindow(program, kind.Title());
     kind.RefillPage(program);
-    for (bool open = true; open;) {
+    for (bool open = !kind.Ended(); open; open = open && !kind.Ended()) {
         if (std::uint16_t word = screen.PollKeyWord()) {
             if (auto command = KeyCommand(static_cast<std::uint8_t>(word >> 8)))
                 open = Run(program, kind, {*command, kind.KeyFlash(*command)});

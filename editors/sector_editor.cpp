@@ -1,0 +1,165 @@
+#include "editors/sector_editor.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "app/program.h"
+#include "disk/disk_errors.h"
+#include "disk/drive_kind.h"
+#include "disk/drive_selector.h"
+#include "disk/sector_access.h"
+#include "hexedit/editing.h"
+#include "hexedit/editor_kind.h"
+#include "hexedit/editor_window.h"
+#include "platform/screen/screen_layer.h"
+#include "ui/check_range.h"
+#include "ui/numbers.h"
+
+namespace ravelton {
+
+VolumeLayout::VolumeLayout(const BootParameters& boot) {
+    // The sector number is a signed 32-bit value; a volume claiming more sectors is browsed
+    // up to the largest one it can name instead of turning negative.
+    totalSectors = static_cast<std::int32_t>(
+        std::min<std::uint32_t>(boot.TotalSectors(), std::numeric_limits<std::int32_t>::max()));
+    reservedSectors = boot.reservedSectors;
+    rootStart = reservedSectors + std::int32_t{boot.fats} * boot.sectorsPerFat;
+    dataStart = rootStart + boot.rootEntries / 16;
+}
+
+std::string VolumeLayout::RegionLabel(std::int32_t sector) const {
+    if (sector < reservedSectors) return "(Boot)";
+    if (sector < rootStart) return "(FAT)";
+    if (sector < dataStart) return "(Root)";
+    return "(Data)";
+}
+
+namespace {
+
+constexpr int kSelectorX = 260, kSelectorY = 32;
+
+class SectorEditorKind final : public EditorKind {
+public:
+    std::string_view Title() const override { return "Sector Editor"; }
+
+    bool Open(Program& program) override {
+        platform::ScreenLayer& screen = program.Screen();
+        if (DriveSelector(program, kSelectorX, kSelectorY, SelectorMode::Pick).empty()) {
+            screen.ClearDesktop();
+            return false;
+        }
+        if (DriveKindText(program) == "removeable" && AskForDisk(program) == 2) {
+            screen.ClearDesktop();
+            return false;
+        }
+        program.Values().currentSector = 0;
+        ReadSector(program);
+        if (program.Registers().carry()) {
+            ReportDiskError(program);
+            screen.ClearDesktop();
+            return false;
+        }
+        alreadyRead_ = true;
+        layout_ = VolumeLayout(ReadBootParameters(program.Editor().page));
+        return true;
+    }
+
+    void RefillPage(Program& program) override {
+        std::int32_t& sector = program.Values().currentSector;
+        sector = std::max(std::min(sector, layout_.totalSectors - 1), 0);
+        DrawStatusText(program, "    Drive " + Letter(program) + "/Sector #" + DecimalText(sector) + " " +
+                                    layout_.RegionLabel(sector) + "    ");
+        if (alreadyRead_) {
+            alreadyRead_ = false;
+        } else {
+            ReadSector(program);
+            if (program.Registers().carry()) {
+                ReportDiskError(program);
+                ended_ = true;
+                return;
+            }
+        }
+        DrawDump(program);
+    }
+
+    bool Move(Program& program, EditorCommand command) override {
+        struct Step {
+            EditorCommand command;
+            std::int32_t delta;
+        };
+        static constexpr Step kSteps[] = {
+            {EditorCommand::RowUp, -1},    {EditorCommand::RowDown, 1},   {EditorCommand::StepUp, -10},
+            {EditorCommand::StepDown, 10}, {EditorCommand::PageUp, -100}, {EditorCommand::PageDown, 100},
+        };
+        std::int32_t& sector = program.Values().currentSector;
+        if (command == EditorCommand::Home) sector = 0;
+        if (command == EditorCommand::End) sector = layout_.totalSectors;
+        for (const Step& s : kSteps) {
+            if (s.command != command) continue;
+            // Past either end goes to the other end's first or last sector, never beeping.
+            std::int64_t next = std::int64_t{sector} + s.delta;
+            if (next >= layout_.totalSectors) next = 0;
+            else if (next < 0) next = layout_.totalSectors - 1;
+            sector = static_cast<std::int32_t>(next);
+        }
+        return false;
+    }
+
+    void Goto(Program& program) override {
+        std::string answer = InfoAreaEntry(program, "Goto Sector:", window::kX1 + 486, 6, 3);
+        if (CheckRange(program, answer, 0, layout_.totalSectors - 1))
+            program.Values().currentSector = TruncToInt32(TextValue(answer));
+    }
+
+    std::string WriteQuestion(Program& program) override {
+        return "||Write Sector " + DecimalText(program.Values().currentSector) + " ... |Be Careful! This is permanent.";
+    }
+
+    void Store(Program& program) override {
+        WriteSector(program);
+        // Cleared even when the write failed: the user has been told and decides anew.
+        program.Editor().modifiedFlag = false;
+        if (program.Registers().carry()) ReportDiskError(program);
+    }
+
+    bool BeepWhenWriteRefused() const override { return true; }
+    std::string PrintTitle(Program& program) override {
+        return "Drive " + Letter(program) + "/Sector #" + DecimalText(program.Values().currentSector);
+    }
+    int PrintKind() const override { return 2; }
+    std::string PrintDetail(Program& program) override { return layout_.RegionLabel(program.Values().currentSector); }
+
+    std::optional<EditorButton> KeyFlash(EditorCommand command) const override {
+        switch (command) {
+            case EditorCommand::Close: return EditorButton::CloseBox;
+            case EditorCommand::Write: return EditorButton::Write;
+            case EditorCommand::Print: return EditorButton::Print;
+            case EditorCommand::Goto: return EditorButton::Goto;
+            case EditorCommand::Convert: return EditorButton::Convert;
+            case EditorCommand::RowUp: return EditorButton::RowUp;
+            case EditorCommand::RowDown: return EditorButton::RowDown;
+            case EditorCommand::PageUp: return EditorButton::PageUp;
+            case EditorCommand::PageDown: return EditorButton::PageDown;
+            default: return std::nullopt;
+        }
+    }
+
+    bool Ended() const override { return ended_; }
+
+private:
+    static std::string Letter(Program& program) { return std::string(1, static_cast<char>(64 + program.Values().currentDrive)); }
+
+    VolumeLayout layout_{BootParameters{}};
+    bool alreadyRead_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+void SectorEditor(Program& program) {
+    SectorEditorKind kind;
+    RunEditor(program, kind);
+}
+
+}  // namespace ravelton
