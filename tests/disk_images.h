@@ -46,6 +46,8 @@ bool FsckClean(const std::string& image);
 Bytes ReadFile(const std::string& path);
 Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);
 void WriteAt(const std::string& path, std::uint64_t offset, const Bytes& bytes);
+// Creates (or replaces) the file with exactly these bytes.
+void WriteFile(const std::string& path, const Bytes& bytes);
 void PutLe(Bytes& bytes, std::size_t at, std::uint64_t value, int width);
 
 // A 512-byte-sector disk held in memory, sparse (sectors never written read as zeros), for
