@@ -151,8 +151,10 @@ protected:
     ImageDirectory dir;
 };
 
-TEST_F(DriveInfo, FloppyInDriveA) {
+TEST_F(DriveInfo, FloppyInDriveAByKeyAndByMenu) {
     s.config.Drive('A') = ImageDrive(dir.MakeFloppy("a.img"), 0, false, true);
+    EXPECT_EQ(s.Run(std::string(kPastAbout) + "key F1\nkey Down\nkey Down\nkey Enter\ntype a\nkey c\n"), 3);
+    ExpectRows({"512", "2880"});
     Show('a', true);
     EXPECT_TRUE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||Insert a disk in Drive A!" "_Cont|_Abort" -> 1)"));
     ExpectRows({"512", "2880", "1", "0", "1", "18", "2", "9", "2", "224 (14 sectors)", "removeable", "1440K (1474560)"});
@@ -179,6 +181,17 @@ TEST_F(DriveInfo, Fat16AndFat32Volumes) {
         EXPECT_EQ(shown[11], c.space);
         ExpectRows(shown);
     }
+}
+
+TEST_F(DriveInfo, PartitionsOfAnMbrDisk) {
+    std::string disk = dir.MakePartitionedDisk("disk.img");
+    s.config.Drive('D') = ImageDrive(disk, 1);
+    s.config.Drive('E') = ImageDrive(disk, 5);
+    Show('d');
+    ExpectRows({"512", "32768"});
+    Show('e');
+    ExpectRows({"512", "2880"});
+    EXPECT_TRUE(s.TextIs(224, 240, "1440K (1474560)", kYellow, kBlack));
 }
 
 TEST_F(DriveInfo, SectorsThatAreNoFatBootSectorShowWhatTheyHold) {

@@ -2,8 +2,11 @@
 // Write reaching the image and nothing else, printing, and every way a transfer fails.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/program.h"
 #include "disk/sector_access.h"
+#include "disk/drive_info.h"
 #include "editors/sector_editor.h"
 #include "platform/pc.h"
 #include "ui/data_segment.h"
@@ -53,16 +56,19 @@ protected:
     Scenario s;
 };
 
-TEST_F(SectorEditor, OpensOnTheBootSectorOfThePickedDrive) {
-    EXPECT_EQ(s.Run(kOpenA), 3);
-    EXPECT_TRUE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||Insert a disk in Drive A!" "_Cont|_Abort" -> 1)"));
-    EXPECT_TRUE(TitleShown(s));
-    EXPECT_TRUE(StatusIs(s, Status(0, "(Boot)")));
-    EXPECT_TRUE(s.TextTopIs(8, 42, "00000000", kRed, kLightGrey, 12));
-    EXPECT_TRUE(s.TextTopIs(8, 42 + 12 * 31, "000001F0", kRed, kLightGrey, 12));
-    Bytes boot = ReadAt(floppy, 0, 512);
-    EXPECT_TRUE(std::equal(boot.begin(), boot.end(), s.Prog().Editor().page.begin()));
-    EXPECT_EQ(s.Prog().Values().currentDrive, 1);
+TEST_F(SectorEditor, OpensOnTheBootSectorOfThePickedDriveByKeyAndByMenu) {
+    for (const char* open : {"click 600 400\nkey a\n", "click 600 400\nkey F1\nkey Right\nkey Down\nkey Down\nkey Enter\n"}) {
+        SCOPED_TRACE(open);
+        EXPECT_EQ(s.Run(std::string(open) + "type a\nkey c\n"), 3);
+        EXPECT_TRUE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||Insert a disk in Drive A!" "_Cont|_Abort" -> 1)"));
+        EXPECT_TRUE(TitleShown(s));
+        EXPECT_TRUE(StatusIs(s, Status(0, "(Boot)")));
+        EXPECT_TRUE(s.TextTopIs(8, 42, "00000000", kRed, kLightGrey, 12));
+        EXPECT_TRUE(s.TextTopIs(8, 42 + 12 * 31, "000001F0", kRed, kLightGrey, 12));
+        Bytes boot = ReadAt(floppy, 0, 512);
+        EXPECT_TRUE(std::equal(boot.begin(), boot.end(), s.Prog().Editor().page.begin()));
+        EXPECT_EQ(s.Prog().Values().currentDrive, 1);
+    }
 }
 
 struct Walk {
@@ -299,6 +305,39 @@ TEST(SectorAccess, RegisterFormByDriveLetter) {
         EXPECT_EQ(packet(), (Bytes{19, 0, 0, 0, 1, 0, data::kSectorBuffer & 0xFF, data::kSectorBuffer >> 8,
                                    static_cast<std::uint8_t>(segment & 0xFF), static_cast<std::uint8_t>(segment >> 8)}));
     }), 0);
+}
+
+// Random boot sectors: the regions stay in order and nothing overflows (the sanitizers watch).
+TEST(VolumeLayout, RandomBootSectors) {
+    std::mt19937 random(1995);
+    for (int n = 0; n < 20000; ++n) {
+        std::array<std::uint8_t, 512> sector{};
+        for (auto& b : sector) b = static_cast<std::uint8_t>(random());
+        BootParameters boot = ReadBootParameters(sector);
+        VolumeLayout layout(boot);
+        ASSERT_GE(layout.totalSectors, 0);
+        ASSERT_LE(layout.reservedSectors, layout.rootStart);
+        ASSERT_LE(layout.rootStart, layout.dataStart);
+        ASSERT_EQ(DriveInfoRows(boot, "nonremoveable").size(), 12u);
+    }
+}
+
+// The editor on random boot sectors of a small image: it browses, or reports a failed read
+// and ends, but never crashes or hangs.
+TEST(SectorEditorRandomBootSector, BrowsesOrReports) {
+    ImageDirectory dir;
+    std::mt19937 random(42);
+    for (int n = 0; n < 6; ++n) {
+        Bytes image(200 * 512);
+        for (std::size_t i = 0; i < 512; ++i) image[i] = static_cast<std::uint8_t>(random());
+        image[510] = image[511] = 0;
+        std::string path = dir.Path("r" + std::to_string(n) + ".img");
+        WriteFile(path, image);
+        Scenario s;
+        s.config.Drive('D') = ImageDrive(path);
+        int code = s.Run("click 600 400\nkey a\ntype d\nkey End\nkey Enter\nkey Home\nkey PgUp\nkey Enter\nkey Esc\nkey q\n");
+        EXPECT_TRUE(code == 0 || code == 3) << code;
+    }
 }
 
 }  // namespace
