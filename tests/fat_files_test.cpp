@@ -12,109 +12,10 @@
 
 #include "platform/storage/boot_sector.h"
 #include "tests/disk_images.h"
+#include "tests/dos_calls.h"
 
 namespace ravelton::testing {
 namespace {
-
-using platform::FarPointer;
-using platform::Registers;
-
-constexpr std::uint16_t kName = 0x100, kDta = 0x400, kPacket = 0x600, kBuffer = 0x1000;
-constexpr std::uint16_t kChunk = 0x1000;
-
-struct Listed {
-    std::string name;
-    std::uint8_t attributes;
-    std::uint32_t size;
-    std::uint16_t date, time;
-    bool operator==(const Listed&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, const Listed& l) {
-        return out << l.name << " attr " << int{l.attributes} << " size " << l.size << " date " << l.date << " time " << l.time;
-    }
-};
-
-// INT 21h and INT 25h/26h from a test, with buffers in the program's data segment.
-class Dos {
-public:
-    explicit Dos(platform::Machine& pc) : pc_(pc), ds_(pc.Image().dataSegment) {}
-
-    Registers Call(std::uint16_t ax, const std::string& text = "", std::uint16_t cx = 0, std::uint16_t bx = 0,
-                   std::uint16_t dx = kName) {
-        if (!text.empty()) pc_.Mem().WriteBytes(Linear(kName), text + '\0');
-        Registers r;
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        r.ds = ds_;
-        pc_.Interrupt(0x21, r);
-        return r;
-    }
-    // Every match of a find, in directory order; dates of directories left out when asked.
-    std::vector<Listed> Find(const std::string& pattern, std::uint8_t attributes) {
-        Call(0x1A00, "", 0, 0, kDta);
-        std::vector<Listed> found;
-        for (Registers r = Call(0x4E00, pattern, attributes); !r.carry(); r = Call(0x4F00)) {
-            platform::Memory& mem = pc_.Mem();
-            found.push_back({mem.ReadAsciiz(Linear(kDta + 0x1E), 13), mem.Read8(Linear(kDta + 0x15)),
-                             mem.Read32(Linear(kDta + 0x1A)), mem.Read16(Linear(kDta + 0x18)),
-                             mem.Read16(Linear(kDta + 0x16))});
-        }
-        return found;
-    }
-    // The whole file read through a handle, or the DOS error of the open or a read.
-    std::variant<Bytes, std::uint16_t> ReadAll(const std::string& name) {
-        Registers opened = Call(0x3D00, name);
-        if (opened.carry()) return opened.ax;
-        Bytes all;
-        while (true) {
-            Registers r = Call(0x3F00, "", kChunk, opened.ax, kBuffer);
-            if (r.carry()) {
-                Call(0x3E00, "", 0, opened.ax);
-                return r.ax;
-            }
-            for (std::uint16_t i = 0; i < r.ax; ++i) all.push_back(pc_.Mem().Read8(Linear(static_cast<std::uint16_t>(kBuffer + i))));
-            if (r.ax < kChunk) break;
-        }
-        Call(0x3E00, "", 0, opened.ax);
-        return all;
-    }
-    Registers Seek(std::uint16_t handle, std::uint32_t offset) {
-        return Call(0x4200, "", static_cast<std::uint16_t>(offset >> 16), handle, static_cast<std::uint16_t>(offset));
-    }
-    Registers Write(std::uint16_t handle, const Bytes& bytes) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) pc_.Mem().Write8(Linear(static_cast<std::uint16_t>(kBuffer + i)), bytes[i]);
-        return Call(0x4000, "", static_cast<std::uint16_t>(bytes.size()), handle, kBuffer);
-    }
-    // One 512-byte sector by the large form of INT 25h (0x25) or INT 26h (0x26).
-    Registers Sector(std::uint8_t number, char drive, std::uint32_t sector) {
-        platform::Memory& mem = pc_.Mem();
-        mem.Write32(Linear(kPacket), sector);
-        mem.Write16(Linear(kPacket + 4), 1);
-        mem.Write16(Linear(kPacket + 6), kBuffer);
-        mem.Write16(Linear(kPacket + 8), ds_);
-        Registers r;
-        r.setAl(static_cast<std::uint8_t>(drive - 'A'));
-        r.cx = 0xFFFF;
-        r.ds = ds_;
-        r.bx = kPacket;
-        pc_.Interrupt(number, r);
-        return r;
-    }
-    Bytes Buffer(std::size_t count) {
-        Bytes out(count);
-        for (std::size_t i = 0; i < count; ++i) out[i] = pc_.Mem().Read8(Linear(static_cast<std::uint16_t>(kBuffer + i)));
-        return out;
-    }
-    void SetBuffer(const Bytes& bytes) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) pc_.Mem().Write8(Linear(static_cast<std::uint16_t>(kBuffer + i)), bytes[i]);
-    }
-
-private:
-    std::uint32_t Linear(std::uint16_t offset) const { return FarPointer{ds_, offset}.Linear(); }
-    platform::Machine& pc_;
-    std::uint16_t ds_;
-};
 
 Bytes Pattern(std::size_t size) {
     Bytes bytes(size);
@@ -187,7 +88,7 @@ protected:
         config.Drive('C') = {platform::DriveConfig::Kind::HostDirectory, host_, false};
         config.Drive('D') = ImageDrive(image_, 0, readOnly);
         machine_ = std::make_unique<TestMachine>(config);
-        dos_ = std::make_unique<Dos>(**machine_);
+        dos_ = std::make_unique<DosCalls>(**machine_);
     }
     platform::FatGeometry Geometry() {
         auto parsed = platform::ParseBootSector(ReadAt(image_, 0, 512), ReadFile(image_).size());
@@ -211,7 +112,7 @@ protected:
     ImageDirectory dir_;
     std::string host_, image_;
     std::unique_ptr<TestMachine> machine_;
-    std::unique_ptr<Dos> dos_;
+    std::unique_ptr<DosCalls> dos_;
 };
 
 TEST_P(FatFiles, FindGivesTheHostDirectorysListing) {
@@ -376,7 +277,7 @@ TEST_P(FatFiles, TheSectorEditorAndTheFileEditorSeeTheSameBytes) {
     dos_->SetBuffer(sector);
     ASSERT_FALSE(dos_->Sector(0x26, 'D', inner).carry());
     dos_->Seek(opened.ax, 200);
-    Registers r = dos_->Call(0x3F00, "", 1, opened.ax, kBuffer);
+    Registers r = dos_->Call(0x3F00, "", 1, opened.ax, DosCalls::kBuffer);
     EXPECT_EQ(r.ax, 1);
     EXPECT_EQ(dos_->Buffer(1)[0], 'S');
     dos_->Call(0x3E00, "", 0, opened.ax);
