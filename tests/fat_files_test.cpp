@@ -168,7 +168,7 @@ TEST_P(FatFiles, EveryFileReadsAsMtypeAndTheHostGiveIt) {
     EXPECT_EQ(dos_->Call(0x4100, "D:\\README.TXT").ax, 5);
 }
 
-TEST_P(FatFiles, AWriteChangesThoseBytesInPlaceAndStampsTheEntry) {
+TEST_P(FatFiles, WritesAndAttributesChangeTheEntryInPlace) {
     const std::uint32_t clusterBytes = Geometry().sectorsPerCluster * Geometry().bytesPerSector;
     const std::uint32_t at = clusterBytes * 3 - 5;  // across a cluster boundary
     const Bytes patch = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -202,6 +202,13 @@ TEST_P(FatFiles, AWriteChangesThoseBytesInPlaceAndStampsTheEntry) {
     std::vector<Listed> readme = dos_->Find("D:\\README.TXT", 0);
     EXPECT_EQ(std::tie(readme[0].date, readme[0].time), std::make_tuple(std::uint16_t{0x2345}, std::uint16_t{0x1234}));
     EXPECT_EQ(Mtype("README.TXT"), (Bytes{'H', 'e', 'l', 'l', 'o', '\n'}));
+
+    // Attributes change in the entry; the directory and label bits cannot be set.
+    EXPECT_FALSE(dos_->Call(0x4301, "D:\\README.TXT", 0x03).carry());
+    EXPECT_EQ(dos_->Call(0x4300, "D:\\README.TXT").cx, 0x03);
+    EXPECT_EQ(dos_->Call(0x3D02, "D:\\README.TXT").ax, 5);
+    EXPECT_EQ(dos_->Call(0x4301, "D:\\README.TXT", 0x10).ax, 5);
+    EXPECT_EQ(dos_->Call(0x4301, "D:\\NONE.TXT", 0x20).ax, 2);
     EXPECT_TRUE(FsckClean(image_));
 }
 
