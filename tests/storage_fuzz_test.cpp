@@ -103,6 +103,8 @@ struct Found {
 // Sharp inputs made by hand, and any the random runs find that crash or hang, kept as found.
 constexpr std::uint64_t kEbr = ImageDirectory::kExtendedStart * 512;
 constexpr std::uint64_t kFat32Fat = 32 * 512;  // the first FAT of the FAT32 seed
+constexpr std::uint64_t kFat12Root = 19 * 512;  // FILE.TXT, then SUB, in the FAT12 seed's root
+constexpr std::uint64_t kFat12Sub = 39 * 512;   // SUB's cluster 8: ".", "..", INNER.TXT
 const Found kFound[] = {
     {"disk", 6, {{kEbr + 446 + 16 + 4, 1, 0x05}, {kEbr + 446 + 16 + 12, 4, 1}}},  // a link to itself
     {"disk", 0, {{446 + 4, 1, 0x83}, {kEbr + 446 + 8, 4, 0xFFFFFFFF}}},           // the FAT one wraps
@@ -111,6 +113,11 @@ const Found kFound[] = {
     {"fat12", 0, {{11, 2, 4096}}},                       // sectors larger than the image allows
     {"fat12", 0, {{512 + 2848 * 3 / 2, 2, 0xFFFF}}},     // the last FAT12 entry
     {"fat16", 0, {{13, 1, 128}, {22, 2, 1}}},            // huge clusters, a one-sector FAT
+    {"fat12", 0, {{kFat12Root + 32 + 26, 2, 0}}},        // SUB at cluster 0
+    {"fat12", 0, {{kFat12Root + 28, 4, 0xFFFFFFFF}}},    // FILE.TXT of 4 GiB - 1
+    {"fat12", 0, {{kFat12Root + 11, 1, 0x10}}},          // FILE.TXT a directory of 'r' slots
+    {"fat12", 0, {{kFat12Sub + 64 + 11, 1, 0x10}, {kFat12Sub + 64 + 26, 2, 8}}},  // SUB inside itself
+    {"fat12", 0, {{512 + 8 * 3 / 2, 2, 0xA008}}},        // cluster 8 (SUB) links to itself
 };
 
 class StorageFuzz : public ::testing::Test {

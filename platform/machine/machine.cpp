@@ -8,6 +8,8 @@
 #include "platform/machine/services.h"
 #include "platform/screen/pointer.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/storage/dos_time.h"
+#include "platform/storage/fat_volume.h"
 #include "platform/storage/host_directory.h"
 
 namespace ravelton::platform {
@@ -76,6 +78,15 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
         fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why);
         if (!fileSystems_[static_cast<std::size_t>(d)])
             throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
+    }
+    // An image drive serves files only when its boot sector passed the checks; otherwise the
+    // file services answer it with DOS errors and only its sectors can be reached.
+    for (std::size_t d = 0; d < disks_.size(); ++d) {
+        if (!disks_[d] || !disks_[d]->fat) continue;
+        fileSystems_[d] = std::make_unique<FatVolume>(*disks_[d]->device, *disks_[d]->fat, [this] {
+            DateTime now = clock_.Now();
+            return PackDosStamp(now.year, now.month, now.day, now.hour, now.minute, now.second);
+        });
     }
     vga_.SetMode(0x03);
     RefreshTicks();

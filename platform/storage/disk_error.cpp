@@ -28,4 +28,18 @@ DiskError DiskErrorFromErrno(int error, Transfer direction) {
     return direction == Transfer::Read ? disk_error::kReadFault : disk_error::kWriteFault;
 }
 
+DosError DosErrorFromDisk(DiskError error, Transfer direction) {
+    struct Mapping {
+        DiskError disk;
+        DosError dos;
+    };
+    static constexpr Mapping kMappings[] = {
+        {disk_error::kNotReady, DosError::NotReady},
+        {disk_error::kWriteProtected, DosError::WriteProtected},
+    };
+    for (const Mapping& m : kMappings)
+        if (m.disk == error) return m.dos;
+    return direction == Transfer::Read ? DosError::ReadFault : DosError::WriteFault;
+}
+
 }  // namespace ravelton::platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dos/dos_error.h"
+
 namespace ravelton::platform {
 
 // How a failed absolute disk read or write ends, as INT 25h/26h report it: AH holds the BIOS
@@ -28,5 +30,7 @@ enum class Transfer { Read, Write };
 
 // The one place where a host errno from a sector transfer becomes the codes DOS reports.
 DiskError DiskErrorFromErrno(int error, Transfer direction);
+// What a file service reports when a sector transfer under it failed.
+DosError DosErrorFromDisk(DiskError error, Transfer direction);
 
 }  // namespace ravelton::platform

@@ -2,15 +2,18 @@
 
 namespace ravelton::platform {
 
+DosStamp PackDosStamp(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 1980) return {static_cast<std::uint16_t>((0 << 9) | (1 << 5) | 1), 0};
+    if (year > 2107) return {static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31), static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29)};
+    auto date = static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+    auto time = static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+    return {date, time};
+}
+
 DosStamp ToDosStamp(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    int year = local.tm_year + 1900;
-    if (year < 1980) return {static_cast<std::uint16_t>((0 << 9) | (1 << 5) | 1), 0};
-    if (year > 2107) return {static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31), static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29)};
-    auto date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    auto time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    return {date, time};
+    return PackDosStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 std::time_t FromDosStamp(DosStamp stamp) {

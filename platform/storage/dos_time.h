@@ -11,6 +11,8 @@ struct DosStamp {
 // A host time as DOS packs it, in local time; before 1980 it is 1980-01-01 00:00:00, after 2107
 // the last day DOS can show.
 DosStamp ToDosStamp(std::time_t when);
+// A calendar date and time of day as DOS packs it, with the same limits.
+DosStamp PackDosStamp(int year, int month, int day, int hour, int minute, int second);
 std::time_t FromDosStamp(DosStamp stamp);
 
 }  // namespace ravelton::platform

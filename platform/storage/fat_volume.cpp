@@ -1,0 +1,104 @@
+#include "platform/storage/fat_volume.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ravelton::platform {
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+}  // namespace
+
+std::variant<StoredEntry, DosError> FatVolume::Child(std::uint32_t directory, const std::string& name, DosError missing) {
+    std::optional<StoredEntry> found;
+    DosError error = ScanDirectory(device_, g_, directory, [&](const StoredEntry& e) {
+        if ((e.dos.attributes & attribute::kVolume) || IsDotEntry(e.dos.name) || !SameName(e.dos.name, name)) return true;
+        found = e;
+        return false;
+    });
+    if (found) return *found;
+    if (error != DosError::None) return error;
+    return missing;
+}
+
+std::variant<std::uint32_t, DosError> FatVolume::DirectoryCluster(const DosPath& directory) {
+    if (directory.size() > kMaxDepth) return DosError::PathNotFound;
+    std::vector<std::uint32_t> ancestors;
+    if (g_.type == FatType::Fat32) ancestors.push_back(g_.rootCluster);
+    std::uint32_t cluster = 0;
+    for (const std::string& name : directory) {
+        auto child = Child(cluster, name, DosError::PathNotFound);
+        if (auto* error = std::get_if<DosError>(&child)) return *error;
+        const StoredEntry& e = std::get<StoredEntry>(child);
+        if (!(e.dos.attributes & attribute::kDirectory)) return DosError::PathNotFound;
+        std::uint32_t next = e.firstCluster;
+        if (next < 2 || next > g_.MaxCluster() || std::find(ancestors.begin(), ancestors.end(), next) != ancestors.end())
+            return DosError::GeneralFailure;
+        ancestors.push_back(next);
+        cluster = next;
+    }
+    return cluster;
+}
+
+std::variant<StoredEntry, DosError> FatVolume::Lookup(const DosPath& path) {
+    auto parent = DirectoryCluster(DosPath(path.begin(), path.end() - 1));
+    if (auto* error = std::get_if<DosError>(&parent)) return *error;
+    return Child(std::get<std::uint32_t>(parent), path.back(), DosError::FileNotFound);
+}
+
+std::variant<std::vector<DirEntry>, DosError> FatVolume::List(const DosPath& directory) {
+    auto cluster = DirectoryCluster(directory);
+    if (auto* error = std::get_if<DosError>(&cluster)) return *error;
+    std::vector<DirEntry> entries;
+    DosError error = ScanDirectory(device_, g_, std::get<std::uint32_t>(cluster), [&](const StoredEntry& e) {
+        // The label is the volume's, not a file: finds get it from VolumeLabel.
+        if (!(e.dos.attributes & attribute::kVolume)) entries.push_back(e.dos);
+        return true;
+    });
+    if (error != DosError::None) return error;
+    return entries;
+}
+
+std::variant<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& file, OpenMode mode) {
+    if (file.empty()) return DosError::AccessDenied;
+    auto found = Lookup(file);
+    if (auto* error = std::get_if<DosError>(&found)) return *error;
+    const StoredEntry& entry = std::get<StoredEntry>(found);
+    if (entry.dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
+    if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
+    return FatFile::Open(device_, g_, entry, mode != OpenMode::Write, mode != OpenMode::Read, now_);
+}
+
+DosError FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {
+    constexpr std::uint8_t kSettable = attribute::kReadOnly | attribute::kHidden | attribute::kSystem | attribute::kArchive;
+    if (path.empty() || (attributes & ~kSettable)) return DosError::AccessDenied;
+    auto found = Lookup(path);
+    if (auto* error = std::get_if<DosError>(&found)) return *error;
+    if (device_.ReadOnly()) return DosError::WriteProtected;
+    const StoredEntry& entry = std::get<StoredEntry>(found);
+    std::vector<std::uint8_t> sector(g_.bytesPerSector);
+    if (auto failed = device_.Read({entry.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Read);
+    std::uint8_t& stored = sector[entry.place.offset + slot::kAttributes];
+    stored = static_cast<std::uint8_t>((stored & ~kSettable) | attributes);
+    if (auto failed = device_.Write({entry.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Write);
+    return DosError::None;
+}
+
+std::optional<std::string> FatVolume::VolumeLabel() {
+    std::optional<std::string> label;
+    ScanDirectory(device_, g_, 0, [&](const StoredEntry& e) {
+        if (!(e.dos.attributes & attribute::kVolume)) return true;
+        label = e.dos.name;
+        return false;
+    });
+    return label;
+}
+
+}  // namespace ravelton::platform
