@@ -4,7 +4,9 @@
 #include "app/dos_shell.h"
 #include "app/help_viewer.h"
 #include "app/program.h"
+#include "editors/file_editor.h"
 #include "editors/memory_editor.h"
+#include "files/program_info.h"
 
 namespace ravelton {
 namespace {
@@ -56,11 +58,15 @@ void Program::RunCommand(Command command) {
         case Command::DosShell:
             RunDosShell(*this);
             break;
+        case Command::FileEditor:
+            FileEditor(*this);
+            break;
+        case Command::ProgramInfo:
+            ProgramInfo(*this);
+            break;
         // The other commands arrive with their screens.
         case Command::SystemInfo:
-        case Command::ProgramInfo:
         case Command::DriveInfo:
-        case Command::FileEditor:
         case Command::SectorEditor:
             break;
     }

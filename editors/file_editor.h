@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ravelton {
+
+class Program;
+
+// Edit, File: a file picked in the chooser, shown and edited 512 bytes at a time.
+void FileEditor(Program& program);
+
+}  // namespace ravelton
