@@ -43,13 +43,6 @@ public:
     std::string_view Title() const override { return "File Editor"; }
 
     bool Open(Program& program) override {
-        FileChooser(program, ChooserMode::Pick, "Edit a File").Run();
-        if (program.Values().chosenName.empty()) {
-            program.Beep();
-            program.Alert(3, "||No file chosen!", 1, "Abort");
-            program.Screen().ClearDesktop();
-            return false;
-        }
         program.Editor().pageOffset = 0;
         return true;
     }
@@ -202,6 +195,17 @@ private:
 }  // namespace
 
 void FileEditor(Program& program) {
+    FileChooser(program, ChooserMode::Pick, "Edit a File").Run();
+    if (program.Values().chosenName.empty()) {
+        program.Beep();
+        program.Alert(3, "||No file chosen!", 1, "Abort");
+        program.Screen().ClearDesktop();
+        return;
+    }
+    EditChosenFile(program);
+}
+
+void EditChosenFile(Program& program) {
     FileEditorKind kind;
     try {
         RunEditor(program, kind);

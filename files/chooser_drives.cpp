@@ -31,8 +31,10 @@ public:
         program_.Values().selectedRow = 0;
         Draw();
         platform::ScreenLayer& screen = program_.Screen();
-        while (screen.TakeKeyWord() || screen.MouseButtons() != 0) {
-        }
+        // Keys typed ahead and the button still held from the chooser do nothing.
+        do {
+            screen.DiscardKeys();
+        } while (screen.MouseButtons() != 0);
         while (!done_) {
             if (std::uint16_t word = screen.PollKeyWord()) Key(word);
             if (done_) break;

@@ -70,14 +70,26 @@ void FileChooser::Run() {
     DrawRows();
     platform::ScreenLayer& screen = program_.Screen();
     while (!done_) {
-        if (std::uint16_t word = screen.PollKeyWord()) HandleKey(static_cast<std::uint8_t>(word >> 8));
+        if (std::uint16_t word = PollKey()) HandleKey(static_cast<std::uint8_t>(word >> 8));
         if (done_) break;
         int buttons = screen.MouseButtons();
         int x = screen.MouseX(), y = screen.MouseY();
+        modifiers_ = program_.Pc().ReadMemory(kShiftFlags) & 0xFF;
         if (buttons == 1) HandleClick(x, y);
         else if (buttons == 2) Cancel();
     }
     screen.ClearDesktop();
+}
+
+std::uint16_t FileChooser::PollKey() {
+    platform::ScreenLayer& screen = program_.Screen();
+    screen.IdleCall();
+    platform::Registers peek;
+    peek.setAh(0x01);
+    if (program_.Service(0x16, peek).zero()) return 0;
+    // The modifiers held with the key, read before the key is taken and they may be let go.
+    modifiers_ = program_.Pc().ReadMemory(kShiftFlags) & 0xFF;
+    return screen.TakeKeyWord().value_or(0);
 }
 
 void FileChooser::ReadDirectory() {
@@ -265,8 +277,7 @@ void FileChooser::Choose() {
         return;
     }
     if (entry.attribute & kDirectoryBit) {
-        int modifiers = program_.Pc().ReadMemory(kShiftFlags) & 0x0F;
-        if (modifiers != 0) return Picked(entry, true);
+        if ((modifiers_ & 0x0F) != 0) return Picked(entry, true);
         SelectedRow() = 0;
         path += EntryName(entry.line) + "\\";
         ReadDirectory();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ public:
 
 private:
     enum class Area { CloseBox, PathBar, PageUp, PageDown, LineUp, LineDown };
+    std::uint16_t PollKey();
     void DrawWindow();
     void DrawRow(int row, bool highlighted);
     void Flash(Area area);
@@ -57,6 +59,7 @@ private:
     int entryCount_ = 0;
     int listTop_ = 0;
     bool done_ = false;
+    int modifiers_ = 0;  // the keyboard shift flags' low byte: right/left Shift, Ctrl, Alt
 };
 
 }  // namespace ravelton
