@@ -60,7 +60,7 @@ public:
             throw ZeroLengthFile{};
         }
         std::int32_t& offset = buffer.pageOffset;
-        if (offset > length_ - 512) offset = (length_ - 512 + 15) / 16 * 16;
+        if (offset > length_ - 512) offset = LastPageStart();
         if (offset < 0) offset = 0;
         offset = offset / 16 * 16;
         Seek(program, offset);
@@ -90,7 +90,9 @@ public:
         std::int32_t& offset = program.Editor().pageOffset;
         std::int32_t end = length_ - program.Editor().validCount;
         if (command == EditorCommand::Home) return offset = 0, false;
-        if (command == EditorCommand::End) return offset = end, false;
+        // End goes to the page that ends with the file's last byte. The bound E alone would not
+        // do when it is no multiple of 16: the refill rounds it down to a page short of the end.
+        if (command == EditorCommand::End) return offset = std::max(end, LastPageStart()), false;
         for (const Step& s : kSteps) {
             if (s.command != command) continue;
             // Near the 2 GiB limit a step down would pass the largest offset; the refill brings
@@ -153,6 +155,12 @@ public:
 private:
     static std::uint32_t PageAddress(Program& program) {
         return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + data::kFilePage;
+    }
+
+    // The smallest multiple of 16 not below L - 512 (negative for files up to 512 bytes).
+    std::int32_t LastPageStart() const {
+        std::int32_t from = length_ - 512;
+        return from < 0 ? -((-from) / 16 * 16) : (from + 15) / 16 * 16;
     }
 
     std::string StatusText(Program& program) const {
