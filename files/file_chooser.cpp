@@ -23,6 +23,7 @@ constexpr int kShownColumns = 22;
 constexpr int kPathX = 30, kPathY = 50;
 constexpr std::uint16_t kAllAttributes = 0x3F;
 constexpr std::uint32_t kShiftFlags = 0x417;
+constexpr std::size_t kLongestPath = 128;  // with "*.*" and the zero byte
 
 struct Box {
     int x1, y1, x2, y2;
@@ -278,8 +279,15 @@ void FileChooser::Choose() {
     }
     if (entry.attribute & kDirectoryBit) {
         if ((modifiers_ & 0x0F) != 0) return Picked(entry, true);
+        std::string deeper = path + EntryName(entry.line) + "\\";
+        // DOS takes paths of up to 128 bytes; a deeper one could not be listed or left again.
+        if (deeper.size() + 3 >= kLongestPath) {
+            program_.Beep();
+            DrawRow(row, true);
+            return;
+        }
         SelectedRow() = 0;
-        path += EntryName(entry.line) + "\\";
+        path = deeper;
         ReadDirectory();
         DrawPathText();
         DrawRows();

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"PageDownFromTheTop", 60, "key PgDn\n", 23, 0, 0},
                       ScrollCase{"PageDownAtTheEndBeeps", 30, "key PgDn\n", 6, 0, 1},
                       ScrollCase{"PageUpLandingOnZeroBeeps", 60, "key PgDn\nkey Down\nkey PgUp\n", 0, 0, 1},
-                      ScrollCase{"PageUpAboveZero", 60, "key PgDn\nkey PgDn\nkey PgUp\n", 23, 0, 0},
+                      ScrollCase{"PageUpAboveZero", 60, "key PgDn\nkey PgDn\nkey PgUp\n", 13, 0, 1},
                       ScrollCase{"EndOfALongList", 60, "key End\n", 36, 23, 0},
                       ScrollCase{"HomeAfterEnd", 60, "key End\nkey Home\n", 0, 0, 0},
                       ScrollCase{"UpScrollsBack", 60, "key End\n" + Repeat("key Up\n", 25), 34, 0, 0},
@@ -204,6 +204,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"PageDownOnAShortList", 5, "key PgDn\n", 0, 4, 0},
                       ScrollCase{"EmptyListKeepsRowZero", 0, "key Down\nkey PgDn\nkey End\n", 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileChooser, RefusesToGoDeeperThanDosPathsReach) {
+    Scenario s;
+    std::string deep = s.HostDirectory();
+    for (int i = 0; i < 17; ++i) std::filesystem::create_directories(deep += "/LEVEL" + std::to_string(10 + i));
+    ChooserRun run;
+    EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 16)), 3);
+    EXPECT_EQ(s.Prog().Values().currentPath.size(), 3u + 15 * 8) << "the sixteenth level would pass 124 bytes";
+    EXPECT_TRUE(s.TraceHas("beep"));
+    EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 16) + "key Up\nkey Enter\n"), 3);
+    EXPECT_EQ(s.Prog().Values().currentPath.size(), 3u + 14 * 8) << "and it can still go up";
+}
 
 TEST(FileChooser, StopsReadingAtTheTableAndShowsWhatItHas) {
     Scenario s;
