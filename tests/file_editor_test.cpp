@@ -108,6 +108,22 @@ TEST(FileEditor, WritesTheChangedByteInPlace) {
     EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Write File ... |Be Careful! This is permanent." "_Cont|_Abort" -> 1)"));
 }
 
+TEST(FileEditor, WalksInByMousePicksEditsAndWrites) {
+    Scenario s;
+    std::filesystem::create_directories(s.HostDirectory() + "/TOOLS");
+    WriteFile(s.HostDirectory() + "/top.txt", Pattern(40));
+    std::string path = s.HostDirectory() + "/TOOLS/Tool Data.bin";
+    WriteFile(path, Pattern(700));
+    // TOOLS on row 0, then its row 1 (below ".."): the alias of the long host name.
+    EXPECT_EQ(s.Run("click 600 400\nkey f\nclick 50 60\nclick 50 76\nclick 108 45\ntype 255\nkey Enter\nkey w\nkey c\n"), 3);
+    EXPECT_EQ(s.Prog().Values().chosenName, "toolda~1.bin");
+    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\TOOLS\\");
+    std::string expected = Pattern(700);
+    expected[17] = static_cast<char>(0xFF);
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadFile(s.HostDirectory() + "/top.txt"), Pattern(40));
+}
+
 TEST(FileEditor, TheShortLastPageWritesOnlyTheFileBytes) {
     Scenario s;
     std::string path = s.HostDirectory() + "/data.bin";
