@@ -301,9 +301,7 @@ void FileChooser::Picked(const ChooserEntry& entry, bool directory) {
     Pause(program_, 9);
     program_.Screen().ClearDesktop();
     std::string name = EntryName(entry.line);
-    // The panel may read the table; keep the entry's copy safe from a re-read.
-    ChooserEntry picked = entry;
-    if (mode_ == ChooserMode::Info) ProgramInfoPanel(program_, picked, name);
+    if (mode_ == ChooserMode::Info) ProgramInfoPanel(program_, entry, name);
     else program_.Values().chosenName = directory ? std::string() : name;
     done_ = true;
 }
