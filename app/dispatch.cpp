@@ -5,8 +5,10 @@
 #include "app/help_viewer.h"
 #include "app/program.h"
 #include "disk/drive_selector.h"
+#include "editors/file_editor.h"
 #include "editors/memory_editor.h"
 #include "editors/sector_editor.h"
+#include "files/program_info.h"
 
 namespace ravelton {
 namespace {
@@ -64,10 +66,14 @@ void Program::RunCommand(Command command) {
         case Command::DriveInfo:
             DriveSelector(*this, 260, 32, SelectorMode::Information);
             break;
+        case Command::FileEditor:
+            FileEditor(*this);
+            break;
+        case Command::ProgramInfo:
+            ProgramInfo(*this);
+            break;
         // The other commands arrive with their screens.
         case Command::SystemInfo:
-        case Command::ProgramInfo:
-        case Command::FileEditor:
             break;
     }
 }

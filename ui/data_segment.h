@@ -16,6 +16,10 @@ inline constexpr std::uint16_t kShellProgram = 0x4400;    // 128 bytes: the comm
 inline constexpr std::uint16_t kShellTail = 0x4480;       // 16 bytes: its command tail
 inline constexpr std::uint16_t kShellParameters = 0x4490; // 14 bytes: the load-and-execute block
 inline constexpr std::uint16_t kShellFcbs = 0x44A0;       // 2 x 16 bytes: two blank file control blocks
+inline constexpr std::uint16_t kFindArea = 0x1000;      // 44 bytes: the chooser's disk transfer area
+inline constexpr std::uint16_t kFindPattern = 0x1040;   // 128 bytes: the directory and "*.*" it lists
+inline constexpr std::uint16_t kFileName = 0x10C0;      // 128 bytes: the file the file editor opens
+inline constexpr std::uint16_t kFilePage = 0x1200;      // 512 bytes: a page on its way to or from a file
 }  // namespace data
 
 }  // namespace ravelton

@@ -1,0 +1,231 @@
+// The file editor. The file is opened, read and closed for every page and opened for writing
+// only for a confirmed Write, which stores the page's ValidCount bytes in place.
+//
+// Lengths are signed 32-bit as in the rest of the editors. A file of 2 GiB or more cannot be
+// held that way, so it is refused with the "Error #" box (kFileTooLarge) before anything is
+// shown: its length is never shown negative or wrapped, and no offset past 2 GiB is reached.
+#include "editors/file_editor.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/program.h"
+#include "editors/file_errors.h"
+#include "files/dos_calls.h"
+#include "files/file_chooser.h"
+#include "hexedit/editing.h"
+#include "hexedit/editor_kind.h"
+#include "hexedit/editor_window.h"
+#include "platform/pc.h"
+#include "platform/screen/screen_layer.h"
+#include "ui/check_range.h"
+#include "ui/data_segment.h"
+#include "ui/numbers.h"
+
+namespace ravelton {
+namespace {
+
+constexpr std::uint8_t kReadAccess = 0, kReadWriteAccess = 2;
+constexpr std::uint16_t kInvalidFunction = 0x01;
+constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E;
+constexpr std::uint32_t kLargestLength = 0x7FFFFFFF;
+
+// A failed file operation: ends the editor with its error box.
+struct FileFailure {
+    std::uint32_t code;
+};
+// The file is empty: its box has been shown; the editor ends with the work area cleared.
+struct ZeroLengthFile {};
+
+class FileEditorKind final : public EditorKind {
+public:
+    std::string_view Title() const override { return "File Editor"; }
+
+    bool Open(Program& program) override {
+        program.Editor().pageOffset = 0;
+        return true;
+    }
+
+    void RefillPage(Program& program) override {
+        EditBuffer& buffer = program.Editor();
+        buffer.validCount = EditBuffer::kPageBytes;
+        buffer.page.fill(0);
+        OpenFile(program, kReadAccess);
+        length_ = Length(program);
+        if (length_ == 0) {
+            CloseFile(program);
+            program.Beep();
+            program.Alert(3, "||File has zero bytes!", 1, "_Abort");
+            throw ZeroLengthFile{};
+        }
+        std::int32_t& offset = buffer.pageOffset;
+        if (offset > length_ - 512) offset = LastPageStart();
+        if (offset < 0) offset = 0;
+        offset = offset / 16 * 16;
+        Seek(program, offset);
+        if (length_ < buffer.validCount) buffer.validCount = length_;
+        if (buffer.validCount > length_ - offset) buffer.validCount = length_ - offset;
+        DosResult read = dos::Read(program, *handle_, data::kFilePage, static_cast<std::uint16_t>(buffer.validCount));
+        if (!read.ok) Fail(program, read.value);
+        // The file got shorter since its length was taken: the page would show bytes it lacks.
+        if (read.value != static_cast<std::uint32_t>(buffer.validCount)) Fail(program, kReadFault);
+        std::uint32_t at = PageAddress(program);
+        for (std::int32_t i = 0; i < buffer.validCount; ++i)
+            buffer.page[static_cast<std::size_t>(i)] = program.Pc().ReadMemory(at + static_cast<std::uint32_t>(i));
+        CloseFile(program);
+        DrawStatusText(program, StatusText(program));
+        DrawDump(program);
+    }
+
+    bool Move(Program& program, EditorCommand command) override {
+        struct Step {
+            EditorCommand command;
+            std::int32_t delta;
+        };
+        static constexpr Step kSteps[] = {
+            {EditorCommand::RowUp, -16},    {EditorCommand::RowDown, 16},   {EditorCommand::StepUp, -256},
+            {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -512}, {EditorCommand::PageDown, 512},
+        };
+        std::int32_t& offset = program.Editor().pageOffset;
+        std::int32_t end = length_ - program.Editor().validCount;
+        if (command == EditorCommand::Home) return offset = 0, false;
+        // End goes to the page that ends with the file's last byte. The bound E alone would not
+        // do when it is no multiple of 16: the refill rounds it down to a page short of the end.
+        if (command == EditorCommand::End) return offset = std::max(end, LastPageStart()), false;
+        for (const Step& s : kSteps) {
+            if (s.command != command) continue;
+            // Near the 2 GiB limit a step down would pass the largest offset; the refill brings
+            // the saturated value back to the last page.
+            std::int64_t next = std::int64_t{offset} + s.delta;
+            offset = static_cast<std::int32_t>(std::min<std::int64_t>(next, kLargestLength));
+            return s.delta < 0 ? next < 0 : next > end;
+        }
+        return false;
+    }
+
+    void Goto(Program& program) override {
+        std::string text = InfoAreaEntry(program, "Goto Byte: ", window::kInfoX, 6, 3);
+        if (CheckRange(program, text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt32(TextValue(text));
+    }
+
+    std::string WriteQuestion(Program&) override { return "||Write File ... |Be Careful! This is permanent."; }
+
+    void Store(Program& program) override {
+        EditBuffer& buffer = program.Editor();
+        std::uint32_t at = PageAddress(program);
+        for (std::int32_t i = 0; i < buffer.validCount; ++i)
+            program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), buffer.page[static_cast<std::size_t>(i)]);
+        OpenFile(program, kReadWriteAccess);
+        Seek(program, buffer.pageOffset);
+        auto count = static_cast<std::uint16_t>(buffer.validCount);
+        DosResult written = dos::Write(program, *handle_, data::kFilePage, count);
+        if (!written.ok) Fail(program, written.value);
+        if (written.value != count) Fail(program, kWriteFault);
+        CloseFile(program);
+        buffer.modifiedFlag = false;
+    }
+
+    bool BeepWhenWriteRefused() const override { return false; }
+    std::string PrintTitle(Program& program) override { return program.Values().chosenName; }
+    int PrintKind() const override { return 3; }
+    std::string PrintDetail(Program&) override { return DecimalText(length_); }
+
+    std::optional<EditorButton> KeyFlash(EditorCommand command) const override {
+        switch (command) {
+            case EditorCommand::Close: return EditorButton::CloseBox;
+            case EditorCommand::Write: return EditorButton::Write;
+            case EditorCommand::Print: return EditorButton::Print;
+            case EditorCommand::Goto: return EditorButton::Goto;
+            case EditorCommand::Convert: return EditorButton::Convert;
+            case EditorCommand::Home: return EditorButton::StepUp;
+            case EditorCommand::RowUp: return EditorButton::RowUp;
+            case EditorCommand::RowDown: return EditorButton::RowDown;
+            case EditorCommand::PageDown: return EditorButton::PageDown;
+            default: return std::nullopt;
+        }
+    }
+
+    // After a failure: the file is not left open.
+    void Release(Program& program) {
+        if (handle_) dos::Close(program, *handle_);
+        handle_.reset();
+    }
+
+private:
+    static std::uint32_t PageAddress(Program& program) {
+        return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + data::kFilePage;
+    }
+
+    // The smallest multiple of 16 not below L - 512 (negative for files up to 512 bytes).
+    std::int32_t LastPageStart() const {
+        std::int32_t from = length_ - 512;
+        return from < 0 ? -((-from) / 16 * 16) : (from + 15) / 16 * 16;
+    }
+
+    std::string StatusText(Program& program) const {
+        return program.Values().chosenName + " (" + DecimalText(length_) + " bytes)";
+    }
+
+    [[noreturn]] void Fail(Program&, std::uint32_t code) { throw FileFailure{code}; }
+
+    void OpenFile(Program& program, std::uint8_t access) {
+        dos::PutText(program, data::kFileName, program.Values().currentPath + program.Values().chosenName);
+        DosResult opened = dos::Open(program, data::kFileName, access);
+        if (!opened.ok) Fail(program, opened.value);
+        handle_ = static_cast<std::uint16_t>(opened.value);
+    }
+
+    void CloseFile(Program& program) {
+        DosResult closed = dos::Close(program, *handle_);
+        handle_.reset();
+        if (!closed.ok) Fail(program, closed.value);
+    }
+
+    // The length by a seek to the end. A position DOS cannot report in 32 bits fails the seek
+    // as an invalid function; that file, like one of 2 GiB to 4 GiB, is too large to edit.
+    std::int32_t Length(Program& program) {
+        DosResult end = dos::Seek(program, *handle_, 0, 2);
+        if (!end.ok) Fail(program, end.value == kInvalidFunction ? kFileTooLarge : end.value);
+        if (end.value > kLargestLength) Fail(program, kFileTooLarge);
+        return static_cast<std::int32_t>(end.value);
+    }
+
+    void Seek(Program& program, std::int32_t offset) {
+        DosResult at = dos::Seek(program, *handle_, offset, 0);
+        if (!at.ok) Fail(program, at.value);
+    }
+
+    std::int32_t length_ = 0;
+    std::optional<std::uint16_t> handle_;
+};
+
+}  // namespace
+
+void FileEditor(Program& program) {
+    FileChooser(program, ChooserMode::Pick, "Edit a File").Run();
+    if (program.Values().chosenName.empty()) {
+        program.Beep();
+        program.Alert(3, "||No file chosen!", 1, "Abort");
+        program.Screen().ClearDesktop();
+        return;
+    }
+    EditChosenFile(program);
+}
+
+void EditChosenFile(Program& program) {
+    FileEditorKind kind;
+    try {
+        RunEditor(program, kind);
+    } catch (const ZeroLengthFile&) {
+        program.Screen().ClearDesktop();
+    } catch (const FileFailure& failure) {
+        kind.Release(program);
+        // The window stays on screen behind the box until the next command draws over it.
+        program.Screen().SetPointerShape(0);
+        program.Beep();
+        program.Alert(3, "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code), 1, "_OK!");
+    }
+}
+
+}  // namespace ravelton

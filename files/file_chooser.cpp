@@ -1,0 +1,309 @@
+#include "files/file_chooser.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "files/chooser_drives.h"
+#include "files/dos_calls.h"
+#include "files/program_info.h"
+#include "platform/pc.h"
+#include "platform/screen/screen_layer.h"
+#include "ui/colours.h"
+#include "ui/data_segment.h"
+#include "ui/drawing.h"
+#include "ui/pause.h"
+
+namespace ravelton {
+namespace {
+
+// The window for the frame left 2, top 32, list right 186, list bottom 432, worked out.
+constexpr int kRows = 24;
+constexpr int kRowX = 10, kFirstRowY = 69, kRowStep = 16;
+constexpr int kShownColumns = 22;
+constexpr int kPathX = 30, kPathY = 50;
+constexpr std::uint16_t kAllAttributes = 0x3F;
+constexpr std::uint32_t kShiftFlags = 0x417;
+constexpr std::size_t kLongestPath = 128;  // with "*.*" and the zero byte
+
+struct Box {
+    int x1, y1, x2, y2;
+};
+constexpr Box kTitleFrame{2, 12, 208, 31}, kListPanel{2, 51, 186, 439}, kPathBar{24, 32, 208, 50},
+    kCloseBox{2, 32, 24, 50}, kPageUpButton{187, 75, 209, 245}, kPageDownButton{187, 245, 209, 415},
+    kLineUpButton{187, 51, 209, 73}, kLineDownButton{187, 417, 209, 439};
+
+struct KeyAction {
+    std::uint8_t scan;
+    void (FileChooser::*action)();
+};
+
+std::string ShownPath(const std::string& path) {
+    if (path.size() > 22) return path.substr(0, 3) + "..." + path.substr(path.size() - 16);
+    return path + std::string(22 - path.size(), ' ');
+}
+
+FoundEntry ReadFound(Program& program) {
+    std::uint32_t at = (std::uint32_t{program.Pc().Image().dataSegment} << 4) + data::kFindArea;
+    auto byte = [&](std::uint32_t i) { return program.Pc().ReadMemory(at + i); };
+    auto word = [&](std::uint32_t i) { return static_cast<std::uint16_t>(byte(i) | (byte(i + 1) << 8)); };
+    FoundEntry found;
+    found.attribute = byte(21);
+    found.time = word(22);
+    found.date = word(24);
+    found.size = word(26) | (std::uint32_t{word(28)} << 16);
+    found.name = dos::GetText(program, data::kFindArea + 30, 13);
+    return found;
+}
+
+}  // namespace
+
+FileChooser::FileChooser(Program& program, ChooserMode mode, std::string_view title)
+    : program_(program), mode_(mode), title_(title) {}
+
+int& FileChooser::SelectedRow() { return program_.Values().selectedRow; }
+
+void FileChooser::Run() {
+    done_ = false;
+    program_.Values().chosenName.clear();
+    DrawWindow();
+    ReadDirectory();
+    DrawPathText();
+    DrawRows();
+    platform::ScreenLayer& screen = program_.Screen();
+    while (!done_) {
+        if (std::uint16_t word = PollKey()) HandleKey(static_cast<std::uint8_t>(word >> 8));
+        if (done_) break;
+        int buttons = screen.MouseButtons();
+        int x = screen.MouseX(), y = screen.MouseY();
+        modifiers_ = program_.Pc().ReadMemory(kShiftFlags) & 0xFF;
+        if (buttons == 1) HandleClick(x, y);
+        else if (buttons == 2) Cancel();
+    }
+    screen.ClearDesktop();
+}
+
+std::uint16_t FileChooser::PollKey() {
+    platform::ScreenLayer& screen = program_.Screen();
+    screen.IdleCall();
+    platform::Registers peek;
+    peek.setAh(0x01);
+    if (program_.Service(0x16, peek).zero()) return 0;
+    // The modifiers held with the key, read before the key is taken and they may be let go.
+    modifiers_ = program_.Pc().ReadMemory(kShiftFlags) & 0xFF;
+    return screen.TakeKeyWord().value_or(0);
+}
+
+void FileChooser::ReadDirectory() {
+    table_.clear();
+    table_.reserve(kChooserTableSize);
+    entryCount_ = 0;
+    listTop_ = 0;
+    dos::SetDta(program_, data::kFindArea);
+    dos::PutText(program_, data::kFindPattern, program_.Values().currentPath + "*.*");
+    // A failed call ends the listing: no more files, or a path or drive that cannot be read.
+    for (DosResult r = dos::FindFirst(program_, data::kFindPattern, kAllAttributes); r.ok; r = dos::FindNext(program_)) {
+        ChooserEntry entry;
+        if (!MakeEntry(ReadFound(program_), entry)) continue;
+        table_.push_back(std::move(entry));
+        // A fuller directory is shown as far as the table reaches.
+        if (table_.size() == kChooserTableSize) break;
+    }
+    entryCount_ = static_cast<int>(table_.size());
+    FinishTable(table_);
+}
+
+void FileChooser::DrawWindow() {
+    platform::ScreenLayer& screen = program_.Screen();
+    DrawEtchedFrame(program_, kTitleFrame.x1, kTitleFrame.y1, kTitleFrame.x2, kTitleFrame.y2);
+    screen.SetColours(kRed, kBlack);
+    screen.DrawText(105 - 4 * static_cast<int>(title_.size()), 30, title_);
+    DrawPanel(program_, kListPanel.x1, kListPanel.y1, kListPanel.x2, kListPanel.y2, kLightGrey);
+    DrawEtchedFrame(program_, kPathBar.x1, kPathBar.y1, kPathBar.x2, kPathBar.y2);
+    struct Button {
+        const char* label;
+        Box box;
+    };
+    static constexpr Button kButtons[] = {{"*", kCloseBox},         {"Up", kPageUpButton},   {"Dn", kPageDownButton},
+                                          {"\x1E", kLineUpButton}, {"\x1F", kLineDownButton}};
+    for (const Button& b : kButtons) DrawButton(program_, b.label, b.box.x1, b.box.y1, b.box.x2, b.box.y2, false, kLightGrey);
+}
+
+void FileChooser::DrawPathText() {
+    program_.Screen().SetColours(kYellow, kBlack);
+    program_.Screen().DrawText(kPathX, kPathY, ShownPath(program_.Values().currentPath));
+}
+
+void FileChooser::DrawRow(int row, bool highlighted) {
+    auto index = static_cast<std::size_t>(listTop_ + row);
+    std::string text = index < table_.size() ? table_[index].line.substr(0, kShownColumns) : std::string();
+    text.resize(kShownColumns, ' ');
+    platform::ScreenLayer& screen = program_.Screen();
+    if (highlighted) screen.SetColours(kLightGrey, kBlack);
+    else screen.SetColours(kBlack, kLightGrey);
+    screen.DrawText(kRowX, kFirstRowY + kRowStep * row, text);
+}
+
+void FileChooser::DrawRows() {
+    for (int r = 0; r < kRows; ++r) DrawRow(r, false);
+    DrawRow(SelectedRow(), true);
+}
+
+void FileChooser::Flash(Area area) {
+    static constexpr Box kBoxes[] = {kCloseBox, kPathBar, kPageUpButton, kPageDownButton, kLineUpButton, kLineDownButton};
+    const Box& b = kBoxes[static_cast<int>(area)];
+    FlashButton(program_, b.x1, b.y1, b.x2, b.y2);
+}
+
+void FileChooser::HandleKey(std::uint8_t scan) {
+    static constexpr KeyAction kKeys[] = {
+        {0x01, &FileChooser::Cancel},   {0x0F, &FileChooser::OpenDrives}, {0x1C, &FileChooser::Choose},
+        {0x47, &FileChooser::Home},     {0x48, &FileChooser::LineUp},     {0x49, &FileChooser::PageUp},
+        {0x4F, &FileChooser::End},      {0x50, &FileChooser::LineDown},   {0x51, &FileChooser::PageDown},
+        {0x6B, &FileChooser::Cancel},
+    };
+    for (const KeyAction& k : kKeys)
+        if (k.scan == scan) return (this->*k.action)();
+}
+
+void FileChooser::HandleClick(int x, int y) {
+    DrawRow(SelectedRow(), false);
+    platform::ScreenLayer& screen = program_.Screen();
+    while (screen.MouseButtons() != 0) {
+    }
+    if (x >= 2 && x <= 24 && y >= 32 && y <= 50) return Cancel();
+    if (x > 24 && x <= 208 && y > 32 && y <= 50) return OpenDrives();
+    if (x > 186 && x <= 209) {
+        if (y >= 417 && y <= 439) return LineDown();
+        if (y >= 51 && y <= 73) return LineUp();
+        if (y > 245 && y <= 415) return PageDown();
+        if (y >= 75 && y <= 245) return PageUp();
+        return;
+    }
+    if (x >= 3 && x <= 185 && y >= 52 && y <= 435) {
+        SelectedRow() = (y - 52) / 16;
+        Choose();
+    }
+}
+
+void FileChooser::Cancel() {
+    Flash(Area::CloseBox);
+    program_.Values().chosenName.clear();
+    done_ = true;
+}
+
+void FileChooser::OpenDrives() {
+    Flash(Area::PathBar);
+    ChooserDriveSelector(program_, *this);
+}
+
+void FileChooser::LineDown() {
+    Flash(Area::LineDown);
+    int& row = SelectedRow();
+    row += 1;
+    if (row > kRows - 1) {
+        row = kRows - 1;
+        if (listTop_ + kRows < entryCount_) ++listTop_;
+    }
+    // A short list stops at its last entry; an empty one keeps row 0.
+    if (entryCount_ < kRows) row = std::max(0, std::min(row, entryCount_ - 1));
+    DrawRows();
+}
+
+void FileChooser::LineUp() {
+    Flash(Area::LineUp);
+    int& row = SelectedRow();
+    row -= 1;
+    if (row < 0) {
+        row = 0;
+        if (listTop_ > 0) --listTop_;
+    }
+    DrawRows();
+}
+
+void FileChooser::PageDown() {
+    Flash(Area::PageDown);
+    if (entryCount_ > kRows - 1) {
+        listTop_ += kRows - 1;
+        if (listTop_ > entryCount_ - kRows) {
+            listTop_ = entryCount_ - kRows;
+            program_.Beep();
+        }
+    } else {
+        SelectedRow() = std::max(0, entryCount_ - 1);
+    }
+    DrawRows();
+}
+
+void FileChooser::PageUp() {
+    Flash(Area::PageUp);
+    if (entryCount_ > kRows - 1) listTop_ -= kRows - 1;
+    if (listTop_ <= 0) {
+        listTop_ = 0;
+        SelectedRow() = 0;
+        program_.Beep();
+    }
+    DrawRows();
+}
+
+void FileChooser::Home() {
+    listTop_ = 0;
+    SelectedRow() = 0;
+    DrawRows();
+}
+
+void FileChooser::End() {
+    listTop_ = std::max(0, entryCount_ - kRows);
+    SelectedRow() = entryCount_ > kRows - 1 ? kRows - 1 : std::max(0, entryCount_ - 1);
+    DrawRows();
+}
+
+void FileChooser::Choose() {
+    int row = SelectedRow();
+    auto index = static_cast<std::size_t>(listTop_ + row);
+    const ChooserEntry& entry = table_[std::min(index, table_.size() - 1)];
+    std::string& path = program_.Values().currentPath;
+    if (index < table_.size() && entry.line.starts_with("..")) {
+        SelectedRow() = 0;
+        std::string parent = path.substr(0, path.size() - 1);
+        std::size_t slash = parent.rfind('\\');
+        if (slash != std::string::npos) path = parent.substr(0, slash + 1);
+        ReadDirectory();
+        DrawPathText();
+        DrawRows();
+        return;
+    }
+    if (static_cast<int>(index) >= entryCount_) {
+        program_.Beep();
+        DrawRow(row, true);
+        return;
+    }
+    if (entry.attribute & kDirectoryBit) {
+        if ((modifiers_ & 0x0F) != 0) return Picked(entry, true);
+        std::string deeper = path + EntryName(entry.line) + "\\";
+        // DOS takes paths of up to 128 bytes; a deeper one could not be listed or left again.
+        if (deeper.size() + 3 >= kLongestPath) {
+            program_.Beep();
+            DrawRow(row, true);
+            return;
+        }
+        SelectedRow() = 0;
+        path = deeper;
+        ReadDirectory();
+        DrawPathText();
+        DrawRows();
+        return;
+    }
+    Picked(entry, false);
+}
+
+void FileChooser::Picked(const ChooserEntry& entry, bool directory) {
+    DrawRow(SelectedRow(), true);
+    Pause(program_, 9);
+    program_.Screen().ClearDesktop();
+    std::string name = EntryName(entry.line);
+    if (mode_ == ChooserMode::Info) ProgramInfoPanel(program_, entry, name);
+    else program_.Values().chosenName = directory ? std::string() : name;
+    done_ = true;
+}
+
+}  // namespace ravelton
