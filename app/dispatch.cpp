@@ -5,6 +5,7 @@
 #include "app/help_viewer.h"
 #include "app/program.h"
 #include "editors/memory_editor.h"
+#include "sysinfo/system_info_screen.h"
 
 namespace ravelton {
 namespace {
@@ -56,8 +57,10 @@ void Program::RunCommand(Command command) {
         case Command::DosShell:
             RunDosShell(*this);
             break;
-        // The other commands arrive with their screens.
         case Command::SystemInfo:
+            SystemInfoScreen(*this);
+            break;
+        // The other commands arrive with their screens.
         case Command::ProgramInfo:
         case Command::DriveInfo:
         case Command::FileEditor:
