@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "platform/screen/screen_layer.h"
+#include "sysinfo/machine_rows.h"
 #include "sysinfo/probes.h"
 #include "sysinfo/resident_probes.h"
 #include "sysinfo/system_texts.h"
@@ -57,26 +58,6 @@ std::string Installed(bool yes) { return yes ? "installed" : "not installed"; }
 std::uint16_t Equipment(Program& program) {
     program.CallInterrupt(0x11);
     return program.Registers().ax();
-}
-
-std::string BootDriveText(Program& program) {
-    RegisterBlock& regs = program.Registers();
-    // DOS before 4.0 has no such call and leaves DL: starting from 0, no letter is made up.
-    regs.setDl(0);
-    regs.setAx(0x3305);
-    program.CallInterrupt(0x21);
-    if (regs.dl() == 0) return "n/a";
-    return std::string(1, static_cast<char>(regs.dl() + 64));
-}
-
-std::string MouseRowText(Program& program) {
-    RegisterBlock& regs = program.Registers();
-    regs.setAx(0x0000);
-    program.CallInterrupt(0x33);
-    program.Values().mouseButtons = static_cast<int>(regs.BX);
-    if (regs.ax() == 0) return "n/a";
-    ProbeMouseType(program);
-    return MouseText(program.Probes(), program.Values().mouseButtons);
 }
 
 }  // namespace
