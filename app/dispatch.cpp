@@ -9,6 +9,7 @@
 #include "editors/memory_editor.h"
 #include "editors/sector_editor.h"
 #include "files/program_info.h"
+#include "sysinfo/system_info_screen.h"
 
 namespace ravelton {
 namespace {
@@ -72,8 +73,8 @@ void Program::RunCommand(Command command) {
         case Command::ProgramInfo:
             ProgramInfo(*this);
             break;
-        // The other commands arrive with their screens.
         case Command::SystemInfo:
+            SystemInfoScreen(*this);
             break;
     }
 }

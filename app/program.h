@@ -6,6 +6,7 @@
 #include "app/program_values.h"
 #include "hexedit/edit_buffer.h"
 #include "platform/machine/registers.h"
+#include "sysinfo/probe_results.h"
 #include "ui/line_input_state.h"
 #include "ui/register_block.h"
 
@@ -39,6 +40,9 @@ public:
     EditBuffer& Editor() { return editBuffer_; }
     LineInputState& Input() { return lineInput_; }
     void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
+    // A far call of a driver's entry point with the register block, as CallInterrupt.
+    void CallFar(std::uint16_t segment, std::uint16_t offset) { ravelton::CallFar(pc_, regs_, segment, offset); }
+    ProbeResults& Probes() { return probes_; }
     // A service reached through the platform layer directly, not through the register block.
     platform::Registers Service(int n, platform::Registers regs);
 
@@ -66,6 +70,7 @@ private:
     std::array<std::string, 31> menuTable_{};
     EditBuffer editBuffer_;
     LineInputState lineInput_;
+    ProbeResults probes_;
 };
 
 }  // namespace ravelton

@@ -50,6 +50,7 @@ bool Program::StartUp() {
     values_.selectedRow = 0;
     values_.exitRequested = false;
     editBuffer_.modifiedFlag = false;
+    probes_ = {};
     menuTable_.fill({});
     values_.savedPalette = {};
 

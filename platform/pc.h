@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/machine/address.h"
 #include "platform/machine/registers.h"
 
 namespace ravelton::platform {
@@ -20,6 +21,9 @@ public:
     virtual ~Pc() = default;
     // Issues software interrupt n with the given registers; results come back in them.
     virtual void Interrupt(std::uint8_t number, Registers& regs) = 0;
+    // A far call with the given registers, as to a driver's entry point (the XMS driver's);
+    // results come back in them. An address with no code behind it returns at once.
+    virtual void CallFar(FarPointer entry, Registers& regs) = 0;
     virtual std::uint8_t ReadMemory(std::uint32_t linear) = 0;
     virtual void WriteMemory(std::uint32_t linear, std::uint8_t value) = 0;
     virtual void OutPort(std::uint16_t port, std::uint8_t value) = 0;

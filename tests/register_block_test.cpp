@@ -17,6 +17,7 @@ public:
         seen = regs;
         regs = answer;
     }
+    void CallFar(platform::FarPointer, platform::Registers&) override {}
     std::uint8_t ReadMemory(std::uint32_t) override { return 0; }
     void WriteMemory(std::uint32_t, std::uint8_t) override {}
     void OutPort(std::uint16_t, std::uint8_t) override {}

@@ -96,10 +96,73 @@ const ServiceCase kCases[] = {
     {"IdleCallReleasesTimeSlice", nullptr, 0x2F, Ax(0x1680), [](const Registers& r) { EXPECT_EQ(r.al(), 0); }},
     {"UnknownMultiplexLeavesAl", nullptr, 0x2F, Ax(0x4A11), [](const Registers& r) { EXPECT_EQ(r.ax, 0x4A11); }},
     {"ShiftFlags", nullptr, 0x16, Ax(0x0200), [](const Registers& r) { EXPECT_EQ(r.al(), 0x20); }},
+    {"EquipmentOfABareMachine",
+     [](MachineConfig& m) { m.coprocessor = Coprocessor::None, m.serialPorts = 0, m.gamePort = false, m.mouseButtons = 0; },
+     0x11, Ax(0), [](const Registers& r) { EXPECT_EQ(r.ax & 0x1E06, 0); }},
+    {"EquipmentWithFourPortsAndACoprocessor",
+     [](MachineConfig& m) { m.serialPorts = 4, m.mouseType = MouseType::Serial; }, 0x11, Ax(0),
+     [](const Registers& r) { EXPECT_EQ(r.ax & 0x1E06, 0x1802); }},  // no PS/2 pointing device bit
+    {"TrueVersionWithFlags", [](MachineConfig& m) { m.dosHigh = true, m.dosInRom = true; }, 0x21, Ax(0x3306),
+     [](const Registers& r) { EXPECT_EQ(r.bx, 0x1606); EXPECT_EQ(r.dh(), 0x18); }},
+    {"Dos330HasNoTrueVersion", [](MachineConfig& m) { m.dosMajor = 3, m.dosMinor = 30; }, 0x21, Ax(0x3306, 0x1234, 0x5678),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0x33FF); EXPECT_EQ(r.bx, 0x1234); EXPECT_EQ(r.dx, 0x5678); }},
+    {"Dos330HasNoBootDrive", [](MachineConfig& m) { m.dosMajor = 3, m.dosMinor = 30; }, 0x21, Ax(0x3305, 0, 0x5678),
+     [](const Registers& r) { EXPECT_EQ(r.al(), 0xFF); EXPECT_EQ(r.dx, 0x5678); }},
+    {"Dos400HasBootDriveButNoTrueVersion", [](MachineConfig& m) { m.dosMajor = 4, m.bootDrive = 'A'; }, 0x21, Ax(0x3305),
+     [](const Registers& r) { EXPECT_EQ(r.dl(), 1); }},
+    {"VersionOfDos330", [](MachineConfig& m) { m.dosMajor = 3, m.dosMinor = 30; }, 0x21, Ax(0x3000),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0x1E03); }},
+    {"XmsInstallationCheck", nullptr, 0x2F, Ax(0x4300), [](const Registers& r) { EXPECT_EQ(r.al(), 0x80); }},
+    {"NoXmsLeavesRegisters", [](MachineConfig& m) { m.xmsKilobytes = 0; }, 0x2F, Ax(0x4310, 0x7777),
+     [](const Registers& r) { EXPECT_EQ(r.ax, 0x4310); EXPECT_EQ(r.bx, 0x7777); EXPECT_EQ(r.es, 0); }},
+    {"CdromExtensionsAnswerInBx", [](MachineConfig& m) { m.Tsr(Resident::Cdrom).state = ResidentConfig::State::Installed; },
+     0x2F, Ax(0x1500), [](const Registers& r) { EXPECT_EQ(r.ax, 0x1500); EXPECT_EQ(r.bx, 1); EXPECT_EQ(r.cx, 3); }},
+    {"PrintRefusing", [](MachineConfig& m) { m.Tsr(Resident::Print).state = ResidentConfig::State::NotOkToInstall; },
+     0x2F, Ax(0x0100), [](const Registers& r) { EXPECT_EQ(r.ax, 0x0101); }},
+    {"DoubleSpaceAnswersOnlyItsCheck",
+     [](MachineConfig& m) { m.Tsr(Resident::DoubleSpace) = {ResidentConfig::State::Installed, 102}; }, 0x2F,
+     Ax(0x4A11, 0x0001), [](const Registers& r) { EXPECT_EQ(r.ax, 0x4A11); EXPECT_EQ(r.bx, 1); }},
+    {"MouseTypeVersionIrq", [](MachineConfig& m) { m.mouseType = MouseType::Serial; }, 0x33, Ax(0x0024),
+     [](const Registers& r) { EXPECT_EQ(r.bx, 0x0826); EXPECT_EQ(r.cx, 0x0204); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Services, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmsDriver, FarCallOfTheEntryPoint) {
+    for (std::uint32_t inUse : {0u, 15360u}) {
+        MachineConfig config = MachineConfig::Default("/tmp");
+        config.xmsInUseKilobytes = inUse;
+        HeadlessFrontend frontend({});
+        Trace trace;
+        Machine machine(config, frontend, trace);
+        Registers regs = Ax(0x4310);
+        machine.Interrupt(0x2F, regs);
+        FarPointer entry{regs.es, regs.bx};
+        EXPECT_EQ(machine.ReadMemory(entry.Linear()), 0xEB);  // hookable, as XMS drivers begin
+
+        regs = Ax(0x0000);
+        machine.CallFar(entry, regs);
+        EXPECT_EQ(regs.ax, 0x0300);
+        EXPECT_EQ(regs.dx, 1);  // there is a high memory area
+
+        regs = Ax(0x0800, 0x00FF);
+        machine.CallFar(entry, regs);
+        EXPECT_EQ(regs.ax, 15360 - inUse);
+        EXPECT_EQ(regs.dx, 15360 - inUse);
+        EXPECT_EQ(regs.bl(), inUse == 0 ? 0x00 : 0xA0);
+
+        regs = Ax(0x0900, 0x0040);  // allocate: not offered
+        machine.CallFar(entry, regs);
+        EXPECT_EQ(regs.ax, 0);
+        EXPECT_EQ(regs.bl(), 0x80);
+
+        regs = Ax(0x0000, 0x1234);  // nothing at an address of no driver
+        machine.CallFar({0x2000, 0x0000}, regs);
+        EXPECT_EQ(regs.ax, 0);
+        EXPECT_EQ(regs.bx, 0x1234);
+    }
+}
 
 TEST(KeyboardService, PollsAndReadsScriptedKeysWithTheirShiftState) {
     auto parsed = ParseScript("key Shift+Tab\nkey Ctrl+Up\nkey Esc\n");

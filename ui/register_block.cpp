@@ -4,7 +4,10 @@
 
 namespace ravelton {
 
-void CallInterrupt(platform::Pc& pc, RegisterBlock& block, int n) {
+namespace {
+
+template <typename Call>
+void WithBlockLoaded(platform::Pc& pc, RegisterBlock& block, Call call) {
     platform::ProgramImage image = pc.Image();
     platform::Registers regs;
     regs.ax = block.ax();
@@ -18,7 +21,7 @@ void CallInterrupt(platform::Pc& pc, RegisterBlock& block, int n) {
     regs.es = block.ES;
     regs.ss = image.dataSegment;
     regs.sp = image.stackPointer;
-    pc.Interrupt(static_cast<std::uint8_t>(n & 0xFF), regs);
+    call(regs);
     block.AX = regs.ax;
     block.BX = regs.bx;
     block.CX = regs.cx;
@@ -31,6 +34,16 @@ void CallInterrupt(platform::Pc& pc, RegisterBlock& block, int n) {
     block.DS = regs.ds;
     block.ES = regs.es;
     block.SS = regs.ss;
+}
+
+}  // namespace
+
+void CallInterrupt(platform::Pc& pc, RegisterBlock& block, int n) {
+    WithBlockLoaded(pc, block, [&](platform::Registers& regs) { pc.Interrupt(static_cast<std::uint8_t>(n & 0xFF), regs); });
+}
+
+void CallFar(platform::Pc& pc, RegisterBlock& block, std::uint16_t segment, std::uint16_t offset) {
+    WithBlockLoaded(pc, block, [&](platform::Registers& regs) { pc.CallFar({segment, offset}, regs); });
 }
 
 }  // namespace ravelton

@@ -51,5 +51,7 @@ private:
 // Loads the registers from the block, issues software interrupt n and stores every register
 // back, with SP, SS and the flags as the service returned them.
 void CallInterrupt(platform::Pc& pc, RegisterBlock& block, int n);
+// The same for a far call of a driver's entry point at segment:offset.
+void CallFar(platform::Pc& pc, RegisterBlock& block, std::uint16_t segment, std::uint16_t offset);
 
 }  // namespace ravelton

@@ -97,11 +97,49 @@ void Terminate(Machine& pc, Registers& regs) {
     throw ProgramTerminated{regs.al()};
 }
 
+int DosVersion(Machine& pc) { return pc.Config().dosMajor * 100 + pc.Config().dosMinor; }
+
 void GetVersion(Machine& pc, Registers& regs) {
-    regs.setAl(static_cast<std::uint8_t>(pc.Config().dosMajor));
-    regs.setAh(static_cast<std::uint8_t>(pc.Config().dosMinor));
-    regs.bx = 0;
+    const MachineConfig& config = pc.Config();
+    // From DOS 5 on, AL=01h asks for the version flags in place of the OEM number.
+    bool flags = regs.al() == 0x01 && DosVersion(pc) >= 500;
+    regs.setAl(static_cast<std::uint8_t>(config.dosMajor));
+    regs.setAh(static_cast<std::uint8_t>(config.dosMinor));
+    regs.setBh(flags ? (config.dosInRom ? 0x08 : 0x00) : 0xFF);  // FFh: Microsoft's OEM number
+    regs.setBl(0);  // no user serial number
     regs.cx = 0;
+}
+
+struct BreakFunction {
+    std::uint8_t number;
+    int sinceVersion;  // DOS major * 100 + minor
+    void (*run)(Machine&, Registers&);
+};
+
+// INT 21h AH=33h by its subfunction in AL.
+constexpr BreakFunction kBreakFunctions[] = {
+    {0x00, 200, [](Machine& pc, Registers& regs) { regs.setDl(pc.Dos().breakChecking ? 1 : 0); }},
+    {0x01, 200, [](Machine& pc, Registers& regs) { pc.Dos().breakChecking = regs.dl() != 0; }},
+    {0x05, 400, [](Machine& pc, Registers& regs) { regs.setDl(static_cast<std::uint8_t>(pc.Config().bootDrive - 'A' + 1)); }},
+    {0x06, 500,
+     [](Machine& pc, Registers& regs) {
+         const MachineConfig& config = pc.Config();
+         regs.setBl(static_cast<std::uint8_t>(config.dosMajor));
+         regs.setBh(static_cast<std::uint8_t>(config.dosMinor));
+         regs.setDl(0);  // revision
+         regs.setDh(static_cast<std::uint8_t>((config.dosInRom ? 0x08 : 0) | (config.dosHigh ? 0x10 : 0)));
+     }},
+};
+
+void BreakAndVersionFlags(Machine& pc, Registers& regs) {
+    for (const BreakFunction& f : kBreakFunctions) {
+        if (f.number == regs.al() && DosVersion(pc) >= f.sinceVersion) {
+            f.run(pc, regs);
+            return;
+        }
+    }
+    // A subfunction this DOS does not have: AL=FFh, every other register as the caller left it.
+    regs.setAl(0xFF);
 }
 
 void GetVector(Machine& pc, Registers& regs) {
@@ -139,6 +177,7 @@ constexpr DosFunction kFunctions[] = {
     {0x2C, GetTime},
     {0x2F, GetDta},
     {0x30, GetVersion},
+    {0x33, BreakAndVersionFlags},
     {0x35, GetVector},
     {0x3B, ChangeDirectory},
     {0x3C, CreateHandle},
@@ -183,13 +222,5 @@ void DosFunctions(Machine& pc, Registers& regs) {
 }
 
 void DosIdle(Machine& pc, Registers&) { pc.IdleWaitPoint(); }
-
-void Multiplex(Machine& pc, Registers& regs) {
-    if (regs.ax == 0x1680) {
-        pc.IdleWaitPoint();
-        regs.setAl(0x00);  // time slice released
-    }
-    // Every other multiplex function: nothing resident answers, registers stay as they were.
-}
 
 }  // namespace ravelton::platform

@@ -14,6 +14,7 @@ struct DosState {
     std::uint8_t lastDrive = 26;  // drive letters A..Z may be selected
     std::uint16_t dtaSegment = 0, dtaOffset = 0x80;  // the disk transfer area
     std::uint16_t childReturnCode = 0;  // of the last program run (INT 21h AH=4Dh)
+    bool breakChecking = false;  // BREAK=OFF: Ctrl+Break is checked only on character I/O
 };
 
 }  // namespace ravelton::platform

@@ -2,6 +2,25 @@
 #include "platform/machine/services.h"
 
 namespace ravelton::platform {
+namespace {
+
+struct MouseHardware {
+    MouseType type;
+    std::uint8_t irq;  // 0: the PS/2 port, which has no IRQ of the driver's choosing
+};
+
+// Where each kind of mouse usually sits: a serial one on COM1, the cards on their factory jumpers.
+constexpr MouseHardware kHardware[] = {
+    {MouseType::Bus, 5}, {MouseType::Serial, 4}, {MouseType::InPort, 2}, {MouseType::Ps2, 0}, {MouseType::Hp, 3},
+};
+
+std::uint8_t MouseIrq(MouseType type) {
+    for (const MouseHardware& h : kHardware)
+        if (h.type == type) return h.irq;
+    return 0;
+}
+
+}  // namespace
 
 void MouseDriver(Machine& pc, Registers& regs) {
     const int buttons = pc.Config().mouseButtons;
@@ -30,39 +49,12 @@ void MouseDriver(Machine& pc, Registers& regs) {
             mouse.MoveTo(regs.cx, regs.dx);
             break;
         case 0x0024:
-            regs.bx = 0x0826;  // driver version 8.26
-            regs.setCh(0x04);  // PS/2 mouse
-            regs.setCl(0x00);  // PS/2 has no IRQ number to report
+            regs.bx = pc.Config().mouseVersion;
+            regs.setCh(static_cast<std::uint8_t>(pc.Config().mouseType));
+            regs.setCl(MouseIrq(pc.Config().mouseType));
             break;
         default:
             break;  // shape, ranges, handlers: accepted, nothing to report
-    }
-}
-
-void ExpandedMemory(Machine& pc, Registers& regs) {
-    const std::uint32_t kilobytes = pc.Config().emsKilobytes;
-    if (kilobytes == 0) return;  // no manager: the vector leads to an IRET
-    const auto pages = static_cast<std::uint16_t>(std::min<std::uint32_t>(kilobytes / 16, 0xFFFF));
-    switch (regs.ah()) {
-        case 0x40:
-            regs.setAh(0x00);
-            break;
-        case 0x41:
-            regs.bx = 0xE000;  // page frame segment
-            regs.setAh(0x00);
-            break;
-        case 0x42:
-            regs.bx = pages;  // nothing allocated yet: every page is free
-            regs.dx = pages;
-            regs.setAh(0x00);
-            break;
-        case 0x46:
-            regs.setAl(0x40);  // version 4.0
-            regs.setAh(0x00);
-            break;
-        default:
-            regs.setAh(0x84);  // function not defined
-            break;
     }
 }
 

@@ -125,6 +125,22 @@ void Machine::Interrupt(std::uint8_t number, Registers& regs) {
     }
 }
 
+void Machine::CallFar(FarPointer entry, Registers& regs) {
+    struct EntryPoint {
+        FarPointer at;
+        void (*run)(Machine&, Registers&);
+    };
+    static constexpr EntryPoint kEntryPoints[] = {
+        {{layout::kXmsDriverSegment, layout::kXmsEntryOffset}, XmsDriver},
+    };
+    for (const EntryPoint& e : kEntryPoints) {
+        if (e.at.Linear() == entry.Linear()) {
+            e.run(*this, regs);
+            return;
+        }
+    }
+}
+
 std::uint32_t Machine::Address(std::uint32_t linear) const {
     // Without an extended-memory driver the A20 line stays off: the high memory area is the
     // first 64 KB again, as on a PC.

@@ -47,6 +47,7 @@ public:
 
     // Pc
     void Interrupt(std::uint8_t number, Registers& regs) override;
+    void CallFar(FarPointer entry, Registers& regs) override;
     std::uint8_t ReadMemory(std::uint32_t linear) override;
     void WriteMemory(std::uint32_t linear, std::uint8_t value) override;
     void OutPort(std::uint16_t port, std::uint8_t value) override;

@@ -40,13 +40,41 @@ struct ClockSetting {
     int year = 1995, month = 7, day = 8, hour = 12, minute = 0, second = 0;
 };
 
+// The numeric coprocessor beside the CPU.
+enum class Coprocessor { None, I287, I387 };
+
+// What the mouse driver reports as its hardware (INT 33h AX=0024h CH).
+enum class MouseType { Bus = 1, Serial = 2, InPort = 3, Ps2 = 4, Hp = 5 };
+
+// The resident DOS extensions that answer their multiplex installation checks.
+enum class Resident { Print, Assign, Driver, Share, Network, Cdrom, Ansi, DosKey, Keyb, Graftabl, Append, DoubleSpace };
+inline constexpr std::size_t kResidentCount = 12;
+
+struct ResidentConfig {
+    enum class State { Absent, Installed, NotOkToInstall };  // NotOkToInstall: its check answers AL=01h
+    State state = State::Absent;
+    std::uint16_t version = 0;  // KEYB: BH major, BL minor (binary); DoubleSpace: the DX of its check
+};
+
 // Everything the virtual PC has. The launcher builds it from its options; tests build it in code.
 struct MachineConfig {
     VideoAdapter video = VideoAdapter::Vga;
     int mouseButtons = 2;  // 0 = no mouse driver
+    MouseType mouseType = MouseType::Ps2;
+    std::uint16_t mouseVersion = 0x0826;  // BCD, as the driver reports it: 8.26
     int dosMajor = 6, dosMinor = 22;
+    bool dosHigh = false;  // DOS=HIGH: the kernel in the high memory area (DOS 5 on, with XMS)
+    bool dosInRom = false;
+    char bootDrive = 'C';
+    Coprocessor coprocessor = Coprocessor::I387;
+    int serialPorts = 2;  // COM1..COM4
+    bool gamePort = true;
     std::uint32_t emsKilobytes = 4096;  // 0 = no expanded-memory manager
+    std::uint8_t emsVersion = 0x40;      // BCD major.minor nibbles: 4.0
     std::uint32_t xmsKilobytes = 15360;  // 0 = no extended-memory driver
+    std::uint16_t xmsVersion = 0x0300;   // BCD: 3.00
+    std::uint32_t xmsInUseKilobytes = 0;  // held by other programs: not free
+    std::array<ResidentConfig, kResidentCount> residents{};  // none resident
     std::array<DriveConfig, 26> drives{};
     char startDrive = 'C';
     std::optional<ClockSetting> clock;  // nullopt: the host's local time at start
@@ -61,6 +89,8 @@ struct MachineConfig {
     // LPT1 appending to LPT1.PRN there.
     static MachineConfig Default(const std::string& currentHostDirectory);
 
+    ResidentConfig& Tsr(Resident r) { return residents[static_cast<std::size_t>(r)]; }
+    const ResidentConfig& Tsr(Resident r) const { return residents[static_cast<std::size_t>(r)]; }
     DriveConfig& Drive(char letter) { return drives[static_cast<std::size_t>(letter - 'A')]; }
     const DriveConfig& Drive(char letter) const { return drives[static_cast<std::size_t>(letter - 'A')]; }
 };

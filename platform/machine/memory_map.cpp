@@ -43,11 +43,20 @@ void BuildVectors(Memory& mem, const MachineConfig& config) {
         WriteStub(mem, layout::kEmmDriverSegment, 0x0040);
         SetVector(mem, 0x67, layout::kEmmDriverSegment, 0x0040);
     }
+    if (config.xmsKilobytes > 0) {
+        // The driver's device header, and its entry point as XMS drivers begin it (a short jump
+        // over three NOPs, so that a later driver can hook it), ending in a far return.
+        std::uint32_t header = FarPointer{layout::kXmsDriverSegment, 0}.Linear();
+        mem.Write32(header, 0xFFFFFFFF);
+        mem.Write16(header + 4, 0xA000);
+        mem.WriteBytes(header + 0x0A, "XMSXXXX0");
+        mem.WriteBytes(FarPointer{layout::kXmsDriverSegment, layout::kXmsEntryOffset}.Linear(), "\xEB\x03\x90\x90\x90\xCB");
+    }
 }
 
 void BuildBiosDataArea(Memory& mem, const MachineConfig& config) {
-    mem.Write16(0x400, 0x03F8);  // COM1
-    mem.Write16(0x402, 0x02F8);  // COM2
+    constexpr std::uint16_t kComBases[] = {0x03F8, 0x02F8, 0x03E8, 0x02E8};
+    for (int i = 0; i < config.serialPorts && i < 4; ++i) mem.Write16(0x400 + 2 * static_cast<std::uint32_t>(i), kComBases[i]);
     // Parallel ports that exist get their base addresses, in order, as the BIOS found them.
     constexpr std::uint16_t kLptBases[] = {0x0378, 0x0278, 0x03BC};
     std::uint32_t slot = 0x408;

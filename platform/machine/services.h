@@ -19,5 +19,6 @@ void DosIdle(Machine& pc, Registers& regs);         // INT 28h
 void Multiplex(Machine& pc, Registers& regs);       // INT 2Fh
 void MouseDriver(Machine& pc, Registers& regs);     // INT 33h
 void ExpandedMemory(Machine& pc, Registers& regs);  // INT 67h
+void XmsDriver(Machine& pc, Registers& regs);       // the XMS entry point, by far call
 
 }  // namespace ravelton::platform

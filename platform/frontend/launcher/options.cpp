@@ -176,6 +176,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     std::array<std::string, 3> printerSinks, printerStatus;
     int mouse = 2;
     bool noMouse = false;
+    std::string fpu = "387", mouseType, mouseVersion, xmsVersion, emsVersion, bootDrive;
+    std::vector<std::string> residents;
     app.add_flag("--headless", options.headless, "Run without a window, on virtual time, from a script");
     app.add_option("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
     app.add_option("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
@@ -185,9 +187,22 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_option("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
     app.add_option("--mouse", mouse, "Mouse with N buttons")->check(CLI::Range(1, 3));
     app.add_flag("--no-mouse", noMouse, "No mouse driver");
+    app.add_option("--mouse-type", mouseType, "Mouse hardware: bus, serial, inport, ps2 or hp")
+        ->check(CLI::IsMember({"bus", "serial", "inport", "ps2", "hp"}));
+    app.add_option("--mouse-version", mouseVersion, "Mouse driver version X.YY");
     app.add_option("--dos", dos, "DOS version X.YY");
+    app.add_flag("--dos-high", options.machine.dosHigh, "DOS loaded into the high memory area (DOS=HIGH)");
+    app.add_flag("--dos-rom", options.machine.dosInRom, "DOS runs from ROM");
+    app.add_option("--boot-drive", bootDrive, "The drive DOS was started from");
+    app.add_option("--fpu", fpu, "Coprocessor: none, 287 or 387")->check(CLI::IsMember({"none", "287", "387"}));
+    app.add_option("--com", options.machine.serialPorts, "Number of serial ports")->check(CLI::Range(0, 4));
     app.add_option("--ems", options.machine.emsKilobytes, "Expanded memory in KB (0 = none)")->check(CLI::Range(0, 32768));
+    app.add_option("--ems-version", emsVersion, "Expanded-memory manager's LIM version X.Y");
     app.add_option("--xms", options.machine.xmsKilobytes, "Extended memory in KB (0 = none)")->check(CLI::Range(0, 65535));
+    app.add_option("--xms-version", xmsVersion, "Extended-memory driver's XMS version X.YY");
+    app.add_option("--tsr", residents,
+                   "Resident DOS extension NAME[=VALUE]: print, assign, driver, share, network, cdrom, ansi (each "
+                   "also NAME=notok), doskey, keyb[=X.YY], graftabl, append, dblspace[=N]");
     app.add_option("--drive", drives,
                    "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N "
                    "of a disk image (1-4 primary, 5.. logical; without @N the first FAT one) or a block device "
@@ -210,9 +225,36 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     static const std::map<std::string, VideoAdapter> kAdapters{
         {"vga", VideoAdapter::Vga}, {"ega", VideoAdapter::Ega}, {"cga", VideoAdapter::Cga}};
     options.machine.video = kAdapters.at(video);
-    options.machine.mouseButtons = noMouse ? 0 : mouse;
+    MachineConfig& machine = options.machine;
+    machine.mouseButtons = noMouse ? 0 : mouse;
+    static const std::map<std::string, Coprocessor> kCoprocessors{
+        {"none", Coprocessor::None}, {"287", Coprocessor::I287}, {"387", Coprocessor::I387}};
+    machine.coprocessor = kCoprocessors.at(fpu);
+    static const std::map<std::string, MouseType> kMice{{"bus", MouseType::Bus}, {"serial", MouseType::Serial},
+                                                        {"inport", MouseType::InPort}, {"ps2", MouseType::Ps2},
+                                                        {"hp", MouseType::Hp}};
+    if (noMouse && (!mouseType.empty() || !mouseVersion.empty()))
+        return fail("--mouse-type and --mouse-version describe a mouse, and --no-mouse has none");
+    if (!mouseType.empty()) machine.mouseType = kMice.at(mouseType);
+    if (machine.mouseType == MouseType::Serial && machine.serialPorts == 0 && machine.mouseButtons > 0)
+        return fail("--mouse-type serial needs a serial port to sit on (not with --com 0)");
+    if (!mouseVersion.empty())
+        if (auto e = ParseVersionOption("--mouse-version", mouseVersion, 2, 1, 99, machine.mouseVersion)) return fail(*e);
+    if (!xmsVersion.empty())
+        if (auto e = ParseVersionOption("--xms-version", xmsVersion, 2, 1, 9, machine.xmsVersion)) return fail(*e);
+    if (!emsVersion.empty()) {
+        std::uint16_t version = 0;
+        if (auto e = ParseVersionOption("--ems-version", emsVersion, 1, 1, 9, version)) return fail(*e);
+        machine.emsVersion = static_cast<std::uint8_t>(version);
+    }
     if (!dos.empty())
-        if (auto e = ParseDosVersion(dos, options.machine.dosMajor, options.machine.dosMinor)) return fail(*e);
+        if (auto e = ParseDosVersion(dos, machine.dosMajor, machine.dosMinor)) return fail(*e);
+    if ((machine.dosHigh || machine.dosInRom) && machine.dosMajor < 5)
+        return fail("--dos-high and --dos-rom need DOS 5.00 or later (see --dos)");
+    if (machine.dosHigh && machine.xmsKilobytes == 0)
+        return fail("--dos-high needs extended memory for the high memory area (not with --xms 0)");
+    for (const std::string& resident : residents)
+        if (auto e = ParseResidentOption(resident, machine)) return fail(*e);
     if (!clock.empty()) {
         ClockSetting setting;
         if (auto e = ParseClockOption(clock, setting)) return fail(*e);
@@ -232,6 +274,11 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)
             if (options.machine.Drive(letter).kind != DriveConfig::Kind::None) options.machine.startDrive = letter;
         if (!options.machine.startDrive) return fail("no drive C: to Z: to start on; give one with --drive");
+    }
+    if (!bootDrive.empty()) {
+        if (auto e = ParseBootDrive(bootDrive, machine)) return fail(*e);
+    } else if (machine.Drive(machine.bootDrive).kind == DriveConfig::Kind::None) {
+        machine.bootDrive = machine.startDrive;  // C: is gone: DOS came from the drive it starts on
     }
     if (options.headless && options.scriptPath.empty()) return fail("--headless needs --script FILE");
     if (!options.headless && (!options.scriptPath.empty() || !options.finalShot.empty()))

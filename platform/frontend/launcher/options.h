@@ -29,6 +29,13 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
 std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
+// A version X.Y (minorDigits 1) or X.YY (2) into the BCD form drivers report: 4.0 as 40h, 3.00 as 0300h.
+std::optional<std::string> ParseVersionOption(const std::string& option, const std::string& text, int minorDigits,
+                                              int majorMin, int majorMax, std::uint16_t& bcd);
+// After the drives: the letter must be one of them.
+std::optional<std::string> ParseBootDrive(const std::string& text, MachineConfig& config);
+// NAME[=VALUE] of a resident extension; after the DOS version, which KEYB takes by default.
+std::optional<std::string> ParseResidentOption(const std::string& text, MachineConfig& config);
 std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer);
 std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer);
 

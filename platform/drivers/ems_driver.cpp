@@ -1,0 +1,36 @@
+// The expanded-memory manager (LIM EMS) behind INT 67h.
+#include <algorithm>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/services.h"
+
+namespace ravelton::platform {
+
+void ExpandedMemory(Machine& pc, Registers& regs) {
+    const std::uint32_t kilobytes = pc.Config().emsKilobytes;
+    if (kilobytes == 0) return;  // no manager: the vector leads to an IRET
+    const auto pages = static_cast<std::uint16_t>(std::min<std::uint32_t>(kilobytes / 16, 0xFFFF));
+    switch (regs.ah()) {
+        case 0x40:
+            regs.setAh(0x00);
+            break;
+        case 0x41:
+            regs.bx = 0xE000;  // page frame segment
+            regs.setAh(0x00);
+            break;
+        case 0x42:
+            regs.bx = pages;  // nothing allocated yet: every page is free
+            regs.dx = pages;
+            regs.setAh(0x00);
+            break;
+        case 0x46:
+            regs.setAl(pc.Config().emsVersion);
+            regs.setAh(0x00);
+            break;
+        default:
+            regs.setAh(0x84);  // function not defined
+            break;
+    }
+}
+
+}  // namespace ravelton::platform
