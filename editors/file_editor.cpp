@@ -14,6 +14,7 @@
 #include "editors/file_errors.h"
 #include "files/dos_calls.h"
 #include "files/file_chooser.h"
+#include "hexedit/byte_steps.h"
 #include "hexedit/editing.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
@@ -79,29 +80,19 @@ public:
     }
 
     bool Move(Program& program, EditorCommand command) override {
-        struct Step {
-            EditorCommand command;
-            std::int32_t delta;
-        };
-        static constexpr Step kSteps[] = {
-            {EditorCommand::RowUp, -16},    {EditorCommand::RowDown, 16},   {EditorCommand::StepUp, -256},
-            {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -512}, {EditorCommand::PageDown, 512},
-        };
         std::int32_t& offset = program.Editor().pageOffset;
         std::int32_t end = length_ - program.Editor().validCount;
         if (command == EditorCommand::Home) return offset = 0, false;
         // End goes to the page that ends with the file's last byte. The bound E alone would not
         // do when it is no multiple of 16: the refill rounds it down to a page short of the end.
         if (command == EditorCommand::End) return offset = std::max(end, LastPageStart()), false;
-        for (const Step& s : kSteps) {
-            if (s.command != command) continue;
-            // Near the 2 GiB limit a step down would pass the largest offset; the refill brings
-            // the saturated value back to the last page.
-            std::int64_t next = std::int64_t{offset} + s.delta;
-            offset = static_cast<std::int32_t>(std::min<std::int64_t>(next, kLargestLength));
-            return s.delta < 0 ? next < 0 : next > end;
-        }
-        return false;
+        auto delta = ByteStep(command);
+        if (!delta) return false;
+        // Near the 2 GiB limit a step down would pass the largest offset; the refill brings the
+        // saturated value back to the last page.
+        std::int64_t next = std::int64_t{offset} + *delta;
+        offset = static_cast<std::int32_t>(std::min<std::int64_t>(next, kLargestLength));
+        return *delta < 0 ? next < 0 : next > end;
     }
 
     void Goto(Program& program) override {

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "editors/conventional_memory.h"
+#include "hexedit/byte_steps.h"
 #include "hexedit/editing.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
@@ -37,23 +38,13 @@ public:
         DrawDump(program);
     }
     bool Move(Program& program, EditorCommand command) override {
-        struct Step {
-            EditorCommand command;
-            std::int32_t delta;
-        };
-        static constexpr Step kSteps[] = {
-            {EditorCommand::RowUp, -16},    {EditorCommand::RowDown, 16},   {EditorCommand::StepUp, -256},
-            {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -512}, {EditorCommand::PageDown, 512},
-        };
         std::int32_t& offset = program.Editor().pageOffset;
         if (command == EditorCommand::Home) return offset = 0, false;
         if (command == EditorCommand::End) return offset = kEnd, false;
-        for (const Step& s : kSteps) {
-            if (s.command != command) continue;
-            offset += s.delta;
-            return s.delta < 0 ? offset < 0 : offset > kBeepAbove;
-        }
-        return false;
+        auto delta = ByteStep(command);
+        if (!delta) return false;
+        offset += *delta;
+        return *delta < 0 ? offset < 0 : offset > kBeepAbove;
     }
     void Goto(Program& program) override {
         std::string text = "$" + InfoAreaEntry(program, "Goto Byte:$", window::kInfoX, 6, 3);
