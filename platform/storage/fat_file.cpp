@@ -31,14 +31,13 @@ std::variant<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& dev
     return std::unique_ptr<OpenFile>(new FatFile(device, g, entry, canRead, canWrite, std::move(now)));
 }
 
-std::variant<std::uint32_t, DosError> FatFile::ClusterAt(std::uint32_t index) {
+std::variant<std::uint32_t, DosError> FatFile::ClusterAt(FatTable& fat, std::uint32_t index) {
     if (index < cursorIndex_) {
         cursorIndex_ = 0;
         cursorCluster_ = entry_.firstCluster;
     }
     // The chain was whole at open, but the sector editor may have changed the FAT since: every
     // step is checked again, and there are never more steps than the file has clusters.
-    FatTable fat(device_, g_);
     while (cursorIndex_ < index) {
         auto entry = fat.Get(cursorCluster_);
         if (auto* failed = std::get_if<DiskError>(&entry)) return DosErrorFromDisk(*failed, Transfer::Read);
@@ -55,8 +54,8 @@ std::variant<std::uint32_t, DosError> FatFile::ClusterAt(std::uint32_t index) {
     return cursorCluster_;
 }
 
-std::variant<FatFile::Run, DosError> FatFile::RunAt(std::uint32_t position, std::uint32_t length) {
-    auto cluster = ClusterAt(position / clusterBytes_);
+std::variant<FatFile::Run, DosError> FatFile::RunAt(FatTable& fat, std::uint32_t position, std::uint32_t length) {
+    auto cluster = ClusterAt(fat, position / clusterBytes_);
     if (auto* error = std::get_if<DosError>(&cluster)) return *error;
     std::uint32_t inCluster = position % clusterBytes_;
     Run run;
@@ -72,8 +71,9 @@ std::variant<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into
     if (position_ >= entry_.dos.size) return std::uint16_t{0};
     auto total = static_cast<std::uint32_t>(std::min<std::uint64_t>(into.size(), entry_.dos.size - position_));
     std::vector<std::uint8_t> buffer;
+    FatTable fat(device_, g_);
     for (std::uint32_t done = 0; done < total;) {
-        auto run = RunAt(position_ + done, total - done);
+        auto run = RunAt(fat, position_ + done, total - done);
         if (auto* error = std::get_if<DosError>(&run)) return *error;
         const Run& r = std::get<Run>(run);
         buffer.resize(std::size_t{r.sectors} * g_.bytesPerSector);
@@ -95,8 +95,9 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
     auto total = static_cast<std::uint32_t>(bytes.size());
     // Every run is found before anything is written, so a broken chain changes nothing.
     std::vector<Run> runs;
+    FatTable fat(device_, g_);
     for (std::uint32_t done = 0; done < total;) {
-        auto run = RunAt(position_ + done, total - done);
+        auto run = RunAt(fat, position_ + done, total - done);
         if (auto* error = std::get_if<DosError>(&run)) return *error;
         runs.push_back(std::get<Run>(run));
         done += runs.back().length;

@@ -8,9 +8,11 @@
 
 namespace ravelton::platform {
 
+class FatTable;
+
 // A file of a FAT volume behind a DOS handle. Its length never changes: a write stays inside
-// the file's size and its clusters, and changes them in place. Nothing is cached but the place
-// in the chain; every byte is read from and written to the device at once.
+// the file's size and its clusters, and changes them in place. Between calls nothing is cached
+// but the place in the chain; every byte is read from and written to the device at once.
 class FatFile final : public OpenFile {
 public:
     using Now = std::function<DosStamp()>;
@@ -39,8 +41,9 @@ private:
         std::uint32_t length;  // bytes of the run
     };
     // The run from `position` up to `length` bytes, ending at the cluster's end.
-    std::variant<Run, DosError> RunAt(std::uint32_t position, std::uint32_t length);
-    std::variant<std::uint32_t, DosError> ClusterAt(std::uint32_t index);
+    // `fat` is the call's own, so the FAT sectors it read are not kept past the call.
+    std::variant<Run, DosError> RunAt(FatTable& fat, std::uint32_t position, std::uint32_t length);
+    std::variant<std::uint32_t, DosError> ClusterAt(FatTable& fat, std::uint32_t index);
     DosError WriteEntry(Stamp stamp, bool archive);
 
     BlockDevice& device_;

@@ -1,6 +1,6 @@
 #include "platform/storage/fat_table.h"
 
-#include <array>
+#include <algorithm>
 
 namespace ravelton::platform {
 
@@ -28,11 +28,10 @@ std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     std::uint32_t size = g_.bytesPerSector;
     std::uint64_t sector = g_.FatSector(g_.activeFat) + offset / size;
     std::size_t at = static_cast<std::size_t>(offset % size);
-    // A FAT12 entry can straddle two sectors; read both then (entries are at most 4 bytes).
-    std::array<std::uint8_t, 2 * 4096> bytes{};
+    // A FAT12 entry can straddle two sectors; both are needed then (entries are at most 4 bytes).
     std::size_t width = g_.type == FatType::Fat32 ? 4 : 2;
-    std::size_t sectors = at + width > size ? 2 : 1;
-    if (auto failed = volume_.Read({sector}, std::span(bytes).first(sectors * size))) return *failed;
+    if (auto failed = Load(sector, at + width > size ? 2 : 1)) return *failed;
+    const std::uint8_t* bytes = window_.data() + (sector - windowFirst_) * size;
     std::uint32_t raw = 0;
     for (std::size_t i = width; i-- > 0;) raw = (raw << 8) | bytes[at + i];
     switch (g_.type) {
@@ -43,7 +42,26 @@ std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     return Classify(raw);
 }
 
+std::optional<DiskError> FatTable::Load(std::uint64_t first, std::size_t count) {
+    auto kept = [&](std::uint64_t s) { return s >= windowFirst_ && s - windowFirst_ < windowSectors_; };
+    if (kept(first) && kept(first + count - 1)) return std::nullopt;
+    std::size_t size = g_.bytesPerSector;
+    std::span<std::uint8_t> window(window_.data(), 2 * size);
+    std::size_t reuse = 0;
+    // Going on past the window's last sector: keep that one, read the next.
+    if (count == 2 && kept(first)) {
+        std::copy_n(window.begin() + static_cast<std::ptrdiff_t>((first - windowFirst_) * size), size, window.begin());
+        reuse = 1;
+    }
+    windowSectors_ = 0;  // a failed read leaves nothing kept
+    if (auto failed = volume_.Read({first + reuse}, window.subspan(reuse * size, (count - reuse) * size))) return failed;
+    windowFirst_ = first;
+    windowSectors_ = count;
+    return std::nullopt;
+}
+
 ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit) {
+    windowSectors_ = 0;  // a walk sees the FAT as it is now
     ChainEnd end;
     if (first < 2 || first > g_.MaxCluster()) return {ChainFault::BrokenLink, 0, {}};
     std::uint32_t cluster = first;

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "platform/storage/block_device.h"
@@ -30,8 +32,10 @@ struct ChainEnd {
     DiskError disk;               // DiskFailed
 };
 
-// Reads the entries of a volume's active FAT. Each lookup reads the sectors it needs, so
-// a change from outside is never hidden by what was read before.
+// Reads the entries of a volume's active FAT. The FAT sectors read last (two, for a FAT12
+// entry across a sector boundary) are kept in the table, so that a chain through one sector
+// reads it once rather than once per cluster. A walk starts with nothing kept; a table lives
+// for one call only, so a change from outside (mcopy, the sector editor) is seen by the next.
 class FatTable {
 public:
     FatTable(BlockDevice& volume, const FatGeometry& geometry) : volume_(volume), g_(geometry) {}
@@ -44,8 +48,15 @@ public:
 
 private:
     FatEntry Classify(std::uint32_t value) const;
+    // Makes sectors `first` .. `first` + count - 1 (count 1 or 2) of the volume part of the
+    // window, reading only those not in it.
+    std::optional<DiskError> Load(std::uint64_t first, std::size_t count);
+
     BlockDevice& volume_;
     FatGeometry g_;
+    std::array<std::uint8_t, 2 * 4096> window_{};  // sectors are at most 4096 bytes
+    std::uint64_t windowFirst_ = 0;
+    std::size_t windowSectors_ = 0;  // 0: nothing kept
 };
 
 }  // namespace ravelton::platform

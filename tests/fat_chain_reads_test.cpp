@@ -1,0 +1,206 @@
+// How often a chain walk reads the FAT: a run of clusters reads each FAT sector once (FAT12
+// entries across a sector boundary included), a chain hopping between sectors still gives the
+// right clusters, and nothing read by one call hides a change made before the next.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "platform/storage/boot_sector.h"
+#include "platform/storage/fat_table.h"
+#include "platform/storage/fat_volume.h"
+#include "tests/disk_images.h"
+
+namespace ravelton::testing {
+namespace {
+
+using platform::FatGeometry;
+using platform::FatType;
+
+// Counts the reads of every sector, through to a disk in memory.
+class CountingDisk final : public platform::BlockDevice {
+public:
+    explicit CountingDisk(MemoryDisk& inner) : inner_(inner) {}
+    std::uint32_t SectorSize() const override { return inner_.SectorSize(); }
+    std::uint64_t SectorCount() const override { return inner_.SectorCount(); }
+    bool ReadOnly() const override { return false; }
+    std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
+        for (std::uint64_t s = 0; s < into.size() / 512; ++s) ++reads[first.value + s];
+        return inner_.Read(first, into);
+    }
+    std::optional<platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
+        return inner_.Write(first, bytes);
+    }
+    std::map<std::uint64_t, int> reads;
+
+private:
+    MemoryDisk& inner_;
+};
+
+FatGeometry GeometryOf(const std::string& image, std::uint64_t sectors) {
+    return std::get<FatGeometry>(platform::ParseBootSector(ReadAt(image, 0, 512), sectors * 512));
+}
+
+std::vector<std::uint32_t> Walk(platform::FatTable& fat, std::uint32_t first, platform::ChainEnd* end) {
+    std::vector<std::uint32_t> clusters;
+    *end = fat.Walk(first, [&](std::uint32_t c) {
+        clusters.push_back(c);
+        return true;
+    });
+    return clusters;
+}
+
+// Sets a FAT12 entry in the first FAT, keeping the half byte it shares with its neighbour.
+void PutFat12(MemoryDisk& disk, const FatGeometry& g, std::uint32_t cluster, std::uint32_t value) {
+    std::uint64_t at = g.FatSector(0) * 512 + cluster * 3 / 2;
+    std::uint32_t pair = disk.At(at) | disk.At(at + 1) << 8;
+    pair = (cluster & 1) ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
+    disk.Put(at, pair, 2);
+}
+
+class FatChainReads : public ::testing::Test {
+protected:
+    ImageDirectory dir;
+};
+
+TEST_F(FatChainReads, AWalkReadsEachFatSectorOnceAlongARunOfClusters) {
+    struct Case {
+        const char* name;
+        std::uint32_t kilobytes;
+        const char* options;
+        std::size_t fileBytes;
+    } cases[] = {
+        {"fat12", 1440, "-F 12", 700 * 1024},  // entries 341 and 682 lie across FAT sectors
+        {"fat16", 16384, "-F 16", 1 << 20},
+        {"fat32", 65536, "-F 32 -s 1", 400 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = dir.MakeFat(std::string(c.name) + ".img", c.kilobytes, c.options);
+        std::string file = dir.Path("data.bin");
+        std::ofstream(file, std::ios::binary) << std::string(c.fileBytes, 'x');
+        ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
+        MemoryDisk memory = MemoryDisk::FromImage(image);
+        const FatGeometry g = GeometryOf(image, memory.SectorCount());
+        std::uint64_t root = g.type == FatType::Fat32 ? g.ClusterSector(g.rootCluster) : g.rootDirectorySector;
+        Bytes entry = ReadAt(image, root * 512, 32);
+        std::uint32_t first = entry[26] | entry[27] << 8 | entry[20] << 16 | entry[21] << 24;
+
+        CountingDisk disk(memory);
+        platform::FatTable fat(disk, g);
+        platform::ChainEnd end;
+        std::vector<std::uint32_t> chain = Walk(fat, first, &end);
+        std::size_t clusterBytes = std::size_t{g.sectorsPerCluster} * 512;
+        std::size_t clusters = (c.fileBytes + clusterBytes - 1) / clusterBytes;
+        EXPECT_EQ(end.fault, platform::ChainFault::None);
+        ASSERT_EQ(chain.size(), clusters);
+        for (std::size_t i = 0; i < chain.size(); ++i) ASSERT_EQ(chain[i], first + i);
+
+        std::uint64_t entryBits = g.type == FatType::Fat12 ? 12 : g.type == FatType::Fat16 ? 16 : 32;
+        std::uint64_t firstSector = g.FatSector(0) + first * entryBits / 8 / 512;
+        std::uint64_t lastSector = g.FatSector(0) + ((first + clusters - 1) * entryBits + entryBits - 1) / 8 / 512;
+        EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1) << "only the sectors of the chain's entries";
+        for (const auto& [sector, count] : disk.reads) {
+            EXPECT_EQ(count, 1) << "FAT sector " << sector;
+            EXPECT_GE(sector, firstSector);
+            EXPECT_LE(sector, lastSector);
+        }
+
+        // A second walk with the same table reads the FAT again.
+        disk.reads.clear();
+        Walk(fat, first, &end);
+        EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1);
+    }
+}
+
+TEST_F(FatChainReads, AChainHoppingBetweenFat12SectorsGivesItsClustersAndFaults) {
+    std::string image = dir.MakeFloppy("fat12.img");
+    MemoryDisk base = MemoryDisk::FromImage(image);
+    const FatGeometry g = GeometryOf(image, base.SectorCount());
+    // 341 and 682 straddle FAT sectors 0/1 and 1/2; the hops go forward, back and across.
+    const std::vector<std::uint32_t> hops = {2, 341, 683, 682, 340, 1000, 342, 2000, 681, 5};
+    MemoryDisk memory = base;
+    for (std::size_t i = 0; i + 1 < hops.size(); ++i) PutFat12(memory, g, hops[i], hops[i + 1]);
+    PutFat12(memory, g, hops.back(), 0xFFF);
+    {
+        CountingDisk disk(memory);
+        platform::FatTable fat(disk, g);
+        platform::ChainEnd end;
+        EXPECT_EQ(Walk(fat, 2, &end), hops);
+        EXPECT_EQ(end.fault, platform::ChainFault::None);
+    }
+
+    struct Case {
+        const char* name;
+        std::uint32_t value;  // put in the entry of 682, across sectors 1 and 2
+        platform::ChainFault fault;
+        std::size_t clusters;
+    } cases[] = {
+        {"back to the start", 2, platform::ChainFault::Loop, g.clusterCount},
+        {"free", 0x000, platform::ChainFault::BrokenLink, 4},
+        {"bad", 0xFF7, platform::ChainFault::BrokenLink, 4},
+        {"past the last cluster", g.MaxCluster() + 1, platform::ChainFault::BrokenLink, 4},
+        {"end early", 0xFF8, platform::ChainFault::None, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDisk changed = memory;
+        PutFat12(changed, g, 682, c.value);
+        platform::FatTable fat(changed, g);
+        platform::ChainEnd end;
+        std::vector<std::uint32_t> chain = Walk(fat, 2, &end);
+        EXPECT_EQ(end.fault, c.fault);
+        EXPECT_EQ(end.clusters, c.clusters);
+        EXPECT_EQ(chain.size(), c.clusters);
+    }
+}
+
+TEST_F(FatChainReads, AChangeToTheFatBetweenCallsIsSeenByTheNext) {
+    std::string image = dir.MakeFat("fat32.img", 65536, "-F 32 -s 1");
+    std::string file = dir.Path("data.bin");
+    std::string bytes(8 * 512, 'a');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i / 512);  // a letter a cluster
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
+    MemoryDisk memory = MemoryDisk::FromImage(image);
+    const FatGeometry g = GeometryOf(image, memory.SectorCount());
+    Bytes entry = ReadAt(image, g.ClusterSector(g.rootCluster) * 512, 32);
+    std::uint32_t first = entry[26] | entry[27] << 8 | entry[20] << 16 | entry[21] << 24;
+    auto entryAt = [&](std::uint32_t cluster) { return g.FatSector(g.activeFat) * 512 + std::uint64_t{cluster} * 4; };
+
+    // The same table, walked again after its FAT sector changed.
+    platform::FatTable fat(memory, g);
+    platform::ChainEnd end;
+    EXPECT_EQ(Walk(fat, first, &end).size(), 8u);
+    memory.Put(entryAt(first + 2), first, 4);
+    Walk(fat, first, &end);
+    EXPECT_EQ(end.fault, platform::ChainFault::Loop);
+    memory.Put(entryAt(first + 2), first + 3, 4);
+
+    // An open file: cluster 4 swapped for cluster 6 between two reads (6 then links on to 5,
+    // and ends there), the next read gives the new clusters' bytes.
+    platform::FatVolume volume(memory, g, [] { return platform::DosStamp{}; });
+    auto opened = volume.Open({"DATA.BIN"}, platform::OpenMode::Read);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::OpenFile>>(opened));
+    platform::OpenFile& handle = *std::get<std::unique_ptr<platform::OpenFile>>(opened);
+    std::vector<std::uint8_t> got(4 * 512);
+    ASSERT_EQ(std::get<std::uint16_t>(handle.Read(got)), got.size());
+    EXPECT_EQ(got[3 * 512], 'd');
+    memory.Put(entryAt(first + 3), first + 6, 4);
+    memory.Put(entryAt(first + 6), first + 5, 4);
+    memory.Put(entryAt(first + 5), 0x0FFFFFFF, 4);
+    got.assign(2 * 512, 0);
+    ASSERT_EQ(std::get<std::uint16_t>(handle.Read(got)), got.size());
+    EXPECT_EQ(got[0], 'g');
+    EXPECT_EQ(got[512], 'f');
+    // And the chain cut short under the handle: the next read fails.
+    ASSERT_EQ(std::get<std::uint32_t>(handle.Seek(0, 0)), 0u);
+    memory.Put(entryAt(first + 1), 0, 4);
+    got.assign(8 * 512, 0);
+    auto read = handle.Read(got);
+    ASSERT_TRUE(std::holds_alternative<platform::DosError>(read));
+    EXPECT_EQ(std::get<platform::DosError>(read), platform::DosError::GeneralFailure);
+}
+
+}  // namespace
+}  // namespace ravelton::testing
