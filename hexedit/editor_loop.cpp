@@ -73,10 +73,12 @@ void RunEditor(Program& program, EditorKind& kind) {
     kind.RefillPage(program);
     for (bool open = !kind.Ended(); open; open = open && !kind.Ended()) {
         if (std::uint16_t word = screen.PollKeyWord()) {
-            if (auto command = KeyCommand(static_cast<std::uint8_t>(word >> 8)))
+            if (auto command = KeyCommand(static_cast<std::uint8_t>(word >> 8))) {
                 open = Run(program, kind, {*command, kind.KeyFlash(*command)});
-            continue;
+                continue;
+            }
         }
+        // No key gave a command: the mouse is read once.
         MouseOutcome mouse = MouseCommand(screen.MouseX(), screen.MouseY(), screen.MouseButtons());
         if (mouse.action) open = Run(program, kind, *mouse.action);
         else if (mouse.redrawDump) DrawDump(program);
