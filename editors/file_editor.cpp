@@ -209,8 +209,11 @@ void EditChosenFile(Program& program) {
     try {
         RunEditor(program, kind);
     } catch (const ZeroLengthFile&) {
+        // The editor loop was left without its own ending: the page it guarded is gone.
+        program.Screen().SetUnsavedWorkQuery(nullptr);
         program.Screen().ClearDesktop();
     } catch (const FileFailure& failure) {
+        program.Screen().SetUnsavedWorkQuery(nullptr);
         kind.Release(program);
         // The window stays on screen behind the box until the next command draws over it.
         program.Screen().SetPointerShape(0);

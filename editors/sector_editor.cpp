@@ -45,6 +45,8 @@ public:
 
     bool Open(Program& program) override {
         platform::ScreenLayer& screen = program.Screen();
+        // The dump counts bytes within the sector, whatever page another editor left behind.
+        program.Editor().pageOffset = 0;
         if (DriveSelector(program, kSelectorX, kSelectorY, SelectorMode::Pick).empty()) {
             screen.ClearDesktop();
             return false;

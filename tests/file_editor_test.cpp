@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "editors/file_editor.h"
 #include "files/file_chooser.h"
+#include "platform/screen/screen_layer.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
 
@@ -159,6 +160,17 @@ TEST(FileEditor, AReadOnlyFileIsRefusedAtWrite) {
     // The window stays behind the box until the next command.
     EXPECT_TRUE(s.TextIs(132, 18, "File Editor", kYellow, kBlack));
     EXPECT_FALSE(s.TextIs(10, 69, "locked  .txt      100 ", kBlack, kLightGrey));
+}
+
+TEST(FileEditor, AFailedWriteLeavesNoUnsavedWorkBehind) {
+    Scenario s;
+    std::string path = s.HostDirectory() + "/locked.txt";
+    WriteFile(path, Pattern(100));
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(s.Run(std::string(kOpen) + "click 84 35\ntype 9\nkey Enter\nkey w\nkey c\nkey Enter\n"), 3);
+    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #5|Access denied" "_OK!" -> 1)"));
+    // Back at the menu the lost edits must not make closing the window ask about them.
+    EXPECT_FALSE(s.Prog().Screen().UnsavedWork());
 }
 
 TEST(FileEditor, AFileDeletedBetweenChoosingAndOpening) {

@@ -161,6 +161,17 @@ TEST_F(SectorEditor, PrintsTheSectorWithItsRegion) {
     EXPECT_NE(printed.find("000001F0 "), std::string::npos);
 }
 
+TEST_F(SectorEditor, OffsetsStartAtZeroAfterAnotherEditorMoved) {
+    // The memory editor leaves its page at 1024; the sector dump still counts within the sector.
+    EXPECT_EQ(s.Run("click 600 400\nkey m\nkey PgDn\nkey PgDn\nkey Esc\nkey a\ntype a\nkey c\nkey p\n"), 3);
+    EXPECT_EQ(s.Prog().Editor().pageOffset, 0);
+    EXPECT_TRUE(s.TextTopIs(8, 42, "00000000", kRed, kLightGrey, 12));
+    EXPECT_TRUE(s.TextTopIs(8, 42 + 12 * 31, "000001F0", kRed, kLightGrey, 12));
+    std::string printed = ReadText(s.HostDirectory() + "/LPT1.PRN");
+    EXPECT_NE(printed.find("000001F0 "), std::string::npos);
+    EXPECT_EQ(printed.find("000005F0 "), std::string::npos);
+}
+
 TEST_F(SectorEditor, CloseReturnsToTheMenu) {
     EXPECT_EQ(s.Run(kOpenA + "key Esc\nkey q\n"), 0);
     for (int y = 30; y <= 470; y += 20) EXPECT_EQ(s.Pixel(300, y), kBlack) << y;
