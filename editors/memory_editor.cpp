@@ -60,20 +60,6 @@ public:
     std::string PrintTitle(Program&) override { return "Memory Dump"; }
     int PrintKind() const override { return 1; }
     std::string PrintDetail(Program&) override { return {}; }
-    std::optional<EditorButton> KeyFlash(EditorCommand command) const override {
-        switch (command) {
-            case EditorCommand::Close: return EditorButton::CloseBox;
-            case EditorCommand::Write: return EditorButton::Write;
-            case EditorCommand::Print: return EditorButton::Print;
-            case EditorCommand::Goto: return EditorButton::Goto;
-            case EditorCommand::Convert: return EditorButton::Convert;
-            case EditorCommand::RowUp: return EditorButton::RowUp;
-            case EditorCommand::RowDown: return EditorButton::RowDown;
-            case EditorCommand::PageUp: return EditorButton::PageUp;
-            case EditorCommand::PageDown: return EditorButton::PageDown;
-            default: return std::nullopt;
-        }
-    }
 };
 
 }  // namespace

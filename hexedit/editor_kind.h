@@ -9,6 +9,9 @@ namespace ravelton {
 
 class Program;
 
+// The button a command stands for; Home, End and the byte edits have none.
+std::optional<EditorButton> ButtonOfCommand(EditorCommand command);
+
 // What one editor adds to the shared core: where its page comes from and how it moves.
 class EditorKind {
 public:
@@ -29,8 +32,9 @@ public:
     virtual std::string PrintTitle(Program& program) = 0;
     virtual int PrintKind() const = 0;
     virtual std::string PrintDetail(Program& program) = 0;
-    // The button a key's command flashes, if any.
-    virtual std::optional<EditorButton> KeyFlash(EditorCommand command) const = 0;
+    // The button a key's command flashes: the one the key stands for, unless the editor's own
+    // key table says otherwise.
+    virtual std::optional<EditorButton> KeyFlash(EditorCommand command) const { return ButtonOfCommand(command); }
     // True once a failure (a page that could not be read) has ended the editor.
     virtual bool Ended() const { return false; }
 };

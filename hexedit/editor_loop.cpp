@@ -61,6 +61,23 @@ bool Run(Program& program, EditorKind& kind, const EditorAction& action) {
 
 }  // namespace
 
+std::optional<EditorButton> ButtonOfCommand(EditorCommand command) {
+    struct Entry {
+        EditorCommand command;
+        EditorButton button;
+    };
+    static constexpr Entry kButtons[] = {
+        {EditorCommand::Close, EditorButton::CloseBox}, {EditorCommand::Write, EditorButton::Write},
+        {EditorCommand::Print, EditorButton::Print},    {EditorCommand::Goto, EditorButton::Goto},
+        {EditorCommand::Convert, EditorButton::Convert}, {EditorCommand::RowUp, EditorButton::RowUp},
+        {EditorCommand::RowDown, EditorButton::RowDown}, {EditorCommand::PageUp, EditorButton::PageUp},
+        {EditorCommand::PageDown, EditorButton::PageDown},
+    };
+    for (const Entry& e : kButtons)
+        if (e.command == command) return e.button;
+    return std::nullopt;
+}
+
 void RunEditor(Program& program, EditorKind& kind) {
     program.Values().exitRequested = false;
     program.Editor().modifiedFlag = false;
