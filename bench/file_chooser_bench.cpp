@@ -3,6 +3,7 @@
 // seek, read and close, so its time must not grow with the file (ratio under 1.5).
 #include <unistd.h>
 
+#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,20 +18,6 @@
 using namespace ravelton;
 
 namespace {
-
-double RunMilliseconds(const std::string& directory, const std::string& script) {
-    auto parsed = platform::ParseScript(script);
-    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
-    platform::Trace trace;
-    platform::Machine machine(platform::MachineConfig::Default(directory), frontend, trace);
-    auto start = std::chrono::steady_clock::now();
-    try {
-        Program(machine).Run();
-    } catch (const platform::ProgramTerminated&) {
-    } catch (const platform::ScriptExhausted&) {
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string Repeat(const std::string& line, int n) {
     std::string s;
@@ -48,8 +35,8 @@ std::string MakeDirectory(const std::string& name) {
 // Microseconds per page over `pages` page-downs in the only file of the directory.
 double MicrosPerPage(const std::string& directory, int pages) {
     std::string open = "click 600 400\nkey f\nkey Enter\n";
-    double base = RunMilliseconds(directory, open + "key Esc\nkey q\n");
-    double total = RunMilliseconds(directory, open + Repeat("key PgDn\n", pages) + "key Esc\nkey q\n");
+    double base = bench::ScriptMilliseconds(platform::MachineConfig::Default(directory), open + "key Esc\nkey q\n");
+    double total = bench::ScriptMilliseconds(platform::MachineConfig::Default(directory), open + Repeat("key PgDn\n", pages) + "key Esc\nkey q\n");
     return (total - base) * 1000.0 / pages;
 }
 
@@ -60,8 +47,8 @@ int main() {
     for (int i = 0; i < 2000; ++i) std::ofstream(many + "/f" + std::to_string(100000 + (i * 7919) % 100000) + ".dat") << i;
     constexpr int kOpenings = 20;
     std::string base = "click 600 400\n";
-    double without = RunMilliseconds(many, base + "key q\n");
-    double with = RunMilliseconds(many, base + Repeat("key f\nkey Esc\nkey Enter\n", kOpenings) + "key q\n");
+    double without = bench::ScriptMilliseconds(platform::MachineConfig::Default(many), base + "key q\n");
+    double with = bench::ScriptMilliseconds(platform::MachineConfig::Default(many), base + Repeat("key f\nkey Esc\nkey Enter\n", kOpenings) + "key q\n");
     std::printf("chooser over 2,000 files: %.2f ms per listing and sort (%d openings)\n", (with - without) / kOpenings,
                 kOpenings);
 

@@ -1,5 +1,6 @@
 // 10,000 page-downs through memory in the headless runner, each page read and redrawn.
 // Target: under 100 microseconds per page.
+#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,32 +12,14 @@
 
 using namespace ravelton;
 
-namespace {
-
-double RunMilliseconds(const std::string& script) {
-    auto parsed = platform::ParseScript(script);
-    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
-    platform::Trace trace;
-    platform::Machine machine(platform::MachineConfig::Default("/tmp"), frontend, trace);
-    auto start = std::chrono::steady_clock::now();
-    try {
-        Program(machine).Run();
-    } catch (const platform::ProgramTerminated&) {
-    } catch (const platform::ScriptExhausted&) {
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 int main() {
     constexpr int kPages = 10000;
     std::string open = "click 600 400\nkey m\n";
     std::string pages = open;
     // Past the end the editor beeps and shows the last page again: still a full refill.
     for (int i = 0; i < kPages; ++i) pages += "key PgDn\n";
-    double base = RunMilliseconds(open + "key Esc\nkey q\n");
-    double total = RunMilliseconds(pages + "key Esc\nkey q\n");
+    double base = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), open + "key Esc\nkey q\n");
+    double total = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), pages + "key Esc\nkey q\n");
     std::printf("page-down with redraw: %.1f us per page over %d pages (target < 100 us)\n",
                 (total - base) * 1000.0 / kPages, kPages);
     return 0;

@@ -1,6 +1,7 @@
 // The sector editor stepping through 100,000 sectors in the headless runner, once on a 1.44 MB
 // floppy image and once on a 4 GiB sparse FAT32 image. The time per step must not depend on
 // the size of the volume: target ratio (4 GiB / floppy) under 1.5.
+#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,32 +19,23 @@ using namespace ravelton;
 
 namespace {
 
-constexpr int kSteps = 100000;
-
-double RunMilliseconds(const std::string& image, const std::string& script) {
-    auto parsed = platform::ParseScript(script);
-    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
-    platform::Trace trace;
+// The default machine with the image as drive D:.
+platform::MachineConfig WithImage(const std::string& image) {
     auto config = platform::MachineConfig::Default("/tmp");
     config.Drive('D').kind = platform::DriveConfig::Kind::Image;
     config.Drive('D').hostPath = image;
-    platform::Machine machine(config, frontend, trace);
-    auto start = std::chrono::steady_clock::now();
-    try {
-        Program(machine).Run();
-    } catch (const platform::ProgramTerminated&) {
-    } catch (const platform::ScriptExhausted&) {
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return config;
 }
+
+constexpr int kSteps = 100000;
 
 // Microseconds per step of the editor on the image, the opening and closing not counted.
 double PerStep(const std::string& image) {
     const std::string open = "click 600 400\nkey a\ntype d\n", close = "key Esc\nkey q\n";
     std::string steps = open;
     for (int i = 0; i < kSteps; ++i) steps += "key Down\n";
-    double base = RunMilliseconds(image, open + close);
-    double total = RunMilliseconds(image, steps + close);
+    double base = bench::ScriptMilliseconds(WithImage(image), open + close);
+    double total = bench::ScriptMilliseconds(WithImage(image), steps + close);
     return (total - base) * 1000.0 / kSteps;
 }
 

@@ -1,5 +1,6 @@
 // Start-up to the first idle poll, and menu open/close cycles, headless.
 // Targets: start-up under 50 ms; one menu cycle under 1 ms.
+#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -41,20 +42,6 @@ double StartUpMilliseconds() {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double RunScriptMilliseconds(const std::string& script) {
-    auto parsed = platform::ParseScript(script);
-    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
-    platform::Trace trace;
-    platform::Machine machine(platform::MachineConfig::Default("/tmp"), frontend, trace);
-    auto start = Clock::now();
-    try {
-        Program(machine).Run();
-    } catch (const platform::ProgramTerminated&) {
-    } catch (const platform::ScriptExhausted&) {
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -67,8 +54,8 @@ int main() {
     std::string cycles = "click 600 400\n";
     for (int i = 0; i < kCycles; ++i) cycles += "key F1\nkey Esc\n";
     cycles += "key q\n";
-    double without = RunScriptMilliseconds(base);
-    double with = RunScriptMilliseconds(cycles);
+    double without = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), base);
+    double with = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), cycles);
     std::printf("menu open/close cycle: %.4f ms each over %d cycles (target < 1 ms)\n", (with - without) / kCycles,
                 kCycles);
     return 0;

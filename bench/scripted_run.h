@@ -1,0 +1,29 @@
+#pragma once
+// One headless run of the whole program on a script, timed: what the scripted benchmarks measure.
+#include <chrono>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/run_end.h"
+
+namespace ravelton::bench {
+
+inline double ScriptMilliseconds(const platform::MachineConfig& config, const std::string& script) {
+    auto parsed = platform::ParseScript(script);
+    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
+    platform::Trace trace;
+    platform::Machine machine(config, frontend, trace);
+    auto start = std::chrono::steady_clock::now();
+    try {
+        Program(machine).Run();
+    } catch (const platform::ProgramTerminated&) {
+    } catch (const platform::ScriptExhausted&) {
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace ravelton::bench
