@@ -3,14 +3,10 @@
 #include <bit>
 #include <cstdio>
 
+#include "platform/storage/little_endian.h"
+
 namespace ravelton::platform {
 namespace {
-
-std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    return value;
-}
 
 std::string Num(std::uint64_t n) { return std::to_string(n); }
 

@@ -3,15 +3,10 @@
 #include <vector>
 
 #include "platform/storage/fat_table.h"
+#include "platform/storage/little_endian.h"
 
 namespace ravelton::platform {
 namespace {
-
-std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    return value;
-}
 
 // "NAME    EXT" as DOS shows it: "NAME.EXT", or "NAME" without an extension.
 std::string ShownName(const std::array<std::uint8_t, 11>& raw) {

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace ravelton::platform {
+
+// A little-endian field of 1 to 4 bytes of on-disk data, as the FAT structures store them.
+inline std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+}  // namespace ravelton::platform
