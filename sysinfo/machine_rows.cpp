@@ -2,6 +2,7 @@
 #include "sysinfo/machine_rows.h"
 
 #include "app/program.h"
+#include "platform/screen/screen_layer.h"
 #include "sysinfo/probes.h"
 #include "sysinfo/system_texts.h"
 
@@ -23,6 +24,8 @@ std::string MouseRowText(Program& program) {
     program.CallInterrupt(0x33);
     program.Values().mouseButtons = static_cast<int>(regs.BX);
     if (regs.ax() == 0) return "n/a";
+    // A reset hides the pointer, as a real driver's does; the screen was entered with it shown.
+    program.Screen().ShowPointer();
     ProbeMouseType(program);
     return MouseText(program.Probes(), program.Values().mouseButtons);
 }

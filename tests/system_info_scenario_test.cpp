@@ -155,5 +155,20 @@ TEST(SystemInfoScenario, FromTheMenu) {
     EXPECT_TRUE(s.TextIs(176, 96, "available", kYellow, kBlack));
 }
 
+// The screen resets the mouse driver, which hides the pointer: whichever way it is left, the
+// pointer is back in the main loop and in the editors, where bytes are picked by a click.
+TEST(SystemInfoScenario, ThePointerIsShownAgainAfterIt) {
+    const char* leaves[] = {"key a\n", "click 300 300\n", "click 300 300 right\n"};
+    for (const char* leave : leaves) {
+        SCOPED_TRACE(leave);
+        Scenario s;
+        ASSERT_EQ(s.Run(std::string(kOpenOnDefault) + leave + "wait 2\n"), 3);
+        EXPECT_TRUE(s.Pc().Rodent().PointerVisible()) << "main loop";
+        Scenario e;
+        ASSERT_EQ(e.Run(std::string(kOpenOnDefault) + leave + "wait 2\nkey m\nwait 2\n"), 3);
+        EXPECT_TRUE(e.Pc().Rodent().PointerVisible()) << "memory editor";
+    }
+}
+
 }  // namespace
 }  // namespace ravelton::testing
