@@ -30,9 +30,10 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    Outcome Run(const std::string& arguments) {
+    Outcome Run(const std::string& arguments, const std::string& launcher = "") {
         std::string err = (dir_ / "stderr.txt").string();
-        std::string command = "cd '" + dir_.string() + "' && '" RAVELTON_BINARY "' " + arguments + " 2>'" + err + "'";
+        std::string command =
+            "cd '" + dir_.string() + "' && " + launcher + "'" RAVELTON_BINARY "' " + arguments + " 2>'" + err + "'";
         int status = std::system(command.c_str());
         std::ifstream in(err);
         std::stringstream text;
@@ -99,6 +100,18 @@ TEST_F(Binary, UnwritableShotFailsTheRunWithAMessage) {
     Outcome out = Run("--headless --script s");
     EXPECT_EQ(out.code, 4);
     EXPECT_NE(out.err.find("line 1"), std::string::npos) << out.err;
+}
+
+// A printer file under a file-size limit: the dump that does not fit is taken back out of the
+// file and the run goes on; the limit never ends the program.
+TEST_F(Binary, PrintPastTheFileSizeLimitLeavesTheFileAsItWas) {
+    std::string before(3000, 'a');
+    Write("out.prn", before);
+    Write("s", "click 600 400\nkey m\nkey p\nwait 2\n");
+    Outcome out = Run("--headless --script s --trace t --lpt1 out.prn", "prlimit --fsize=4096 ");
+    EXPECT_EQ(out.code, 3) << out.err;
+    EXPECT_EQ(Read("out.prn"), before);
+    EXPECT_NE(Read("t").find("print LPT1 failed: "), std::string::npos) << Read("t");
 }
 
 }  // namespace

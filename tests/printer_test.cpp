@@ -1,6 +1,12 @@
 // The parallel ports: BIOS status, and DOS output to LPT1 reaching a real file or command.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,14 +99,20 @@ TEST_F(Printers, StatusByteTellsWhatTheSinkCanTake) {
     PrinterConfig missing{PrinterConfig::Kind::Command, "", {"no-such-printer-command"}, {}};
     PrinterConfig busy = file;
     busy.fixedStatus = 0x10;
+    PrinterConfig failing = file;
+    failing.fixedStatus = 0x98;  // not busy, but an I/O error
     const Case cases[] = {
         {"file", file, 0x90},   {"unwritable", unwritable, 0x38}, {"none", none, 0x00},
         {"command", command, 0x90}, {"missing command", missing, 0x18}, {"fixed", busy, 0x10},
+        {"fixed error", failing, 0x98},
     };
     for (const Case& c : cases) {
         config_.printers[0] = c.lpt1;
         Start();
         EXPECT_EQ(Bios(0x02, 0).ah(), c.expected) << c.name;
+        // A byte is taken only from a printer that is selected, not busy and without an error.
+        EXPECT_EQ(Bios(0x00, 0, 'x').ah(), c.expected) << c.name;
+        EXPECT_EQ(machine_->Printer(0).JobSize(), c.expected == 0x90 ? 1u : 0u) << c.name;
     }
     // No LPT2 and a port number past the table: the BIOS returns with AH as it was.
     EXPECT_EQ(Bios(0x02, 1).ah(), 0x02);
@@ -129,17 +141,70 @@ TEST_F(Printers, CommandGetsTheJobOnItsInput) {
     EXPECT_EQ(Read(out), "hello printer");
 }
 
-TEST_F(Printers, CommandThatFailsOrStopsEarlyIsAWriteFault) {
-    for (std::vector<std::string> command : {std::vector<std::string>{"false"}, {"head", "-c", "10"}}) {
+TEST_F(Printers, CommandThatFailsOrLeavesPartOfTheJobUnreadIsAWriteFault) {
+    const std::vector<std::string> commands[] = {
+        {"false"},
+        {"true"},                                     // never reads
+        {"head", "-c", "10"},                         // ends with most of the job unread
+        {"sh", "-c", "cat >/dev/null; exit 1"},       // reads it all, then fails
+    };
+    for (const std::vector<std::string>& command : commands) {
+        std::string name = command.back();
         config_.printers[0] = {PrinterConfig::Kind::Command, "", command, {}};
         Start();
         log_.str({});
-        // More than a socket holds, so a reader that stops early is noticed.
-        Registers closed = PrintThroughDos(std::string(60000, 'x'), "LPT1:", 10);
-        EXPECT_TRUE(closed.carry()) << command[0];
-        EXPECT_EQ(closed.ax, 0x1D);
-        EXPECT_NE(log_.str().find("print LPT1 failed: "), std::string::npos) << log_.str();
+        // A dump's size: far less than a socket holds, so only the command's end can tell.
+        Registers closed = PrintThroughDos(std::string(2502, 'x'));
+        EXPECT_TRUE(closed.carry()) << name;
+        EXPECT_EQ(closed.ax, 0x1D) << name;
+        EXPECT_NE(log_.str().find("print LPT1 failed: "), std::string::npos) << name << ": " << log_.str();
     }
+}
+
+// A FIFO as the printer file: without a reader, or with one that does not read, the port is busy
+// at once and a job fails within the stall bound; the machine never waits on it.
+TEST_F(Printers, FifoThatDoesNotReadIsBusyNotAHang) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    config_.printers[0] = {PrinterConfig::Kind::File, fifo, {}, {}};
+    Start();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Bios(0x02, 0).ah(), 0x10) << "no reader";
+    EXPECT_TRUE(PrintThroughDos("dump").carry()) << "no reader";
+
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(Bios(0x02, 0).ah(), 0x90) << "a reader with room";
+    log_.str({});
+    EXPECT_TRUE(PrintThroughDos(std::string(60000, 'x'), "LPT1:", 2).carry()) << "more than the FIFO holds";
+    EXPECT_NE(log_.str().find("print LPT1 failed: "), std::string::npos) << log_.str();
+    EXPECT_EQ(Bios(0x02, 0).ah(), 0x10) << "full";
+    ::close(reader);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Under a file-size limit the append fails part-way: the file is cut back to what it held, the
+// port reports it cannot take more once the file is at the limit, and the run goes on.
+TEST_F(Printers, AppendPastTheFileSizeLimitIsTakenBack) {
+    std::string out = dir_ + "/out.prn";
+    config_.printers[0] = {PrinterConfig::Kind::File, out, {}, {}};
+    std::ofstream(out) << std::string(3000, 'a');
+    Start();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Registers closed = PrintThroughDos(std::string(2502, 'x'));
+    std::uintmax_t afterJob = fs::file_size(out);
+    std::ofstream(out, std::ios::app) << std::string(1096, 'b');  // up to the limit
+    std::uint8_t atLimit = Bios(0x02, 0).ah();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(closed.carry());
+    EXPECT_EQ(closed.ax, 0x1D);
+    EXPECT_EQ(afterJob, 3000u);
+    EXPECT_EQ(atLimit, 0x38);
+    EXPECT_NE(log_.str().find("print LPT1 failed: "), std::string::npos) << log_.str();
 }
 
 TEST_F(Printers, MissingPortsAreNotDevices) {

@@ -1,6 +1,7 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 
 #include "platform/machine/bios_data_area.h"
@@ -65,6 +66,10 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
       }),
       clock_(frontend, StartTime(config_)),
       printers_{PrinterPort(config_.printers[0]), PrinterPort(config_.printers[1]), PrinterPort(config_.printers[2])} {
+    // A file-size limit reached or a reader gone is a write that failed, for the service to report;
+    // the processes the machine starts get these signals back.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     BuildMachineMemory(memory_, config_);
     image_ = BuildDosArena(memory_, dos_.firstMcb);
     keyboard_.Reset();

@@ -20,7 +20,7 @@ namespace {
 constexpr auto kWriteLimit = std::chrono::milliseconds(500);
 constexpr std::size_t kReadLimit = 1 << 16;  // a program that never stops writing still lets the keys in
 constexpr auto kHangUpLimit = std::chrono::milliseconds(2000);
-constexpr int kSignalsToDefault[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kSignalsToDefault[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
 int OpenMaster(std::string& slave, std::string& error) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
