@@ -160,6 +160,24 @@ TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
     }
 }
 
+// The System screen resets the mouse driver, which hides the pointer: in the editor after it the
+// window shows the pointer again, as the headless run does.
+TEST_F(RealWindow, ThePointerIsShownInTheEditorAfterTheSystemScreen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    PointAt(600, 400);
+    Xdotool({"click", "1"});
+    ExpectWindowShows(HeadlessPicture("click 600 400\n"), "desktop");
+    Key("y");
+    std::this_thread::sleep_for(300ms);
+    Key("a");
+    std::this_thread::sleep_for(300ms);
+    Key("m");
+    ExpectWindowShows(HeadlessPicture("click 600 400\nkey y\nkey a\nkey m\n"), "editor-after-system");
+    Key("Escape");
+    Key("q");
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+}
+
 TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {
     std::string errors = (std::filesystem::temp_directory_path() / "ravelton-no-display.txt").string();
     ChildProcess ravelton({RAVELTON_BINARY},
