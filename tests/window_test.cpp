@@ -172,7 +172,9 @@ TEST_F(RealWindow, ThePointerIsShownInTheEditorAfterTheSystemScreen) {
     Key("a");
     std::this_thread::sleep_for(300ms);
     Key("m");
-    ExpectWindowShows(HeadlessPicture("click 600 400\nkey y\nkey a\nkey m\n"), "editor-after-system");
+    const auto editor = HeadlessPicture("click 600 400\nkey y\nkey a\nkey m\n");
+    EXPECT_EQ(editor[245 * 640 + 322], 0xFFFFFFu) << "the arrow's fill where the reset put the pointer";
+    ExpectWindowShows(editor, "editor-after-system");
     Key("Escape");
     Key("q");
     EXPECT_EQ(ravelton_->Wait(20s), 0);
