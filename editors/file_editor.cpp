@@ -1,5 +1,6 @@
 // The file editor. The file is opened, read and closed for every page and opened for writing
-// only for a confirmed Write, which stores the page's ValidCount bytes in place.
+// only for a confirmed Write, which stores the page's ValidCount bytes in place and never
+// changes the file's length.
 //
 // Lengths are signed 32-bit as in the rest of the editors. A file of 2 GiB or more cannot be
 // held that way, so it is refused with the "Error #" box (kFileTooLarge) before anything is
@@ -28,7 +29,7 @@ namespace ravelton {
 namespace {
 
 constexpr std::uint8_t kReadAccess = 0, kReadWriteAccess = 2;
-constexpr std::uint16_t kInvalidFunction = 0x01;
+constexpr std::uint16_t kInvalidFunction = 0x01, kAccessDenied = 0x05;
 constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E;
 constexpr std::uint32_t kLargestLength = 0x7FFFFFFF;
 
@@ -108,6 +109,7 @@ public:
         for (std::int32_t i = 0; i < buffer.validCount; ++i)
             program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), buffer.page[static_cast<std::size_t>(i)]);
         OpenFile(program, kReadWriteAccess);
+        RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
         Seek(program, buffer.pageOffset);
         auto count = static_cast<std::uint16_t>(buffer.validCount);
         DosResult written = dos::Write(program, *handle_, data::kFilePage, count);
@@ -180,6 +182,16 @@ private:
         if (!end.ok) Fail(program, end.value == kInvalidFunction ? kFileTooLarge : end.value);
         if (end.value > kLargestLength) Fail(program, kFileTooLarge);
         return static_cast<std::int32_t>(end.value);
+    }
+
+    // The file may have got shorter since the page was read. DOS on a host directory would
+    // stretch it to take the page, zeros in the gap; Write never changes a length, so it is
+    // refused as a FAT volume refuses it. A file that grew past 4 GiB fails the seek as an
+    // invalid function and is long enough.
+    void RefuseWritePastTheEnd(Program& program, std::uint32_t pageEnd) {
+        DosResult end = dos::Seek(program, *handle_, 0, 2);
+        if (!end.ok && end.value != kInvalidFunction) Fail(program, end.value);
+        if (end.ok && end.value < pageEnd) Fail(program, kAccessDenied);
     }
 
     void Seek(Program& program, std::int32_t offset) {

@@ -139,6 +139,45 @@ TEST(FileEditor, TheShortLastPageWritesOnlyTheFileBytes) {
     EXPECT_EQ(ReadFile(path), expected) << "the same length, the zero byte not written";
 }
 
+// The file changes length from outside while a page is shown. Print hands the job to a command
+// that changes the file, so the change falls between the edit and the Write, as a user's would.
+struct OutsideChange {
+    const char* name;
+    std::string page;     // keys to the page, before the edit of its byte 35
+    std::string command;  // run on the file (its path is "$1") while the page is shown
+    std::size_t written;  // the offset of the edited byte in the file afterwards; 0: nothing written
+    std::size_t length;   // the file's length afterwards
+};
+
+void PrintTo(const OutsideChange& c, std::ostream* out) { *out << c.name; }
+
+class FileChangedFromOutside : public ::testing::TestWithParam<OutsideChange> {};
+
+TEST_P(FileChangedFromOutside, WriteNeverChangesTheLength) {
+    const OutsideChange& c = GetParam();
+    Scenario s;
+    std::string path = s.HostDirectory() + "/g.bin";
+    WriteFile(path, Pattern(5000));
+    s.config.printers[0] = {platform::PrinterConfig::Kind::Command, "", {"sh", "-c", "cat >/dev/null; " + c.command, "sh", path}, {}};
+    EXPECT_EQ(s.Run(std::string(kOpen) + c.page + "click 156 57\ntype $AB\nkey Enter\nkey p\nkey w\nkey c\nkey Enter\n"), 3);
+    ASSERT_TRUE(s.TraceHas("print LPT1 2494")) << "the change from outside was made";
+    std::string expected = Pattern(5000);
+    expected.resize(c.length, 'x');
+    if (c.written) expected[c.written] = static_cast<char>(0xAB);
+    std::string after = ReadFile(path);
+    EXPECT_EQ(after.size(), c.length);
+    EXPECT_TRUE(after == expected) << "only the page's bytes are replaced";
+    EXPECT_EQ(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #5|Access denied" "_OK!" -> 1)"), c.written == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileChangedFromOutside,
+    ::testing::Values(OutsideChange{"ShrunkBelowThePage", "key End\n", "truncate -s 100 \"$1\"", 0, 100},
+                      OutsideChange{"ShrunkByOneByteOfThePage", "key End\n", "truncate -s 4999 \"$1\"", 0, 4999},
+                      OutsideChange{"ShrunkBehindThePage", "", "truncate -s 1000 \"$1\"", 35, 1000},
+                      OutsideChange{"Grown", "key End\n", "printf %1000s | tr ' ' x >> \"$1\"", 4496 + 35, 6000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FileEditor, AbortedWriteKeepsTheEditsAndLeavesTheFile) {
     Scenario s;
     std::string path = s.HostDirectory() + "/data.bin";
