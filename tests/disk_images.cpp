@@ -64,6 +64,10 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool FsckClean(const std::string& image) { return Shell("fsck.fat -n " + Quoted(image) + " >/dev/null 2>&1"); }
 
+bool Label(const std::string& image, const std::string& label) {
+    return Shell("TZ=UTC SOURCE_DATE_EPOCH=763739122 mlabel -i " + Quoted(image) + " ::" + label);
+}
+
 Bytes ReadFile(const std::string& path) {
     std::error_code ec;
     std::uintmax_t size = std::filesystem::file_size(path, ec);

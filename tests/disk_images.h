@@ -42,6 +42,10 @@ private:
 bool Shell(const std::string& command);
 std::string Quoted(const std::string& path);
 bool FsckClean(const std::string& image);
+// Labels the image's volume with mlabel, which stamps the label's entry with the moment it runs:
+// that moment is fixed at kLabelDate, kLabelTime (1994-03-15 13:45:22).
+bool Label(const std::string& image, const std::string& label);
+inline constexpr std::uint16_t kLabelDate = (14 << 9) | (3 << 5) | 15, kLabelTime = (13 << 11) | (45 << 5) | 11;
 
 Bytes ReadFile(const std::string& path);
 Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);

@@ -291,6 +291,21 @@ TEST_P(FatFiles, TheSectorEditorAndTheFileEditorSeeTheSameBytes) {
     EXPECT_TRUE(FsckClean(image_));
 }
 
+// The label's find answer carries the date and time of its directory entry.
+TEST(FatLabel, FindGivesTheDateAndTimeOfTheLabelsEntry) {
+    for (const Volume& volume : kVolumes) {
+        ImageDirectory dir;
+        std::string image = dir.MakeFat(volume.name, volume.kilobytes, volume.options);
+        ASSERT_TRUE(Label(image, "MYVOLUME12"));
+        platform::MachineConfig config = BareConfig();
+        config.Drive('D') = ImageDrive(image);
+        TestMachine machine(config);
+        DosCalls dos(*machine);
+        EXPECT_EQ(dos.Find("D:\\*.*", 0x08), (std::vector<Listed>{{"MYVOLUME.12", 0x08, 0, kLabelDate, kLabelTime}}))
+            << volume.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Volumes, FatFiles, ::testing::ValuesIn(kVolumes),
                          [](const ::testing::TestParamInfo<Volume>& info) { return std::string(info.param.name); });
 

@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "files/chooser_entry.h"
 #include "files/file_chooser.h"
+#include "tests/disk_images.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
 
@@ -279,6 +280,19 @@ TEST(FileChooser, AnUnreadableDriveListsNothing) {
     EXPECT_EQ(s.Prog().Values().currentPath, "A:\\");
     EXPECT_EQ(run.chooser->EntryCount(), 0);
     EXPECT_TRUE(s.TextIs(10, RowY(0), Row(""), kLightGrey, kBlack));
+}
+
+TEST(FileChooser, TheVolumeLabelsLineCarriesTheDateAndTimeOfItsEntry) {
+    ImageDirectory dir;
+    std::string image = dir.MakeFloppy("disk.img");
+    ASSERT_TRUE(Label(image, "MYVOLUME12"));
+    Scenario s;
+    s.config.Drive('C') = ImageDrive(image);
+    ChooserRun run;
+    EXPECT_EQ(run.Run(s, ""), 3);
+    ASSERT_EQ(run.chooser->EntryCount(), 1);
+    EXPECT_EQ(run.chooser->Table()[0].line, "myvolume.12         0 03/15/94 13:45:22 ");
+    EXPECT_TRUE(s.TextIs(10, RowY(0), Row("myvolume.12         0"), kLightGrey, kBlack));
 }
 
 }  // namespace

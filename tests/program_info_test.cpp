@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/program.h"
+#include "tests/disk_images.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
 
@@ -74,6 +75,18 @@ TEST(ProgramInfo, AnEmptyHiddenReadOnlyFile) {
     EXPECT_EQ(s.Run(std::string(kOpen) + "key Enter\n"), 3);
     EXPECT_TRUE(ValueIs(s, 112, "0       "));
     ExpectAttributes(s, {true, false, false, false, true, true});
+}
+
+TEST(ProgramInfo, TheVolumeLabelShowsTheDateAndTimeOfItsEntry) {
+    ImageDirectory dir;
+    std::string image = dir.MakeFloppy("disk.img");
+    ASSERT_TRUE(Label(image, "MYVOLUME12"));
+    Scenario s;
+    s.config.Drive('C') = ImageDrive(image);
+    EXPECT_EQ(s.Run(std::string(kOpen) + "key Enter\n"), 3);
+    EXPECT_TRUE(ValueIs(s, 144, "03/15/94"));
+    EXPECT_TRUE(ValueIs(s, 160, "13:45:22"));
+    ExpectAttributes(s, {false, false, true, false, false, false});
 }
 
 TEST(ProgramInfo, EndsWithTheDesktopClearedAfterAKeyOrACancel) {

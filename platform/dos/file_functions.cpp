@@ -125,7 +125,7 @@ void FindFirst(Machine& pc, Registers& regs) {
     search.attributes = regs.cl();
     search.pattern = FcbName(pattern);
     if ((regs.cl() & attribute::kVolume) && directory.empty())
-        if (auto label = p.fs->VolumeLabel()) search.entries.push_back({*label, attribute::kVolume, 0, 0, 0});
+        if (auto label = p.fs->VolumeLabel()) search.entries.push_back(std::move(*label));
     for (auto& entry : std::get<std::vector<DirEntry>>(listing)) search.entries.push_back(std::move(entry));
     std::uint16_t id = pc.Searches().Start(std::move(search));
     if (!Continue(pc, id, 0)) return Fail(regs, DosError::NoMoreFiles);

@@ -91,11 +91,11 @@ DosError FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) 
     return DosError::None;
 }
 
-std::optional<std::string> FatVolume::VolumeLabel() {
-    std::optional<std::string> label;
+std::optional<DirEntry> FatVolume::VolumeLabel() {
+    std::optional<DirEntry> label;
     ScanDirectory(device_, g_, 0, [&](const StoredEntry& e) {
         if (!(e.dos.attributes & attribute::kVolume)) return true;
-        label = e.dos.name;
+        label = DirEntry{e.dos.name, attribute::kVolume, 0, e.dos.date, e.dos.time};
         return false;
     });
     return label;

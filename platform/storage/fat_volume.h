@@ -29,7 +29,7 @@ public:
     DosError Remove(const DosPath&) override { return DosError::AccessDenied; }
     // Read-only, hidden, system and archive, changed in the entry itself.
     DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
-    std::optional<std::string> VolumeLabel() override;
+    std::optional<DirEntry> VolumeLabel() override;
     std::optional<std::string> HostPathOf(const DosPath&) override { return std::nullopt; }
 
 private:

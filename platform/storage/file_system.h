@@ -41,7 +41,8 @@ public:
     virtual std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) = 0;
     virtual DosError Remove(const DosPath& file) = 0;
     virtual DosError SetAttributes(const DosPath& path, std::uint8_t attributes) = 0;
-    virtual std::optional<std::string> VolumeLabel() = 0;
+    // The label's entry in the root (its name, and the date and time it was stored with).
+    virtual std::optional<DirEntry> VolumeLabel() = 0;
     // The host directory a path names, for programs run on the host (none on an image).
     virtual std::optional<std::string> HostPathOf(const DosPath& directory) = 0;
     // The other way: the DOS path of a host directory inside the drive (none on an image, or

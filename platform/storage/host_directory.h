@@ -19,7 +19,7 @@ public:
     std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) override;
     DosError Remove(const DosPath& file) override;
     DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
-    std::optional<std::string> VolumeLabel() override { return std::nullopt; }
+    std::optional<DirEntry> VolumeLabel() override { return std::nullopt; }
     std::optional<std::string> HostPathOf(const DosPath& directory) override;
     std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override;
 
