@@ -1,5 +1,5 @@
 // The mouse as the program reads it: a press is seen at least once, a held button stays down.
-#include "platform/drivers/mouse.h"
+#include "platform/devices/mouse.h"
 
 #include <gtest/gtest.h>
 

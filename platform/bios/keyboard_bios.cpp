@@ -1,4 +1,4 @@
-#include "platform/frontend/keys.h"
+#include "platform/devices/pc_keys.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/services.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/dos/open_file.h"
+#include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
 

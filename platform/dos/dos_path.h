@@ -2,7 +2,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/dos/dos_error.h"
+#include "platform/storage/dos_error.h"
 #include "platform/dos/dos_state.h"
 #include "platform/storage/file_system.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "platform/dos/open_file.h"
+#include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/dos/ioctl.h"
 
-#include "platform/dos/dos_error.h"
+#include "platform/storage/dos_error.h"
 #include "platform/machine/machine.h"
 
 namespace ravelton::platform {

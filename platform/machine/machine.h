@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios/keyboard.h"
-#include "platform/bios/speaker.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/speaker.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/directory_search.h"
 #include "platform/dos/handle_table.h"
 #include "platform/storage/file_system.h"
-#include "platform/drivers/printer_port.h"
-#include "platform/drivers/mouse.h"
-#include "platform/frontend/frontend.h"
-#include "platform/machine/clock.h"
+#include "platform/devices/printer_port.h"
+#include "platform/devices/mouse.h"
+#include "platform/machine/frontend.h"
+#include "platform/devices/clock.h"
 #include "platform/machine/machine_config.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/speaker_trace.h"
 #include "platform/machine/trace.h"
 #include "platform/pc.h"
 #include "platform/screen/pointer.h"
-#include "platform/screen/vga.h"
+#include "platform/devices/vga.h"
 #include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/frontend/frontend.h"
+#include "platform/machine/frontend.h"
 #include "platform/machine/trace.h"
 
 namespace ravelton::platform {

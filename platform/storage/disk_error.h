@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dos/dos_error.h"
+#include "platform/storage/dos_error.h"
 
 namespace ravelton::platform {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/dos/dos_error.h"
+#include "platform/storage/dos_error.h"
 #include "platform/storage/block_device.h"
 #include "platform/storage/boot_sector.h"
 #include "platform/storage/file_system.h"

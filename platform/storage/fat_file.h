@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/dos/open_file.h"
+#include "platform/storage/open_file.h"
 #include "platform/storage/dos_time.h"
 #include "platform/storage/fat_directory.h"
 

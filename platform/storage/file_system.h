@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/dos/dos_error.h"
-#include "platform/dos/open_file.h"
+#include "platform/storage/dos_error.h"
+#include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
 

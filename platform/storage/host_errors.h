@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dos/dos_error.h"
+#include "platform/storage/dos_error.h"
 
 namespace ravelton::platform {
 

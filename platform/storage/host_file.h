@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dos/open_file.h"
+#include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frontend/keys.h"
+#include "platform/devices/pc_keys.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 #include "tests/support/xvfb_display.h"
 

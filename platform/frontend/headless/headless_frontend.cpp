@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/frontend/headless/png_writer.h"
-#include "platform/frontend/keys.h"
-#include "platform/machine/clock.h"
+#include "platform/devices/pc_keys.h"
+#include "platform/devices/clock.h"
 #include "platform/machine/run_end.h"
 
 namespace ravelton::platform {

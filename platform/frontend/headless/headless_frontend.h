@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/frontend.h"
+#include "platform/machine/frontend.h"
 #include "platform/frontend/headless/script.h"
 
 namespace ravelton::platform {

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/frontend/keys.h"
+#include "platform/devices/pc_keys.h"
 
 namespace ravelton::platform {
 

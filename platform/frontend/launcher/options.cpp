@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/machine/clock.h"
+#include "platform/devices/clock.h"
 
 namespace ravelton::platform {
 

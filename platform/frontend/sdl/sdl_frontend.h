@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontend/frontend.h"
+#include "platform/machine/frontend.h"
 #include "platform/frontend/sdl/sdl_speaker.h"
 #include "platform/frontend/sdl/window_geometry.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/frontend/keys.h"
+#include "platform/devices/pc_keys.h"
 
 namespace ravelton::platform {
 

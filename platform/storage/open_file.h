@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/dos/dos_error.h"
+#include "platform/storage/dos_error.h"
 
 namespace ravelton::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/drivers/printer_sinks.h"
+#include "platform/devices/printer_sinks.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/machine/clock.h"
+#include "platform/devices/clock.h"
 
 #include <cmath>
 

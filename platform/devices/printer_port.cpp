@@ -1,6 +1,6 @@
-#include "platform/drivers/printer_port.h"
+#include "platform/devices/printer_port.h"
 
-#include "platform/drivers/printer_sinks.h"
+#include "platform/devices/printer_sinks.h"
 
 namespace ravelton::platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/frontend/frontend.h"
+#include "platform/machine/frontend.h"
 #include "platform/machine/machine_config.h"
 
 namespace ravelton::platform {

@@ -1,4 +1,4 @@
-#include "platform/bios/speaker.h"
+#include "platform/devices/speaker.h"
 
 namespace ravelton::platform {
 namespace {

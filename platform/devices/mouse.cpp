@@ -1,4 +1,4 @@
-#include "platform/drivers/mouse.h"
+#include "platform/devices/mouse.h"
 
 #include <algorithm>
 

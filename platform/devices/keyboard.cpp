@@ -1,4 +1,4 @@
-#include "platform/bios/keyboard.h"
+#include "platform/devices/keyboard.h"
 
 #include "platform/machine/bios_data_area.h"
 

@@ -1,4 +1,4 @@
-#include "platform/screen/vga.h"
+#include "platform/devices/vga.h"
 
 #include "platform/screen/font.h"
 
