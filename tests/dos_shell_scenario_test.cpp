@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/dos/dos_state.h"
 #include "platform/pc.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"

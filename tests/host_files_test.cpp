@@ -10,6 +10,7 @@
 
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
+#include "platform/storage/file_system.h"
 #include "platform/storage/short_names.h"
 
 namespace ravelton::platform {

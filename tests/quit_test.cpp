@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 #include "platform/frontend/headless/headless_frontend.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
 #include "platform/screen/screen_layer.h"

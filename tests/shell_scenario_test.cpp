@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/program.h"
+#include "platform/dos/dos_state.h"
 #include "platform/screen/screen_layer.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"

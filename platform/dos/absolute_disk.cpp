@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/storage/disk_drive.h"
 #include "platform/machine/services.h"
 
 namespace ravelton::platform {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/dos/directory_search.h"
+#include "platform/dos/handle_table.h"
 #include "platform/machine/machine.h"
 
 namespace ravelton::platform {

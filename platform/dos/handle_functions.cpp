@@ -4,6 +4,7 @@
 
 #include "platform/dos/device_files.h"
 #include "platform/dos/file_functions.h"
+#include "platform/dos/handle_table.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/services.h"
 

@@ -1,6 +1,7 @@
 #include "platform/dos/ioctl.h"
 
 #include "platform/storage/dos_error.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace ravelton::platform {

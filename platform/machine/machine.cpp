@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/dos/dos_kernel.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/memory_map.h"
 #include "platform/machine/services.h"
@@ -54,7 +55,7 @@ std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& fronten
 
 Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     : config_(std::move(config)),
-      disks_(AttachOrThrow(config_)),
+      dos_(std::make_unique<DosKernel>(AttachOrThrow(config_))),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
@@ -71,24 +72,24 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     BuildMachineMemory(memory_, config_);
-    image_ = BuildDosArena(memory_, dos_.firstMcb);
+    image_ = BuildDosArena(memory_, dos_->state.firstMcb);
     keyboard_.Reset();
     mouse_.Reset();
-    dos_.defaultDrive = static_cast<std::uint8_t>(config_.startDrive - 'A');
-    dos_.dtaSegment = image_.pspSegment;
+    dos_->state.defaultDrive = static_cast<std::uint8_t>(config_.startDrive - 'A');
+    dos_->state.dtaSegment = image_.pspSegment;
     for (int d = 0; d < 26; ++d) {
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
         if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
         std::string why;
-        fileSystems_[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why);
-        if (!fileSystems_[static_cast<std::size_t>(d)])
+        dos_->fileSystems[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why);
+        if (!dos_->fileSystems[static_cast<std::size_t>(d)])
             throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
     }
     // An image drive serves files only when its boot sector passed the checks; otherwise the
     // file services answer it with DOS errors and only its sectors can be reached.
-    for (std::size_t d = 0; d < disks_.size(); ++d) {
-        if (!disks_[d] || !disks_[d]->fat) continue;
-        fileSystems_[d] = std::make_unique<FatVolume>(*disks_[d]->device, *disks_[d]->fat, [this] {
+    for (std::size_t d = 0; d < dos_->disks.size(); ++d) {
+        if (!dos_->disks[d] || !dos_->disks[d]->fat) continue;
+        dos_->fileSystems[d] = std::make_unique<FatVolume>(*dos_->disks[d]->device, *dos_->disks[d]->fat, [this] {
             DateTime now = clock_.Now();
             return PackDosStamp(now.year, now.month, now.day, now.hour, now.minute, now.second);
         });
@@ -117,8 +118,17 @@ bool Machine::FinishPrintJob(int port) {
 
 ScreenLayer& Machine::Screen() { return *screen_; }
 
+DosState& Machine::Dos() { return dos_->state; }
+HandleTable& Machine::Handles() { return dos_->handles; }
+DirectorySearches& Machine::Searches() { return dos_->searches; }
+
+DiskDrive* Machine::Disk(int drive) {
+    if (drive < 0 || drive >= 26 || !dos_->disks[static_cast<std::size_t>(drive)]) return nullptr;
+    return &*dos_->disks[static_cast<std::size_t>(drive)];
+}
+
 FileSystem* Machine::Files(int drive) {
-    return drive >= 0 && drive < 26 ? fileSystems_[static_cast<std::size_t>(drive)].get() : nullptr;
+    return drive >= 0 && drive < 26 ? dos_->fileSystems[static_cast<std::size_t>(drive)].get() : nullptr;
 }
 
 void Machine::Interrupt(std::uint8_t number, Registers& regs) {

@@ -7,28 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/keyboard.h"
-#include "platform/devices/speaker.h"
-#include "platform/dos/dos_state.h"
-#include "platform/dos/directory_search.h"
-#include "platform/dos/handle_table.h"
-#include "platform/storage/file_system.h"
-#include "platform/devices/printer_port.h"
-#include "platform/devices/mouse.h"
-#include "platform/machine/frontend.h"
 #include "platform/devices/clock.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse.h"
+#include "platform/devices/printer_port.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/vga.h"
+#include "platform/machine/frontend.h"
 #include "platform/machine/machine_config.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/speaker_trace.h"
 #include "platform/machine/trace.h"
 #include "platform/pc.h"
 #include "platform/screen/pointer.h"
-#include "platform/devices/vga.h"
-#include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
 
 class ScreenLayer;
+struct DosKernel;
+struct DosState;
+class HandleTable;
+class DirectorySearches;
+class FileSystem;
+struct DiskDrive;
 
 // A drive of the configuration could not be attached; what() names it and says why.
 struct DriveAttachFailed : std::runtime_error {
@@ -62,22 +63,19 @@ public:
     Keyboard& Keys() { return keyboard_; }
     Mouse& Rodent() { return mouse_; }
     Clock& Time() { return clock_; }
-    DosState& Dos() { return dos_; }
+    DosState& Dos();
     // The trace, with any tones still held as a possible chirp written first.
     Trace& Log() {
         speakerTrace_.Settle();
         return trace_;
     }
     Frontend& Front() { return frontend_; }
-    HandleTable& Handles() { return handles_; }
+    HandleTable& Handles();
     // The file system of a drive (0 = A:), or nullptr when it has none (no drive, no medium).
     FileSystem* Files(int drive);
-    DirectorySearches& Searches() { return searches_; }
+    DirectorySearches& Searches();
     // The sectors behind drive 0 = A: .. 25 = Z:, or nullptr for a host directory or no drive.
-    DiskDrive* Disk(int drive) {
-        if (drive < 0 || drive >= 26 || !disks_[static_cast<std::size_t>(drive)]) return nullptr;
-        return &*disks_[static_cast<std::size_t>(drive)];
-    }
+    DiskDrive* Disk(int drive);
     PrinterPort& Printer(int port) { return printers_[static_cast<std::size_t>(port)]; }
     // Delivers a printer's job and traces it; false when it could not be delivered.
     bool FinishPrintJob(int port);
@@ -118,7 +116,7 @@ private:
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
-    DiskDrives disks_;
+    std::unique_ptr<DosKernel> dos_;
     Frontend& frontend_;
     Trace& trace_;
     Memory memory_;
@@ -128,10 +126,6 @@ private:
     SpeakerTrace speakerTrace_;
     Speaker speaker_;
     Clock clock_;
-    DosState dos_;
-    HandleTable handles_;
-    std::array<std::unique_ptr<FileSystem>, 26> fileSystems_;
-    DirectorySearches searches_;
     std::array<PrinterPort, 3> printers_;
     ProgramImage image_;
     std::unique_ptr<ScreenLayer> screen_;
