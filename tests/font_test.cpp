@@ -1,4 +1,4 @@
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Where a glyph sets its pixels, for tests that check text drawn in XOR or AND modes.
 #include <cstdint>
 
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 
 namespace ravelton::testing {
 

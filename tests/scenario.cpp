@@ -8,7 +8,7 @@
 #include "app/program.h"
 #include "platform/frontend/headless/script.h"
 #include "platform/machine/run_end.h"
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 
 namespace ravelton::testing {
 

@@ -3,7 +3,7 @@
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/services.h"
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 
 namespace ravelton::platform {
 namespace {

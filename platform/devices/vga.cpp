@@ -1,6 +1,6 @@
 #include "platform/devices/vga.h"
 
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 
 namespace ravelton::platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/screen/alert_view.h"
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 #include "platform/screen/screen_layer.h"
 
 namespace ravelton::platform {

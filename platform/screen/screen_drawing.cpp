@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
-#include "platform/screen/font.h"
+#include "platform/devices/font.h"
 #include "platform/screen/screen_layer.h"
 #include "platform/screen/window.h"
 

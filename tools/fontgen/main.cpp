@@ -1,4 +1,4 @@
-// Turns the PC pixel fonts into the glyph tables behind platform/screen/font.h.
+// Turns the PC pixel fonts into the glyph tables behind platform/devices/font.h.
 //
 //   fontgen OUTPUT.cpp HEIGHT FONT.ttf [HEIGHT FONT.ttf ...]
 //

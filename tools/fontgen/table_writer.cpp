@@ -33,7 +33,7 @@ void WriteTable(std::ostream& out, const CellFont& font) {
 
 void WriteFontTables(std::ostream& out, std::span<const CellFont> fonts, int fallbackHeight) {
   out << "// Generated at build time by tools/fontgen; do not edit.\n\n"
-      << "#include \"platform/screen/font.h\"\n\n"
+      << "#include \"platform/devices/font.h\"\n\n"
       << "#include <array>\n\n"
       << "namespace ravelton::platform {\n"
       << "namespace {\n";

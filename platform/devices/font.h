@@ -5,7 +5,7 @@
 
 namespace ravelton::platform {
 
-// The 256 code page 437 glyphs in 8-pixel-wide cells of the CGA (8 rows), EGA (14) and VGA (16)
+// The VGA's character generator: the 256 code page 437 glyphs in 8-pixel-wide cells of the CGA (8 rows), EGA (14) and VGA (16)
 // text fonts; the tables are generated at build time by tools/fontgen.
 // One byte per scan line, top row first; bit 7 is the leftmost pixel.
 // cellHeight 8, 14 or 16; any other height -> the 16 table.
