@@ -1,5 +1,7 @@
 #include "platform/devices/printer_sinks.h"
 
+#include "platform/host/unique_fd.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,14 +30,6 @@ int MsUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
-
-// Closes the descriptor however the function it guards ends.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // Writes every byte to a non-blocking descriptor, waiting for room at most kSinkStallMs at a time.
 std::string WriteAll(int fd, std::span<const std::uint8_t> bytes, bool socket, const std::string& name) {
@@ -80,15 +74,15 @@ bool DirectoryTakesNewFile(const std::string& path) {
 
 SinkState FileSinkState(const std::string& path) {
     // Non-blocking, so a FIFO without a reader or a device that does not answer cannot hold us up.
-    Descriptor file{::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.fd < 0) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file) {
         if (errno == ENOENT) return DirectoryTakesNewFile(path) ? SinkState::Ready : SinkState::Failing;
         return errno == ENXIO || errno == EAGAIN ? SinkState::Busy : SinkState::Failing;
     }
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return SinkState::Failing;
-    if (S_ISREG(st.st_mode)) return HasRoom(file.fd, st) ? SinkState::Ready : SinkState::Failing;
-    pollfd p{file.fd, POLLOUT, 0};
+    if (::fstat(file.Get(), &st) != 0) return SinkState::Failing;
+    if (S_ISREG(st.st_mode)) return HasRoom(file.Get(), st) ? SinkState::Ready : SinkState::Failing;
+    pollfd p{file.Get(), POLLOUT, 0};
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP)) ? SinkState::Ready
                                                                                                 : SinkState::Busy;
 }
@@ -110,21 +104,20 @@ SinkState CommandSinkState(const std::vector<std::string>& command) {
 }
 
 std::string AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    Descriptor file{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644)};
-    if (file.fd < 0) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!file) {
         if (errno == ENXIO) return path + " has no reader";
         return "cannot open " + path + ": " + std::strerror(errno);
     }
     struct stat before {};
-    if (::fstat(file.fd, &before) != 0) return "cannot write " + path + ": " + std::strerror(errno);
-    std::string error = WriteAll(file.fd, bytes, false, path);
+    if (::fstat(file.Get(), &before) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+    std::string error = WriteAll(file.Get(), bytes, false, path);
     // Take back the part that did go in: a dump is printed whole or not at all. A FIFO or a
     // device cannot take bytes back.
-    if (!error.empty() && S_ISREG(before.st_mode) && ::ftruncate(file.fd, before.st_size) != 0)
+    if (!error.empty() && S_ISREG(before.st_mode) && ::ftruncate(file.Get(), before.st_size) != 0)
         error += " (and the partial job could not be removed)";
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0 && error.empty()) error = "cannot write " + path + ": " + std::strerror(errno);
+    if (int closeError = file.Close(); closeError != 0 && error.empty())
+        error = "cannot write " + path + ": " + std::strerror(closeError);
     return error;
 }
 
@@ -135,10 +128,10 @@ std::string PipeToCommand(const std::vector<std::string>& command, std::span<con
     if (command.empty()) return "no printer command";
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return std::strerror(errno);
-    Descriptor ours{sockets[0]};
+    UniqueFd ours(sockets[0]), theirs(sockets[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), STDIN_FILENO);
     // The machine ignores these signals to see them as write errors; the command gets them back.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -155,11 +148,11 @@ std::string PipeToCommand(const std::vector<std::string>& command, std::span<con
     int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(sockets[1]);
+    theirs.Reset();  // only the command holds its end now
     if (spawned != 0) return "cannot run " + command[0] + ": " + std::strerror(spawned);
 
-    std::string error = WriteAll(ours.fd, bytes, true, command[0]);
-    ::shutdown(ours.fd, SHUT_WR);  // the end of the job
+    std::string error = WriteAll(ours.Get(), bytes, true, command[0]);
+    ::shutdown(ours.Get(), SHUT_WR);  // the end of the job
     int status = 0;
     auto deadline = Clock::now() + std::chrono::milliseconds(kSinkStallMs);
     for (;;) {
@@ -176,7 +169,7 @@ std::string PipeToCommand(const std::vector<std::string>& command, std::span<con
     }
     int reset = 0;
     socklen_t size = sizeof reset;
-    if (error.empty() && ::getsockopt(ours.fd, SOL_SOCKET, SO_ERROR, &reset, &size) == 0 && reset != 0)
+    if (error.empty() && ::getsockopt(ours.Get(), SOL_SOCKET, SO_ERROR, &reset, &size) == 0 && reset != 0)
         error = command[0] + " ended before reading the whole job";
     if (error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         error = command[0] + " failed (" + (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : "killed") + ")";

@@ -22,16 +22,16 @@ constexpr std::size_t kReadLimit = 1 << 16;  // a program that never stops writi
 constexpr auto kHangUpLimit = std::chrono::milliseconds(2000);
 constexpr int kSignalsToDefault[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
-int OpenMaster(std::string& slave, std::string& error) {
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+UniqueFd OpenMaster(std::string& slave, std::string& error) {
+    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     char name[128];
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+    if (!master || ::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0 ||
+        ::ptsname_r(master.Get(), name, sizeof name) != 0) {
         error = std::string("no pseudo-terminal: ") + std::strerror(errno);
-        if (master >= 0) ::close(master);
-        return -1;
+        return {};
     }
     slave = name;
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master.Get(), F_SETFL, ::fcntl(master.Get(), F_GETFL) | O_NONBLOCK);
     return master;
 }
 
@@ -53,16 +53,16 @@ struct SpawnSetup {
 
 std::variant<std::unique_ptr<HostShell>, std::string> HostShell::Start(const Options& options) {
     std::string slave, error;
-    int master = OpenMaster(slave, error);
-    if (master < 0) return error;
+    UniqueFd master = OpenMaster(slave, error);
+    if (!master) return error;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
-    ::ioctl(master, TIOCSWINSZ, &size);
+    ::ioctl(master.Get(), TIOCSWINSZ, &size);
     termios modes{};
-    if (::tcgetattr(master, &modes) == 0) {
+    if (::tcgetattr(master.Get(), &modes) == 0) {
         modes.c_iflag |= IUTF8;  // Backspace takes back a whole character
-        ::tcsetattr(master, TCSANOW, &modes);
+        ::tcsetattr(master.Get(), TCSANOW, &modes);
     }
 
     SpawnSetup setup;
@@ -85,22 +85,16 @@ std::variant<std::unique_ptr<HostShell>, std::string> HostShell::Start(const Opt
     envp.push_back(nullptr);
     pid_t pid = 0;
     int spawned = ::posix_spawn(&pid, options.program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
-    if (spawned != 0) {
-        ::close(master);
-        return "cannot run " + options.program + ": " + std::strerror(spawned);
-    }
-    return std::unique_ptr<HostShell>(new HostShell(master, pid));
+    if (spawned != 0) return "cannot run " + options.program + ": " + std::strerror(spawned);
+    return std::unique_ptr<HostShell>(new HostShell(std::move(master), pid));
 }
 
-HostShell::~HostShell() {
-    HangUp();
-    ::close(master_);
-}
+HostShell::~HostShell() { HangUp(); }
 
 void HostShell::Write(std::string_view bytes) {
     auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
     while (!bytes.empty()) {
-        ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        ssize_t n = ::write(master_.Get(), bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
@@ -108,7 +102,7 @@ void HostShell::Write(std::string_view bytes) {
         if (n < 0 && errno != EAGAIN && errno != EINTR) return;  // the terminal is gone
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
-        pollfd p{master_, POLLOUT, 0};
+        pollfd p{master_.Get(), POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));
     }
 }
@@ -117,7 +111,7 @@ std::string HostShell::Read(std::chrono::milliseconds wait) {
     std::string out;
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::read(master_, buffer, sizeof buffer);
+        ssize_t n = ::read(master_.Get(), buffer, sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
             if (out.size() >= kReadLimit) return out;
@@ -126,7 +120,7 @@ std::string HostShell::Read(std::chrono::milliseconds wait) {
         if (n < 0 && errno == EINTR) continue;
         // EAGAIN: nothing more now; EIO: every program on the terminal has closed it.
         if (!out.empty() || wait.count() <= 0 || (n < 0 && errno != EAGAIN)) return out;
-        pollfd p{master_, POLLIN, 0};
+        pollfd p{master_.Get(), POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) return out;
         wait = std::chrono::milliseconds(0);
     }
@@ -146,7 +140,7 @@ bool HostShell::Running() {
     return running_;
 }
 
-bool HostShell::ShellInForeground() const { return ::tcgetpgrp(master_) == pid_; }
+bool HostShell::ShellInForeground() const { return ::tcgetpgrp(master_.Get()) == pid_; }
 
 std::optional<std::string> HostShell::WorkingDirectory() const {
     std::string link = "/proc/" + std::to_string(pid_) + "/cwd";

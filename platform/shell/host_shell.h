@@ -6,6 +6,9 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include <utility>
+
+#include "platform/host/unique_fd.h"
 
 namespace ravelton::platform {
 
@@ -42,9 +45,9 @@ public:
     void HangUp();
 
 private:
-    HostShell(int master, int pid) : master_(master), pid_(pid) {}
+    HostShell(UniqueFd master, int pid) : master_(std::move(master)), pid_(pid) {}
     void Reaped(int status);
-    int master_;
+    UniqueFd master_;
     int pid_;
     bool running_ = true;
     int exitCode_ = 0;

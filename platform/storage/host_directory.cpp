@@ -38,52 +38,40 @@ DirEntry FromStat(const std::string& hostName, const std::string& dosName, const
     return entry;
 }
 
-// Closes a descriptor at the end of a scope.
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
 // refused before it is read from.
 std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, const std::string& relative, int flags,
                                                                  mode_t mode, bool canRead, bool canWrite) {
-    int fd = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode);
-    if (fd < 0) return DosErrorFromErrno(-fd, DosError::AccessDenied);
+    int opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode);
+    if (opened < 0) return DosErrorFromErrno(-opened, DosError::AccessDenied);
+    UniqueFd fd(opened);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return DosError::AccessDenied;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(fd, canRead, canWrite));
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::AccessDenied;
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(std::move(fd), canRead, canWrite));
 }
 
 }  // namespace
 
 std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, fd));
+    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd)));
 }
 
-HostDirectoryDrive::~HostDirectoryDrive() { ::close(rootFd_); }
-
 std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectoryDrive::ListHost(const std::string& relative) {
-    int fd = OpenBeneath(rootFd_, relative, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return DosErrorFromErrno(-fd, DosError::PathNotFound) == DosError::FileNotFound
-                           ? DosError::PathNotFound
-                           : DosErrorFromErrno(-fd, DosError::PathNotFound);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return DosError::PathNotFound;
-    }
+    int opened = OpenBeneath(rootFd_.Get(), relative, O_RDONLY | O_DIRECTORY);
+    if (opened < 0) return DosErrorFromErrno(-opened, DosError::PathNotFound) == DosError::FileNotFound
+                               ? DosError::PathNotFound
+                               : DosErrorFromErrno(-opened, DosError::PathNotFound);
+    UniqueFd fd(opened);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd.Get()), ::closedir);
+    if (!listing) return DosError::PathNotFound;
+    fd.Release();  // the listing owns it now
+    DIR* dir = listing.get();
     std::vector<std::string> names;
     while (dirent* d = ::readdir(dir)) {
         std::string name = d->d_name;
@@ -100,15 +88,15 @@ std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectory
         if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
             // A symlink counts only if it leads to something inside the drive.
-            Fd target{OpenBeneath(rootFd_, Join(relative, name), O_PATH)};
-            if (target.fd < 0 || ::fstat(target.fd, &st) != 0) continue;
+            UniqueFd target(OpenBeneath(rootFd_.Get(), Join(relative, name), O_PATH));
+            if (!target || ::fstat(target.Get(), &st) != 0) continue;
         }
         // Only files and directories: a FIFO or a device node is nothing a DOS program may open.
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
         kept.push_back(name);
         stats.push_back(st);
     }
-    ::closedir(dir);
+    listing.reset();
     std::vector<std::string> dosNames = ShortNames(kept);
     for (std::size_t i = 0; i < kept.size(); ++i) entries.push_back({kept[i], FromStat(kept[i], dosNames[i], stats[i])});
     return entries;
@@ -138,8 +126,8 @@ std::variant<std::vector<DirEntry>, DosError> HostDirectoryDrive::List(const Dos
     if (!directory.empty()) {
         // Every subdirectory of a DOS disk holds "." and "..".
         struct stat st {};
-        Fd self{OpenBeneath(rootFd_, std::get<std::string>(relative), O_PATH)};
-        if (self.fd >= 0 && ::fstat(self.fd, &st) == 0) {
+        UniqueFd self(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_PATH));
+        if (self.Get() >= 0 && ::fstat(self.Get(), &st) == 0) {
             DirEntry dot = FromStat(".", ".", st);
             dot.attributes = attribute::kDirectory;
             entries.push_back(dot);
@@ -161,7 +149,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const
     auto relative = Resolve(file);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    return OpenRegularFile(rootFd_, std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
+    return OpenRegularFile(rootFd_.Get(), std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
@@ -181,7 +169,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(con
         relative = Join(std::get<std::string>(parentPath), file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    return OpenRegularFile(rootFd_, relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
+    return OpenRegularFile(rootFd_.Get(), relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
 }
 
 DosError HostDirectoryDrive::Remove(const DosPath& file) {
@@ -193,23 +181,23 @@ DosError HostDirectoryDrive::Remove(const DosPath& file) {
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     const std::string& path = std::get<std::string>(relative);
     std::size_t slash = path.rfind('/');
-    Fd parent{OpenBeneath(rootFd_, slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY)};
-    if (parent.fd < 0) return DosErrorFromErrno(-parent.fd, DosError::PathNotFound);
+    UniqueFd parent(OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY));
+    if (parent.Get() < 0) return DosErrorFromErrno(-parent.Get(), DosError::PathNotFound);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return ::unlinkat(parent.fd, name.c_str(), 0) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
+    return ::unlinkat(parent.Get(), name.c_str(), 0) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
 }
 
 DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t attributes) {
     if (path.empty()) return DosError::AccessDenied;
     auto relative = Resolve(path);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
-    Fd fd{OpenBeneath(rootFd_, std::get<std::string>(relative), O_RDONLY | O_NONBLOCK)};
-    if (fd.fd < 0) return DosErrorFromErrno(-fd.fd, DosError::AccessDenied);
+    UniqueFd fd(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_RDONLY | O_NONBLOCK));
+    if (fd.Get() < 0) return DosErrorFromErrno(-fd.Get(), DosError::AccessDenied);
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0) return DosErrorFromErrno(errno);
+    if (::fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & attribute::kReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
-    return ::fchmod(fd.fd, mode) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
+    return ::fchmod(fd.Get(), mode) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
 }
 
 std::optional<std::string> HostDirectoryDrive::HostPathOf(const DosPath& directory) {

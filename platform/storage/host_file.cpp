@@ -11,15 +11,11 @@
 
 namespace ravelton::platform {
 
-HostFile::~HostFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
     if (!canRead_) return DosError::AccessDenied;
     std::size_t done = 0;
     while (done < into.size()) {
-        ssize_t n = ::read(fd_, into.data() + done, into.size() - done);
+        ssize_t n = ::read(fd_.Get(), into.data() + done, into.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return done > 0 ? std::variant<std::uint16_t, DosError>(static_cast<std::uint16_t>(done))
                                    : DosErrorFromErrno(errno, DosError::ReadFault);
@@ -33,13 +29,13 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
     if (!canWrite_) return DosError::AccessDenied;
     if (bytes.empty()) {
         // A write of no bytes sets the file's length to the position, as on DOS.
-        off_t here = ::lseek(fd_, 0, SEEK_CUR);
-        if (here < 0 || ::ftruncate(fd_, here) != 0) return DosErrorFromErrno(errno, DosError::WriteFault);
+        off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);
+        if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return DosErrorFromErrno(errno, DosError::WriteFault);
         return std::uint16_t{0};
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == ENOSPC) break;  // a full disk: DOS reports fewer bytes written
         if (n < 0) return DosErrorFromErrno(errno, DosError::WriteFault);
@@ -53,31 +49,30 @@ std::variant<std::uint32_t, DosError> HostFile::Seek(std::int32_t offset, int wh
     if (whence == 0) {
         target = static_cast<off_t>(static_cast<std::uint32_t>(offset));
     } else {
-        off_t base = whence == 1 ? ::lseek(fd_, 0, SEEK_CUR) : ::lseek(fd_, 0, SEEK_END);
+        off_t base = whence == 1 ? ::lseek(fd_.Get(), 0, SEEK_CUR) : ::lseek(fd_.Get(), 0, SEEK_END);
         if (base < 0) return DosErrorFromErrno(errno);
         target = base + offset;
     }
     if (target < 0 || target > 0xFFFFFFFFLL) return DosError::InvalidFunction;
-    if (::lseek(fd_, target, SEEK_SET) < 0) return DosErrorFromErrno(errno);
+    if (::lseek(fd_.Get(), target, SEEK_SET) < 0) return DosErrorFromErrno(errno);
     return static_cast<std::uint32_t>(target);
 }
 
 DosError HostFile::Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::WriteFault);
+    int error = fd_.Close();
+    return error == 0 ? DosError::None : DosErrorFromErrno(error, DosError::WriteFault);
 }
 
 std::variant<OpenFile::Stamp, DosError> HostFile::GetStamp() {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+    if (::fstat(fd_.Get(), &st) != 0) return DosErrorFromErrno(errno);
     DosStamp s = ToDosStamp(st.st_mtime);
     return Stamp{s.date, s.time};
 }
 
 DosError HostFile::SetStamp(Stamp stamp) {
     timespec times[2] = {{0, UTIME_OMIT}, {FromDosStamp({stamp.date, stamp.time}), 0}};
-    return ::futimens(fd_, times) == 0 ? DosError::None : DosErrorFromErrno(errno);
+    return ::futimens(fd_.Get(), times) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
 }  // namespace ravelton::platform

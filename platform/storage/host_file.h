@@ -1,4 +1,7 @@
 #pragma once
+#include <utility>
+
+#include "platform/host/unique_fd.h"
 #include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
@@ -6,8 +9,7 @@ namespace ravelton::platform {
 // An open host file behind a DOS handle.
 class HostFile final : public OpenFile {
 public:
-    HostFile(int fd, bool canRead, bool canWrite) : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
-    ~HostFile() override;
+    HostFile(UniqueFd fd, bool canRead, bool canWrite) : fd_(std::move(fd)), canRead_(canRead), canWrite_(canWrite) {}
     std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
     std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
@@ -17,7 +19,7 @@ public:
     DosError SetStamp(Stamp stamp) override;
 
 private:
-    int fd_;
+    UniqueFd fd_;
     bool canRead_, canWrite_;
 };
 

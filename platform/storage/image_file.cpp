@@ -31,35 +31,25 @@ std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std:
     // A device written to is taken for this run alone: Linux refuses that while it is mounted,
     // and raw writes under a mounted file system would corrupt it.
     int flags = (readOnly ? O_RDONLY : O_RDWR | (device ? O_EXCL : 0)) | O_CLOEXEC;
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno == EBUSY && device)
+    UniqueFd fd(::open(path.c_str(), flags));
+    if (!fd && errno == EBUSY && device)
         return "'" + path + "' is in use (mounted?); unmount it first, or add ,ro to read it only";
-    if (fd < 0) return OpenFailure(path, errno, readOnly, device);
-    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
-        ::close(fd);
+    if (!fd) return OpenFailure(path, errno, readOnly, device);
+    if (::fstat(fd.Get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)))
         return "'" + path + "' is not an image file or a block device";
-    }
     std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
-    if (S_ISBLK(info.st_mode) && ::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
-        int error = errno;
-        ::close(fd);
-        return "cannot read the size of '" + path + "': " + std::strerror(error);
-    }
-    if (bytes < kSectorSize) {
-        ::close(fd);
-        return "'" + path + "' holds no whole sector (" + std::to_string(bytes) + " bytes)";
-    }
-    return std::unique_ptr<ImageFile>(new ImageFile(fd, bytes / kSectorSize, readOnly));
+    if (S_ISBLK(info.st_mode) && ::ioctl(fd.Get(), BLKGETSIZE64, &bytes) != 0)
+        return "cannot read the size of '" + path + "': " + std::strerror(errno);
+    if (bytes < kSectorSize) return "'" + path + "' holds no whole sector (" + std::to_string(bytes) + " bytes)";
+    return std::unique_ptr<ImageFile>(new ImageFile(std::move(fd), bytes / kSectorSize, readOnly));
 }
-
-ImageFile::~ImageFile() { ::close(fd_); }
 
 std::optional<DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
     if (auto bad = CheckRun(first, into.size())) return bad;
     std::uint64_t offset = first.value * kSectorSize;
     std::size_t done = 0;
     while (done < into.size()) {
-        ssize_t got = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        ssize_t got = ::pread(fd_.Get(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return DiskErrorFromErrno(errno, Transfer::Read);
         // The file was made shorter from outside since it was opened.
@@ -75,12 +65,12 @@ std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const st
     std::uint64_t offset = first.value * kSectorSize;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        ssize_t put = ::pwrite(fd_.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return DiskErrorFromErrno(put < 0 ? errno : EIO, Transfer::Write);
         done += static_cast<std::size_t>(put);
     }
-    while (::fdatasync(fd_) != 0)
+    while (::fdatasync(fd_.Get()) != 0)
         if (errno != EINTR) return DiskErrorFromErrno(errno, Transfer::Write);
     return std::nullopt;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
+#include "platform/host/unique_fd.h"
 #include "platform/storage/block_device.h"
 
 namespace ravelton::platform {
@@ -14,7 +16,6 @@ public:
     static constexpr std::uint32_t kSectorSize = 512;
     // The reason in words when the path cannot be opened as asked.
     static std::variant<std::unique_ptr<ImageFile>, std::string> Open(const std::string& path, bool readOnly);
-    ~ImageFile() override;
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
@@ -25,8 +26,9 @@ public:
     std::optional<DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
 
 private:
-    ImageFile(int fd, std::uint64_t sectors, bool readOnly) : fd_(fd), sectors_(sectors), readOnly_(readOnly) {}
-    int fd_;
+    ImageFile(UniqueFd fd, std::uint64_t sectors, bool readOnly)
+        : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly) {}
+    UniqueFd fd_;
     std::uint64_t sectors_;
     bool readOnly_;
 };

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/host/unique_fd.h"
+
 namespace ravelton::platform {
 namespace {
 
@@ -88,13 +90,15 @@ bool WritePng(const std::string& path, int width, int height,
 
   const Temporary temporary = CreateTemporary(path);
   if (temporary.fd < 0) return Fail(error, "cannot create " + path + ": " + ErrnoText(errno));
-  std::FILE* file = ::fdopen(temporary.fd, "wb");
+  UniqueFd owner(temporary.fd);
+  std::FILE* file = ::fdopen(owner.Get(), "wb");
   if (file == nullptr) {
     const int code = errno;
-    ::close(temporary.fd);
+    owner.Reset();
     ::unlink(temporary.path.c_str());
     return Fail(error, "cannot create " + path + ": " + ErrnoText(code));
   }
+  owner.Release();  // the stream closes it
 
   std::string message;
   bool written = Encode(file, width, height, ToRgb(pixels), &message);
