@@ -35,34 +35,29 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int sca
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The click that brings the window to the front is a click like any other, not lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                                          kHeight * scale, SDL_WINDOW_RESIZABLE);
+    WindowOwner window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                                        kHeight * scale, SDL_WINDOW_RESIZABLE));
     if (!window) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    RendererOwner renderer(SDL_CreateRenderer(window.get(), -1, 0));
     if (!renderer) {
         if (error) *error = SDL_GetError();
-        SDL_DestroyWindow(window);
         return nullptr;
     }
-    return std::unique_ptr<SdlFrontend>(new SdlFrontend(window, renderer, title));
+    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), std::move(renderer), title));
 }
 
-SdlFrontend::SdlFrontend(SDL_Window* window, SDL_Renderer* renderer, std::string title)
-    : window_(window), renderer_(renderer), title_(std::move(title)) {
+SdlFrontend::SdlFrontend(WindowOwner window, RendererOwner renderer, std::string title)
+    : window_(std::move(window)), renderer_(std::move(renderer)), title_(std::move(title)) {
     // The virtual PC draws its own pointer into the picture.
     SDL_ShowCursor(SDL_DISABLE);
-    SDL_RaiseWindow(window_);
+    SDL_RaiseWindow(window_.get());
     Redraw();
 }
 
-SdlFrontend::~SdlFrontend() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-}
+SdlFrontend::~SdlFrontend() = default;
 
 MicroTime SdlFrontend::Now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
@@ -72,16 +67,15 @@ void SdlFrontend::SpinWait() { std::this_thread::sleep_for(std::chrono::millisec
 
 PictureArea SdlFrontend::Area() const {
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
     return FitPicture(width, height);
 }
 
 void SdlFrontend::Present(const FrameImage& image) {
     SDL_Rect rows{0, 0, image.width, image.height};
     if (!texture_ || image.width != textureWidth_ || image.height != textureHeight_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                     image.height);
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                         image.width, image.height));
         textureWidth_ = image.width;
         textureHeight_ = image.height;
     } else if (image.firstChangedRow <= image.lastChangedRow) {
@@ -90,14 +84,14 @@ void SdlFrontend::Present(const FrameImage& image) {
         rows.h = std::clamp(image.lastChangedRow, rows.y, image.height - 1) - rows.y + 1;
     }
     if (texture_)
-        SDL_UpdateTexture(texture_, &rows, image.pixels.data() + static_cast<std::size_t>(rows.y) * image.width,
+        SDL_UpdateTexture(texture_.get(), &rows, image.pixels.data() + static_cast<std::size_t>(rows.y) * image.width,
                           image.width * 4);
     Redraw();
 }
 
 void SdlFrontend::Redraw() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
     if (texture_) {
         // The picture in the 640x480 area; the 640x400 text screen sits in its middle.
         const PictureArea area = Area();
@@ -106,9 +100,9 @@ void SdlFrontend::Redraw() {
         const SDL_Rect target{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
                               static_cast<int>(std::lround(textureWidth_ * area.scale)),
                               static_cast<int>(std::lround(textureHeight_ * area.scale))};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
     }
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(renderer_.get());
 }
 
 std::optional<InputEvent> SdlFrontend::NextEvent(MicroTime deadline) {
@@ -156,8 +150,8 @@ void SdlFrontend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     }
     const WindowKey result = KeyDown(key.keysym.scancode, key.keysym.mod, text);
     if (result.toggleFullscreen) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         Redraw();
     }
     for (std::uint16_t word : result.words) queued_.push_back({InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)});
@@ -212,7 +206,7 @@ bool SdlFrontend::ConfirmQuitLosingChanges() {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Go back"},
         {0, 1, "Quit and lose the changes"},
     };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_, title_.c_str(),
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_.get(), title_.c_str(),
                                  "There are changes that have not been written yet.\n"
                                  "Quit and lose them, or go back to them?",
                                  static_cast<int>(std::size(buttons)), buttons, nullptr};

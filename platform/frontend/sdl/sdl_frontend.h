@@ -8,6 +8,7 @@
 
 #include "platform/machine/frontend.h"
 #include "platform/frontend/sdl/sdl_speaker.h"
+#include "platform/frontend/sdl/sdl_owners.h"
 #include "platform/frontend/sdl/window_geometry.h"
 
 namespace ravelton::platform {
@@ -29,7 +30,7 @@ public:
     bool ConfirmQuitLosingChanges() override;
 
 private:
-    SdlFrontend(SDL_Window* window, SDL_Renderer* renderer, std::string title);
+    SdlFrontend(WindowOwner window, RendererOwner renderer, std::string title);
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void FollowShiftState(std::uint16_t sdlMods);
@@ -37,9 +38,9 @@ private:
     void Redraw();
     PictureArea Area() const;
 
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_ = nullptr;
+    WindowOwner window_;
+    RendererOwner renderer_;
+    TextureOwner texture_;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::string title_;
     SdlSpeaker speaker_;
