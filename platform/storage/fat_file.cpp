@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/storage/fat_table.h"
+#include "platform/storage/little_endian.h"
 
 namespace ravelton::platform {
 
@@ -133,10 +134,9 @@ DosError FatFile::WriteEntry(Stamp stamp, bool archive) {
     // Someone (the sector editor) may have changed the directory since the open: only the
     // entry that was opened is stamped.
     if (!std::equal(entry_.rawName.begin(), entry_.rawName.end(), at)) return DosError::GeneralFailure;
-    at[slot::kTime] = static_cast<std::uint8_t>(stamp.time);
-    at[slot::kTime + 1] = static_cast<std::uint8_t>(stamp.time >> 8);
-    at[slot::kDate] = static_cast<std::uint8_t>(stamp.date);
-    at[slot::kDate + 1] = static_cast<std::uint8_t>(stamp.date >> 8);
+    std::span<std::uint8_t> entry(sector.data() + entry_.place.offset, 32);
+    PutLe(entry, slot::kTime, stamp.time, 2);
+    PutLe(entry, slot::kDate, stamp.date, 2);
     if (archive) at[slot::kAttributes] |= attribute::kArchive;
     if (auto failed = device_.Write({entry_.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Write);
     stamp_ = stamp;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/storage/little_endian.h"
+
 namespace ravelton::platform {
 
 FatEntry FatTable::Classify(std::uint32_t value) const {
@@ -32,8 +34,7 @@ std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     std::size_t width = g_.type == FatType::Fat32 ? 4 : 2;
     if (auto failed = Load(sector, at + width > size ? 2 : 1)) return *failed;
     const std::uint8_t* bytes = window_.data() + (sector - windowFirst_) * size;
-    std::uint32_t raw = 0;
-    for (std::size_t i = width; i-- > 0;) raw = (raw << 8) | bytes[at + i];
+    std::uint32_t raw = Le({bytes, at + width}, at, static_cast<int>(width));
     switch (g_.type) {
         case FatType::Fat12: raw = (cluster & 1) ? raw >> 4 : raw & 0x0FFF; break;
         case FatType::Fat16: break;

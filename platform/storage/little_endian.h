@@ -12,4 +12,9 @@ inline std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int
     return value;
 }
 
+// Stores a little-endian field of 1 to 4 bytes.
+inline void PutLe(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 }  // namespace ravelton::platform

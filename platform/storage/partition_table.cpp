@@ -6,16 +6,13 @@
 #include <set>
 #include <vector>
 
+#include "platform/storage/little_endian.h"
+
 namespace ravelton::platform {
 namespace {
 
 constexpr std::size_t kTable = 446;
 constexpr int kMaxLogical = 256;  // far more than any real disk; a longer chain is refused
-
-std::uint32_t Le32(std::span<const std::uint8_t> s, std::size_t at) {
-    return std::uint32_t{s[at]} | std::uint32_t{s[at + 1]} << 8 | std::uint32_t{s[at + 2]} << 16 |
-           std::uint32_t{s[at + 3]} << 24;
-}
 
 bool HasSignature(std::span<const std::uint8_t> s) { return s.size() >= 512 && s[510] == 0x55 && s[511] == 0xAA; }
 
@@ -27,7 +24,7 @@ struct Slot {
 
 Slot SlotAt(std::span<const std::uint8_t> s, int i) {
     std::size_t at = kTable + 16 * static_cast<std::size_t>(i);
-    return {s[at + 4], Le32(s, at + 8), Le32(s, at + 12)};
+    return {s[at + 4], Le(s, at + 8, 4), Le(s, at + 12, 4)};
 }
 
 bool IsExtended(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
