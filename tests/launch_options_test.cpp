@@ -15,6 +15,7 @@ TEST(LaunchOptionsTest, Scale) {
         {{}, 0, 0},
         {{"--scale", "3"}, 0, 3},
         {{"--scale", "1"}, 0, 1},
+        {{"--scale", "016"}, 0, 16},
         {{"--scale", "0"}, 2, 0},
         {{"--scale", "17"}, 2, 0},
         {{"--scale", "two"}, 2, 0},

@@ -2,6 +2,7 @@
 // clear line and exit code 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/frontend/launcher/options.h"
@@ -58,6 +59,10 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--dos", "5.00", "--tsr", "keyb"}, [](const MachineConfig& m) { EXPECT_EQ(m.Tsr(Resident::Keyb).version, 0x0500); }},
         {{"--tsr", "dblspace"}, [](const MachineConfig& m) { EXPECT_EQ(m.Tsr(Resident::DoubleSpace).version, 102); }},
         {{"--tsr", "dblspace=300"}, [](const MachineConfig& m) { EXPECT_EQ(m.Tsr(Resident::DoubleSpace).version, 300); }},
+        // Leading zeros are decimal digits like any other, never an octal prefix.
+        {{"--xms", "0100", "--ems", "010"},
+         [](const MachineConfig& m) { EXPECT_EQ(m.xmsKilobytes, 100u); EXPECT_EQ(m.emsKilobytes, 10u); }},
+        {{"--lpt2-status", "010"}, [](const MachineConfig& m) { EXPECT_EQ(m.printers[1].fixedStatus, 0x10); }},
     };
     for (const auto& c : cases) {
         OptionsOutcome outcome = ParseOptions(c.arguments, "/");
@@ -67,10 +72,11 @@ TEST(MachineOptions, ValuesReachTheMachine) {
 }
 
 TEST(MachineOptions, BadValuesNameTheOption) {
-    const struct {
+    struct Case {
         std::vector<std::string> arguments;
-        const char* named;
-    } cases[] = {
+        std::string named;
+    };
+    std::vector<Case> cases = {
         {{"--fpu", "487"}, "--fpu"},
         {{"--com", "5"}, "--com"},
         {{"--dos", "3.30", "--dos-high"}, "--dos-high"},
@@ -78,11 +84,15 @@ TEST(MachineOptions, BadValuesNameTheOption) {
         {{"--xms", "0", "--dos-high"}, "--dos-high"},
         {{"--boot-drive", "Q"}, "--boot-drive"},
         {{"--boot-drive", "CC"}, "--boot-drive"},
+        {{"--boot-drive", " C"}, "--boot-drive"},
         {{"--xms-version", "3"}, "--xms-version"},
         {{"--xms-version", "3.0"}, "--xms-version"},
+        {{"--xms-version", " 3.00"}, "--xms-version"},
         {{"--ems-version", "4.00"}, "--ems-version"},
+        {{"--ems-version", "+4.0"}, "--ems-version"},
         {{"--mouse-type", "trackball"}, "--mouse-type"},
         {{"--mouse-version", "8.2x"}, "--mouse-version"},
+        {{"--mouse-version", "-8.26"}, "--mouse-version"},
         {{"--no-mouse", "--mouse-type", "bus"}, "--mouse-type"},
         {{"--com", "0", "--mouse-type", "serial"}, "--mouse-type"},
         {{"--tsr", "smartdrv"}, "--tsr"},
@@ -90,16 +100,50 @@ TEST(MachineOptions, BadValuesNameTheOption) {
         {{"--tsr", "print=yes"}, "--tsr"},
         {{"--tsr", "doskey=notok"}, "--tsr"},
         {{"--tsr", "keyb=622"}, "--tsr"},
+        {{"--tsr", "keyb=+6.22"}, "--tsr"},
         {{"--tsr", "keyb="}, "--tsr"},
         {{"--tsr", "dblspace=65536"}, "--tsr"},
+        {{"--tsr", "dblspace=+5"}, "--tsr"},
+        {{"--tsr", "dblspace=0x10"}, "--tsr"},
         {{"--dos", "5.00", "--tsr", "dblspace"}, "--tsr"},
+        {{"--lpt1", "|"}, "--lpt1"},
+        {{"--drive", "D:=/", "--drive", "d:=/"}, "drive D: is given twice"},
+        {{"--drive", "C:=/@0"}, "not a number from 1 to 260"},
+        {{"--drive", "C:=/@261"}, "not a number from 1 to 260"},
+        {{"--clock", "1995-1-1 10:00:00"}, "--clock"},
+        {{"--clock", " 1995-01-01 10:00:00"}, "--clock"},
+        {{"--clock", "1995-01-01  10:00:00"}, "--clock"},
+        {{"--clock", "1995-+1-01 10:00:00"}, "--clock"},
+        {{"--clock", "1995-01-01 10:00:00 "}, "--clock"},
+        {{"--clock", "1995-02-29 10:00:00"}, "--clock"},
+        // What the message echoes is made printable: it stays one line and cannot drive the terminal.
+        {{"--dos", "6\n22"}, "'6\\x0A22'"},
+        {{"--video", "\x1B[31mred"}, "\\x1B[31mred"},
+        {{"--drive", "C:=/no/such/\xC3\xA9"}, "/no/such/\\xC3\\xA9"},
     };
-    for (const auto& c : cases) {
+    // Numbers are plain decimal digits; a status byte plain hexadecimal ones; a version its own
+    // digits and dot.
+    for (const char* option : {"--scale", "--mouse", "--com", "--ems", "--xms"})
+        for (const char* value : {"0x10", " 12", "12 ", "+5", "-0", "1e3", "1.0"}) cases.push_back({{option, value}, option});
+    for (const char* value : {"0x10", " 10", "10 ", "+10", "-0", "100", "G0"})
+        cases.push_back({{"--lpt1-status", value}, "--lpt1-status"});
+    for (const char* value : {"6", "6.2", "6.222", " 6.22", "6.22 ", "+6.22", "-6.22", "6.+2", "6. 2", "1.00", "10.00"})
+        cases.push_back({{"--dos", value}, "--dos"});
+    // An empty value is refused like any bad one, never taken for the default.
+    for (const char* option : {"--script", "--trace", "--final-shot", "--scale", "--video", "--mouse", "--mouse-type",
+                               "--mouse-version", "--dos", "--boot-drive", "--fpu", "--com", "--ems", "--ems-version",
+                               "--xms", "--xms-version", "--tsr", "--drive", "--clock", "--lpt1", "--lpt2", "--lpt3",
+                               "--lpt1-status", "--lpt2-status", "--lpt3-status"})
+        cases.push_back({{option, ""}, std::string(option) + ": the value is empty"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         OptionsOutcome outcome = ParseOptions(c.arguments, "/");
-        EXPECT_FALSE(outcome.options) << ::testing::PrintToString(c.arguments);
-        EXPECT_EQ(outcome.exitCode, 2) << ::testing::PrintToString(c.arguments);
+        EXPECT_FALSE(outcome.options);
+        EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.message.find(c.named), std::string::npos) << outcome.message;
-        EXPECT_EQ(outcome.message.find('\n'), std::string::npos) << outcome.message;
+        EXPECT_TRUE(std::all_of(outcome.message.begin(), outcome.message.end(),
+                                [](char ch) { return ch >= 0x20 && ch <= 0x7E; }))
+            << outcome.message;
     }
 }
 

@@ -12,7 +12,6 @@ namespace ravelton::platform {
 namespace {
 
 constexpr std::size_t kTable = 446;
-constexpr int kMaxLogical = 256;  // far more than any real disk; a longer chain is refused
 
 bool HasSignature(std::span<const std::uint8_t> s) { return s.size() >= 512 && s[510] == 0x55 && s[511] == 0xAA; }
 
@@ -104,7 +103,7 @@ std::variant<Partition, std::string> FindPartition(BlockDevice& disk, int number
     // itself, and a link to the next, placed relative to the extended partition.
     std::set<std::uint64_t> visited;
     std::uint64_t ebr = extended->first.value;
-    for (int logical = 5; logical < 5 + kMaxLogical; ++logical) {
+    for (int logical = 5; logical < 5 + kMaxLogicalPartitions; ++logical) {
         if (!visited.insert(ebr).second) return "the chain of logical partitions loops back at " + Name(logical);
         Sector record{};
         if (auto bad = ReadSector(disk, ebr, record, "the extended boot record of " + Name(logical))) return *bad;
@@ -118,7 +117,7 @@ std::variant<Partition, std::string> FindPartition(BlockDevice& disk, int number
         if (ebr >= extended->first.value + extended->sectorCount)
             return "the extended boot record of " + Name(logical + 1) + " lies outside " + Name(extended->number);
     }
-    return "the chain of logical partitions is longer than " + std::to_string(kMaxLogical);
+    return "the chain of logical partitions is longer than " + std::to_string(kMaxLogicalPartitions);
 }
 
 }  // namespace ravelton::platform

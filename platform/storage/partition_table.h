@@ -8,6 +8,12 @@
 
 namespace ravelton::platform {
 
+// Logical partitions are followed along the extended chain this far (far more than any real
+// disk has); a longer chain is refused.
+inline constexpr int kMaxLogicalPartitions = 256;
+// The highest partition number a disk can have: 1 to 4 primary, then the logical ones from 5.
+inline constexpr int kMaxPartitionNumber = 4 + kMaxLogicalPartitions;
+
 // One partition of an MBR disk, in the disk's 512-byte sectors. Primary partitions are
 // numbered 1 to 4 by their slot, logical ones 5, 6, ... along the extended chain.
 struct Partition {

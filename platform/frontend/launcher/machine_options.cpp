@@ -1,6 +1,5 @@
 // The values of the options that say what the machine has beside its drives and printers.
 #include <cctype>
-#include <cstdio>
 
 #include "platform/frontend/launcher/options.h"
 
@@ -46,6 +45,14 @@ std::optional<std::string> ParseVersionOption(const std::string& option, const s
                std::to_string(majorMin) + " to " + std::to_string(majorMax) + ", got '" + text + "'";
     bcd = minorDigits == 1 ? static_cast<std::uint16_t>((major << 4) | minor)
                            : static_cast<std::uint16_t>((Bcd(major) << 8) | Bcd(minor));
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor) {
+    int a = 0, b = 0;
+    if (!SplitVersion(text, 2, a, b) || a < 2 || a > 9) return "--dos: expected a version like 6.22, got '" + text + "'";
+    major = a;
+    minor = b;
     return std::nullopt;
 }
 
@@ -95,12 +102,9 @@ std::optional<std::string> ParseResidentOption(const std::string& text, MachineC
             if (config.dosMajor < 6) return named + "DoubleSpace comes with DOS 6.00 and later (see --dos)";
             resident.version = kDoubleSpaceVersion;
             if (value.empty()) return std::nullopt;
-            unsigned number = 0;
-            char tail = 0;
-            if (value.find_first_not_of("0123456789") != std::string::npos ||
-                std::sscanf(value.c_str(), "%u%c", &number, &tail) != 1 || number > 0xFFFF)
-                return named + "expected dblspace=N, its version number 0 to 65535";
-            resident.version = static_cast<std::uint16_t>(number);
+            auto number = ParseDigits(value, 10, 0xFFFF);
+            if (!number) return named + "expected dblspace=N, its version number 0 to 65535";
+            resident.version = static_cast<std::uint16_t>(*number);
             return std::nullopt;
         }
         default:

@@ -5,12 +5,14 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <type_traits>
 
 #include "platform/devices/clock.h"
+#include "platform/frontend/headless/printable.h"
+#include "platform/storage/partition_table.h"
 
 namespace ravelton::platform {
 
@@ -68,9 +70,10 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
     if (at != std::string::npos && at + 1 < path.size() &&
         path.find_first_not_of("0123456789", at + 1) == std::string::npos) {
         std::string digits = path.substr(at + 1);
-        if (digits.size() > 3 || std::stoi(digits) == 0)
-            return named + "partition '" + digits + "' is not a number from 1 to 999";
-        drive.partition = std::stoi(digits);
+        auto number = ParseDigits(digits, 10, kMaxPartitionNumber);
+        if (!number || *number == 0)
+            return named + "partition '" + digits + "' is not a number from 1 to " + std::to_string(kMaxPartitionNumber);
+        drive.partition = static_cast<int>(*number);
         path.resize(at);
     }
     if (words[1]) drive.removable = *words[1];
@@ -96,12 +99,20 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
 }
 
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock) {
+    // Digits exactly where the pattern has letters, every other character as it stands.
+    constexpr std::string_view kPattern = "YYYY-MM-DD HH:MM:SS";
+    bool valid = text.size() == kPattern.size();
+    for (std::size_t i = 0; valid && i < text.size(); ++i)
+        valid = std::isalpha(static_cast<unsigned char>(kPattern[i])) ? std::isdigit(static_cast<unsigned char>(text[i]))
+                                                                       : text[i] == kPattern[i];
     ClockSetting c;
-    char tail = 0;
-    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &c.year, &c.month, &c.day, &c.hour, &c.minute,
-                        &c.second, &tail);
-    bool valid = n == 6 && c.year >= 1980 && c.year <= 2099 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-                 c.hour >= 0 && c.hour < 24 && c.minute >= 0 && c.minute < 60 && c.second >= 0 && c.second < 60;
+    if (valid) {
+        auto field = [&](std::size_t at, std::size_t length) { return static_cast<int>(*ParseDigits(std::string_view(text).substr(at, length), 10, 9999)); };
+        c.year = field(0, 4), c.month = field(5, 2), c.day = field(8, 2);
+        c.hour = field(11, 2), c.minute = field(14, 2), c.second = field(17, 2);
+        valid = c.year >= 1980 && c.year <= 2099 && c.month >= 1 && c.month <= 12 && c.day >= 1 && c.hour < 24 &&
+                c.minute < 60 && c.second < 60;
+    }
     if (valid) {
         int y = 0, m = 0, d = 0;
         CivilFromDays(DaysFromCivil(c.year, c.month, c.day), y, m, d);
@@ -109,17 +120,6 @@ std::optional<std::string> ParseClockOption(const std::string& text, ClockSettin
     }
     if (!valid) return "--clock: expected \"YYYY-MM-DD HH:MM:SS\" (1980..2099), got '" + text + "'";
     clock = c;
-    return std::nullopt;
-}
-
-std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor) {
-    int a = 0, b = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d.%2d%c", &a, &b, &tail) != 2 || a < 2 || a > 9 || b < 0 ||
-        text.find('.') + 3 != text.size())
-        return "--dos: expected a version like 6.22, got '" + text + "'";
-    major = a;
-    minor = b;
     return std::nullopt;
 }
 
@@ -154,15 +154,9 @@ std::optional<std::string> ParsePrinterSink(const std::string& option, const std
 }
 
 std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer) {
-    std::size_t used = 0;
-    unsigned long value = 0;
-    try {
-        value = std::stoul(text, &used, 16);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || value > 0xFF) return option + ": expected a status byte in hexadecimal (00 to FF), got '" + text + "'";
-    printer.fixedStatus = static_cast<std::uint8_t>(value);
+    auto value = ParseDigits(text, 16, 0xFF);
+    if (!value) return option + ": expected a status byte in hexadecimal (00 to FF), got '" + text + "'";
+    printer.fixedStatus = static_cast<std::uint8_t>(*value);
     if (printer.kind == PrinterConfig::Kind::Absent) printer.kind = PrinterConfig::Kind::None;
     return std::nullopt;
 }
@@ -170,63 +164,94 @@ std::optional<std::string> ParsePrinterStatus(const std::string& option, const s
 OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory) {
     LaunchOptions options;
     options.machine = MachineConfig::Default(currentDirectory);
+    MachineConfig& machine = options.machine;
     CLI::App app{"Ravelton: memory, file and sector editor on a virtual 1995 PC", "ravelton"};
+    // An empty value is a bad value like any other, never "not given".
+    const CLI::Validator notEmpty(
+        [](const std::string& value) { return value.empty() ? std::string("the value is empty") : std::string(); }, "");
+    auto value = [&](const std::string& name, auto& target, const std::string& help) {
+        return app.add_option(name, target, help)->check(notEmpty);
+    };
+    // Counts are taken as text and read here, digits only (CLI11 would take 0x10, +5 or 010 as octal).
+    struct Count {
+        std::uint32_t min, max;
+        std::string text;
+    };
+    Count scale{1, 16, {}}, mouse{1, 3, {}}, com{0, 4, {}}, ems{0, 32768, {}}, xms{0, 65535, {}};
+    auto count = [&](const std::string& name, Count& c, const std::string& help) {
+        value(name, c.text, help + ", " + std::to_string(c.min) + " to " + std::to_string(c.max))->type_name("N");
+    };
     std::string video = "vga", dos, clock;
     std::vector<std::string> drives;
     std::array<std::string, 3> printerSinks, printerStatus;
-    int mouse = 2;
     bool noMouse = false;
     std::string fpu = "387", mouseType, mouseVersion, xmsVersion, emsVersion, bootDrive;
     std::vector<std::string> residents;
     app.add_flag("--headless", options.headless, "Run without a window, on virtual time, from a script");
-    app.add_option("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
-    app.add_option("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
-    app.add_option("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
-    app.add_option("--scale", options.scale, "Window of 640x480 times N (default: the largest that fits)")
-        ->check(CLI::Range(1, 16));
-    app.add_option("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
-    app.add_option("--mouse", mouse, "Mouse with N buttons")->check(CLI::Range(1, 3));
+    value("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
+    value("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
+    value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
+    count("--scale", scale, "Window of 640x480 times N (default: the largest that fits)");
+    value("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
+    count("--mouse", mouse, "Mouse with N buttons");
     app.add_flag("--no-mouse", noMouse, "No mouse driver");
-    app.add_option("--mouse-type", mouseType, "Mouse hardware: bus, serial, inport, ps2 or hp")
+    value("--mouse-type", mouseType, "Mouse hardware: bus, serial, inport, ps2 or hp")
         ->check(CLI::IsMember({"bus", "serial", "inport", "ps2", "hp"}));
-    app.add_option("--mouse-version", mouseVersion, "Mouse driver version X.YY");
-    app.add_option("--dos", dos, "DOS version X.YY");
-    app.add_flag("--dos-high", options.machine.dosHigh, "DOS loaded into the high memory area (DOS=HIGH)");
-    app.add_flag("--dos-rom", options.machine.dosInRom, "DOS runs from ROM");
-    app.add_option("--boot-drive", bootDrive, "The drive DOS was started from");
-    app.add_option("--fpu", fpu, "Coprocessor: none, 287 or 387")->check(CLI::IsMember({"none", "287", "387"}));
-    app.add_option("--com", options.machine.serialPorts, "Number of serial ports")->check(CLI::Range(0, 4));
-    app.add_option("--ems", options.machine.emsKilobytes, "Expanded memory in KB (0 = none)")->check(CLI::Range(0, 32768));
-    app.add_option("--ems-version", emsVersion, "Expanded-memory manager's LIM version X.Y");
-    app.add_option("--xms", options.machine.xmsKilobytes, "Extended memory in KB (0 = none)")->check(CLI::Range(0, 65535));
-    app.add_option("--xms-version", xmsVersion, "Extended-memory driver's XMS version X.YY");
-    app.add_option("--tsr", residents,
-                   "Resident DOS extension NAME[=VALUE]: print, assign, driver, share, network, cdrom, ansi (each "
-                   "also NAME=notok), doskey, keyb[=X.YY], graftabl, append, dblspace[=N]");
-    app.add_option("--drive", drives,
-                   "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N "
-                   "of a disk image (1-4 primary, 5.. logical; without @N the first FAT one) or a block device "
-                   "(read-only unless ,rw); X:= alone is an empty removable drive. A: and B: are removable");
-    app.add_option("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
+    value("--mouse-version", mouseVersion, "Mouse driver version X.YY");
+    value("--dos", dos, "DOS version X.YY");
+    app.add_flag("--dos-high", machine.dosHigh, "DOS loaded into the high memory area (DOS=HIGH)");
+    app.add_flag("--dos-rom", machine.dosInRom, "DOS runs from ROM");
+    value("--boot-drive", bootDrive, "The drive DOS was started from");
+    value("--fpu", fpu, "Coprocessor: none, 287 or 387")->check(CLI::IsMember({"none", "287", "387"}));
+    count("--com", com, "Number of serial ports");
+    count("--ems", ems, "Expanded memory in KB (0 = none)");
+    value("--ems-version", emsVersion, "Expanded-memory manager's LIM version X.Y");
+    count("--xms", xms, "Extended memory in KB (0 = none)");
+    value("--xms-version", xmsVersion, "Extended-memory driver's XMS version X.YY");
+    value("--tsr", residents,
+          "Resident DOS extension NAME[=VALUE]: print, assign, driver, share, network, cdrom, ansi (each "
+          "also NAME=notok), doskey, keyb[=X.YY], graftabl, append, dblspace[=N]");
+    value("--drive", drives,
+          "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N "
+          "of a disk image (1-4 primary, 5-" + std::to_string(kMaxPartitionNumber) +
+              " logical; without @N the first FAT one) or a block device "
+              "(read-only unless ,rw); X:= alone is an empty removable drive. A: and B: are removable");
+    value("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
-        app.add_option("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none");
-        app.add_option("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " reports this status byte (hexadecimal)");
+        value("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none");
+        value("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " reports this status byte (hexadecimal)");
     }
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    // The message echoes what was given: made printable, it stays one line and cannot drive the terminal.
+    auto fail = [](const std::string& message) {
+        return OptionsOutcome{std::nullopt, 2, Printable("ravelton: " + message)};
+    };
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, app.help()};
     } catch (const CLI::ParseError& e) {
-        return {std::nullopt, 2, std::string("ravelton: ") + e.what()};
+        return fail(e.what());
     }
-    auto fail = [](const std::string& message) { return OptionsOutcome{std::nullopt, 2, "ravelton: " + message}; };
+    // Not given, a count keeps the machine's default.
+    auto take = [](const std::string& name, const Count& c, auto& target) -> std::optional<std::string> {
+        if (c.text.empty()) return std::nullopt;
+        std::uint32_t number = 0;
+        if (auto e = ParseNumberOption(name, c.text, c.min, c.max, number)) return e;
+        target = static_cast<std::remove_reference_t<decltype(target)>>(number);
+        return std::nullopt;
+    };
+    int mouseButtons = machine.mouseButtons;
+    if (auto e = take("--scale", scale, options.scale)) return fail(*e);
+    if (auto e = take("--mouse", mouse, mouseButtons)) return fail(*e);
+    if (auto e = take("--com", com, machine.serialPorts)) return fail(*e);
+    if (auto e = take("--ems", ems, machine.emsKilobytes)) return fail(*e);
+    if (auto e = take("--xms", xms, machine.xmsKilobytes)) return fail(*e);
     static const std::map<std::string, VideoAdapter> kAdapters{
         {"vga", VideoAdapter::Vga}, {"ega", VideoAdapter::Ega}, {"cga", VideoAdapter::Cga}};
-    options.machine.video = kAdapters.at(video);
-    MachineConfig& machine = options.machine;
-    machine.mouseButtons = noMouse ? 0 : mouse;
+    machine.video = kAdapters.at(video);
+    machine.mouseButtons = noMouse ? 0 : mouseButtons;
     static const std::map<std::string, Coprocessor> kCoprocessors{
         {"none", Coprocessor::None}, {"287", Coprocessor::I287}, {"387", Coprocessor::I387}};
     machine.coprocessor = kCoprocessors.at(fpu);
@@ -267,8 +292,14 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         if (!printerStatus[i].empty())
             if (auto e = ParsePrinterStatus(n + "-status", printerStatus[i], options.machine.printers[i])) return fail(*e);
     }
-    for (const std::string& drive : drives)
-        if (auto e = ParseDriveOption(drive, options.machine)) return fail(*e);
+    std::string lettersGiven;
+    for (const std::string& drive : drives) {
+        if (auto e = ParseDriveOption(drive, machine)) return fail(*e);
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));  // a good form
+        if (lettersGiven.find(letter) != std::string::npos)
+            return fail("--drive " + drive + ": drive " + letter + ": is given twice");
+        lettersGiven.push_back(letter);
+    }
     if (options.machine.Drive(options.machine.startDrive).kind == DriveConfig::Kind::None) {
         options.machine.startDrive = 0;
         for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/machine_config.h"
@@ -26,6 +28,12 @@ struct OptionsOutcome {
 OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory);
 
 // The value parsers, each returning an error text or nothing.
+
+// Plain digits of the base, without sign, blank or 0x prefix, of a value at most max.
+std::optional<std::uint32_t> ParseDigits(std::string_view text, int base, std::uint32_t max);
+// A number option's value: plain decimal digits, from min to max.
+std::optional<std::string> ParseNumberOption(const std::string& option, const std::string& text, std::uint32_t min,
+                                             std::uint32_t max, std::uint32_t& value);
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
 std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
