@@ -1,5 +1,6 @@
 // The built program run as a user runs it: options, scripts, exit codes, trace and shots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,9 @@ protected:
     }
     Outcome Run(const std::string& arguments, const std::string& launcher = "") {
         std::string err = (dir_ / "stderr.txt").string();
-        std::string command =
-            "cd '" + dir_.string() + "' && " + launcher + "'" RAVELTON_BINARY "' " + arguments + " 2>'" + err + "'";
+        // Bounded in time: a run that would hang fails here instead of holding up the suite.
+        std::string command = "cd '" + dir_.string() + "' && timeout 60 " + launcher + "'" RAVELTON_BINARY "' " +
+                              arguments + " 2>'" + err + "'";
         int status = std::system(command.c_str());
         std::ifstream in(err);
         std::stringstream text;
@@ -60,13 +62,48 @@ TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
         {"--headless --script s --dos 6", "--dos"},
         {"--frobnicate", "--frobnicate"},
         {"--headless", "--script"},
+        {"--headless --script s --lpt1-status ''", "--lpt1-status"},
+        {"--headless --script s --xms 0x10", "--xms"},
+        {"--headless --script s --drive C:=. --drive c:=.", "drive C: is given twice"},
+        // Echoed values cannot drive the terminal or break the line.
+        {"--headless --script s --video \"$(printf '\\033[31m')\"", "\\x1B[31m"},
+        {"--headless --script s --dos \"$(printf '6\\n22')\"", "6\\x0A22"},
     };
     Write("s", "key q\n");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
         Outcome out = Run(c.arguments);
-        EXPECT_EQ(out.code, 2) << c.arguments;
-        EXPECT_NE(out.err.find(c.named), std::string::npos) << c.arguments << ": " << out.err;
+        EXPECT_EQ(out.code, 2);
+        EXPECT_NE(out.err.find(c.named), std::string::npos) << out.err;
         EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << out.err;
+        EXPECT_EQ(out.err.find('\x1B'), std::string::npos) << out.err;
+    }
+}
+
+TEST_F(Binary, AScriptThatIsNotAReadableRegularFileOrTooLongIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "dir");
+    Write("big", std::string((4u << 20) + 1, '\n'));
+    Write("long", "key q\n# fine\ntype " + std::string(1u << 20, 'a') + "\nkey q\n");
+    Write("raw", "click 600 400\nkey \x1B[2J\xC3\xA9\n");
+    const struct {
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"/dev/zero", "script /dev/zero is a character device, not a regular file"},
+        {"dir", "script dir is a directory, not a regular file"},
+        {"fifo", "script fifo is a FIFO, not a regular file"},
+        {"missing", "cannot read script missing: No such file or directory"},
+        {"big", "script big is larger than 4194304 bytes"},
+        {"long", "long: line 3: longer than 1048576 bytes"},
+        {"raw", "raw: line 2: unknown key '\\x1B[2J\\xC3\\xA9'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome out = Run(std::string("--headless --script ") + c.script + " --trace t");
+        EXPECT_EQ(out.code, 2);
+        EXPECT_EQ(out.err, std::string("ravelton: ") + c.said + "\n");
+        EXPECT_FALSE(fs::exists(dir_ / "t"));  // nothing ran
     }
 }
 

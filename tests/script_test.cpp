@@ -91,7 +91,7 @@ TEST(ScriptTest, GoodLines) {
 
 TEST(ScriptTest, BadLines) {
     const struct {
-        const char* text;
+        std::string text;
         int lineNumber;
         const char* message;
     } cases[] = {
@@ -128,6 +128,14 @@ TEST(ScriptTest, BadLines) {
         // Comments, blank lines and CRLF count as lines; the first bad line wins.
         {"# start\r\n\r\n   \r\nkey q\r\nwait 5\r\njump\r\nkey F13\r\n", 6,
          "line 6: unknown command 'jump'"},
+        // What a message quotes from the line cannot drive the terminal.
+        {"key \x1B[2J", 1, "line 1: unknown key '\\x1B[2J'"},
+        {"jump\xC3\xA9", 1, "line 1: unknown command 'jump\\xC3\\xA9'"},
+        {"click 1\x7F 2", 1, "line 1: x must be a number from 0 to 639, not '1\\x7F'"},
+        // A line past the limit is refused before anything reads it, a comment as well.
+        {"key q\ntype " + std::string(kMaxScriptLineBytes - 4, 'a') + "\nkey q\n", 2,
+         "line 2: longer than 1048576 bytes"},
+        {"#" + std::string(kMaxScriptLineBytes, '#'), 1, "line 1: longer than 1048576 bytes"},
     };
     for (const auto& c : cases) {
         const auto result = ParseScript(c.text);
@@ -150,6 +158,15 @@ TEST(ScriptTest, WholeScriptKeepsLineNumbersAndDropsLineEnds) {
     EXPECT_EQ((*lines)[2].lineNumber, 6);
     EXPECT_EQ((*lines)[2].ticks, 3u);
     EXPECT_TRUE(std::get<std::vector<ScriptLine>>(ParseScript("")).empty());
+}
+
+TEST(ScriptTest, ALineMayBeAsLongAsTheLimitWithoutItsLineEnd) {
+    const std::string text = "type " + std::string(kMaxScriptLineBytes - 5, 'a') + "\r\nkey q";
+    const auto result = ParseScript(text);
+    const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
+    ASSERT_TRUE(lines) << std::get<ScriptError>(result).message;
+    ASSERT_EQ(lines->size(), 2u);
+    EXPECT_EQ((*lines)[0].keys.size(), kMaxScriptLineBytes - 5);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/frontend/headless/printable.h"
+
 namespace ravelton::platform {
 namespace {
 
@@ -45,7 +47,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string Quoted(std::string_view word) { return "'" + Printable(word) + "'"; }
 
 Problem Unexpected(std::string_view word) { return "unexpected " + Quoted(word); }
 
@@ -216,6 +218,10 @@ std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view 
         std::string_view raw = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         if (raw.ends_with('\r')) raw.remove_suffix(1);
+        if (raw.size() > kMaxScriptLineBytes) {
+            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": longer than " +
+                                               std::to_string(kMaxScriptLineBytes) + " bytes"};
+        }
         const std::string_view content = TrimLeft(raw);
         if (content.empty() || content.front() == '#') continue;
         ScriptLine line;

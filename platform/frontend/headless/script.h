@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +34,12 @@ struct ScriptError {
     std::string message;  // "line 4: unknown key 'F13'"
 };
 
+// The longest line a script may hold, its line end not counted: a longer one is refused.
+inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
+
 // Parses a whole script: one command a line, blank lines and # comment lines skipped, LF or
-// CRLF line ends. Any bad line makes the result its error (the first one), nothing partial.
+// CRLF line ends. Any bad line makes the result its error (the first one), nothing partial;
+// what the message quotes from the line is made printable.
 //   key [Shift+][Ctrl+][Alt+]NAME    NAME as KeyByName
 //   type TEXT                        every character after the one blank, typed
 //   click X Y [right] | press X Y [right] | release [right] | move X Y    X 0..639, Y 0..479

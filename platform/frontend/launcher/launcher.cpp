@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "platform/frontend/headless/script_file.h"
 #include "platform/frontend/launcher/options.h"
+#include "platform/frontend/headless/printable.h"
 
 namespace ravelton::platform {
 namespace {
+
+// One line on standard error; what it echoes of the user's input cannot drive the terminal.
+void Complain(const std::string& message) { std::cerr << "ravelton: " << Printable(message) << '\n'; }
 
 // The trace the options ask for: standard output, a file, or none. False when the file cannot
 // be written, with the message printed.
@@ -21,7 +25,7 @@ bool OpenTrace(const std::string& path, std::ofstream& file, std::ostream*& trac
     } else if (!path.empty()) {
         file.open(path, std::ios::binary | std::ios::trunc);
         if (!file) {
-            std::cerr << "ravelton: cannot write trace " << path << ": " << std::strerror(errno) << '\n';
+            Complain("cannot write trace " + path + ": " + std::strerror(errno));
             return false;
         }
         trace = &file;
@@ -30,16 +34,15 @@ bool OpenTrace(const std::string& path, std::ofstream& file, std::ostream*& trac
 }
 
 int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
-        std::cerr << "ravelton: cannot read script " << options.scriptPath << ": " << std::strerror(errno) << '\n';
+    std::string text;
+    if (auto refused = ReadScriptFile(options.scriptPath, text)) {
+        Complain(*refused);
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = ParseScript(text.str());
+    auto parsed = ParseScript(text);
+    text = std::string();  // parsed, the bytes are no longer needed
     if (auto* bad = std::get_if<ScriptError>(&parsed)) {
-        std::cerr << "ravelton: " << options.scriptPath << ": " << bad->message << '\n';
+        Complain(options.scriptPath + ": " + bad->message);
         return 2;
     }
     std::ofstream traceFile;
@@ -48,7 +51,7 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
     HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), trace, options.finalShot};
     std::string error;
     int code = RunHeadless(run, program, &error);
-    if (!error.empty()) std::cerr << "ravelton: " << error << '\n';
+    if (!error.empty()) Complain(error);
     return code;
 }
 
