@@ -20,8 +20,8 @@ struct DriveConfig {
     Kind kind = Kind::None;
     std::string hostPath;  // the directory, image file or device node
     bool removable = false;
-    // Image: the partition of an MBR disk (1-4 primary, 5.. logical); 0 for the whole image, or
-    // for a partitioned one its first FAT partition.
+    // Image: the partition of an MBR disk (1-4 primary, 5 to kMaxPartitionNumber logical); 0 for the
+    // whole image, or for a partitioned one its first FAT partition.
     int partition = 0;
     bool readOnly = false;  // Image: writes fail as on a write-protected disk
 };

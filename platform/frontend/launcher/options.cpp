@@ -107,7 +107,10 @@ std::optional<std::string> ParseClockOption(const std::string& text, ClockSettin
                                                                        : text[i] == kPattern[i];
     ClockSetting c;
     if (valid) {
-        auto field = [&](std::size_t at, std::size_t length) { return static_cast<int>(*ParseDigits(std::string_view(text).substr(at, length), 10, 9999)); };
+        const std::string_view fields = text;
+        auto field = [&](std::size_t at, std::size_t length) {
+            return static_cast<int>(*ParseDigits(fields.substr(at, length), 10, 9999));  // digits, as looked at above
+        };
         c.year = field(0, 4), c.month = field(5, 2), c.day = field(8, 2);
         c.hour = field(11, 2), c.minute = field(14, 2), c.second = field(17, 2);
         valid = c.year >= 1980 && c.year <= 2099 && c.month >= 1 && c.month <= 12 && c.day >= 1 && c.hour < 24 &&
@@ -174,12 +177,14 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     };
     // Counts are taken as text and read here, digits only (CLI11 would take 0x10, +5 or 010 as octal).
     struct Count {
+        const char* name;
         std::uint32_t min, max;
         std::string text;
     };
-    Count scale{1, 16, {}}, mouse{1, 3, {}}, com{0, 4, {}}, ems{0, 32768, {}}, xms{0, 65535, {}};
-    auto count = [&](const std::string& name, Count& c, const std::string& help) {
-        value(name, c.text, help + ", " + std::to_string(c.min) + " to " + std::to_string(c.max))->type_name("N");
+    Count scale{"--scale", 1, 16, {}}, mouse{"--mouse", 1, 3, {}}, com{"--com", 0, 4, {}}, ems{"--ems", 0, 32768, {}},
+        xms{"--xms", 0, 65535, {}};
+    auto count = [&](Count& c, const std::string& help) {
+        value(c.name, c.text, help)->type_name("N:" + std::to_string(c.min) + " to " + std::to_string(c.max));
     };
     std::string video = "vga", dos, clock;
     std::vector<std::string> drives;
@@ -191,9 +196,9 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     value("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
     value("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
     value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
-    count("--scale", scale, "Window of 640x480 times N (default: the largest that fits)");
+    count(scale, "Window of 640x480 times N (default: the largest that fits)");
     value("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
-    count("--mouse", mouse, "Mouse with N buttons");
+    count(mouse, "Mouse with N buttons");
     app.add_flag("--no-mouse", noMouse, "No mouse driver");
     value("--mouse-type", mouseType, "Mouse hardware: bus, serial, inport, ps2 or hp")
         ->check(CLI::IsMember({"bus", "serial", "inport", "ps2", "hp"}));
@@ -203,19 +208,18 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_flag("--dos-rom", machine.dosInRom, "DOS runs from ROM");
     value("--boot-drive", bootDrive, "The drive DOS was started from");
     value("--fpu", fpu, "Coprocessor: none, 287 or 387")->check(CLI::IsMember({"none", "287", "387"}));
-    count("--com", com, "Number of serial ports");
-    count("--ems", ems, "Expanded memory in KB (0 = none)");
+    count(com, "Number of serial ports");
+    count(ems, "Expanded memory in KB (0 = none)");
     value("--ems-version", emsVersion, "Expanded-memory manager's LIM version X.Y");
-    count("--xms", xms, "Extended memory in KB (0 = none)");
+    count(xms, "Extended memory in KB (0 = none)");
     value("--xms-version", xmsVersion, "Extended-memory driver's XMS version X.YY");
     value("--tsr", residents,
           "Resident DOS extension NAME[=VALUE]: print, assign, driver, share, network, cdrom, ansi (each "
           "also NAME=notok), doskey, keyb[=X.YY], graftabl, append, dblspace[=N]");
     value("--drive", drives,
-          "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N "
-          "of a disk image (1-4 primary, 5-" + std::to_string(kMaxPartitionNumber) +
-              " logical; without @N the first FAT one) or a block device "
-              "(read-only unless ,rw); X:= alone is an empty removable drive. A: and B: are removable");
+          "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N of a disk "
+          "image (1-4 primary, 5-" + std::to_string(kMaxPartitionNumber) + " logical; without @N the first FAT one) "
+          "or a block device (read-only unless ,rw); X:= alone is an empty removable drive. A: and B: are removable");
     value("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
@@ -235,19 +239,19 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         return fail(e.what());
     }
     // Not given, a count keeps the machine's default.
-    auto take = [](const std::string& name, const Count& c, auto& target) -> std::optional<std::string> {
+    auto take = [](const Count& c, auto& target) -> std::optional<std::string> {
         if (c.text.empty()) return std::nullopt;
         std::uint32_t number = 0;
-        if (auto e = ParseNumberOption(name, c.text, c.min, c.max, number)) return e;
+        if (auto e = ParseNumberOption(c.name, c.text, c.min, c.max, number)) return e;
         target = static_cast<std::remove_reference_t<decltype(target)>>(number);
         return std::nullopt;
     };
     int mouseButtons = machine.mouseButtons;
-    if (auto e = take("--scale", scale, options.scale)) return fail(*e);
-    if (auto e = take("--mouse", mouse, mouseButtons)) return fail(*e);
-    if (auto e = take("--com", com, machine.serialPorts)) return fail(*e);
-    if (auto e = take("--ems", ems, machine.emsKilobytes)) return fail(*e);
-    if (auto e = take("--xms", xms, machine.xmsKilobytes)) return fail(*e);
+    if (auto e = take(scale, options.scale)) return fail(*e);
+    if (auto e = take(mouse, mouseButtons)) return fail(*e);
+    if (auto e = take(com, machine.serialPorts)) return fail(*e);
+    if (auto e = take(ems, machine.emsKilobytes)) return fail(*e);
+    if (auto e = take(xms, machine.xmsKilobytes)) return fail(*e);
     static const std::map<std::string, VideoAdapter> kAdapters{
         {"vga", VideoAdapter::Vga}, {"ega", VideoAdapter::Ega}, {"cga", VideoAdapter::Cga}};
     machine.video = kAdapters.at(video);
