@@ -81,7 +81,7 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
         if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
         std::string why;
-        dos_->fileSystems[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why);
+        dos_->fileSystems[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement);
         if (!dos_->fileSystems[static_cast<std::size_t>(d)])
             throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
     }

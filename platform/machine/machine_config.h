@@ -9,6 +9,10 @@ namespace ravelton::platform {
 
 enum class VideoAdapter { Vga, Ega, Cga };
 
+// How a host directory keeps paths inside itself: by the kernel's openat2 (walking them where the
+// kernel has none), or always by walking them one name at a time, as on such kernels.
+enum class Confinement { Kernel, Walk };
+
 // What backs one drive letter.
 struct DriveConfig {
     enum class Kind {
@@ -24,6 +28,8 @@ struct DriveConfig {
     // whole image, or for a partitioned one its first FAT partition.
     int partition = 0;
     bool readOnly = false;  // Image: writes fail as on a write-protected disk
+    // HostDirectory: Walk takes the way of kernels without openat2 on every kernel (for tests).
+    Confinement confinement = Confinement::Kernel;
 };
 
 // What a parallel port's printer is on the host.

@@ -40,7 +40,8 @@ int OpenByWalking(int rootFd, const std::string& relative, int flags, mode_t mod
 
 }  // namespace
 
-int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode) {
+int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode, Confinement confinement) {
+    if (confinement == Confinement::Walk) return OpenByWalking(rootFd, relative, flags, mode);
     open_how how{};
     how.flags = static_cast<__u64>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) ? mode : 0;

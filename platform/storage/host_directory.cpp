@@ -40,9 +40,10 @@ DirEntry FromStat(const std::string& hostName, const std::string& dosName, const
 
 // Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
 // refused before it is read from.
-std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, const std::string& relative, int flags,
-                                                                 mode_t mode, bool canRead, bool canWrite) {
-    int opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode);
+std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement,
+                                                                 const std::string& relative, int flags, mode_t mode,
+                                                                 bool canRead, bool canWrite) {
+    int opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode, confinement);
     if (opened < 0) return DosErrorFromErrno(-opened, DosError::AccessDenied);
     UniqueFd fd(opened);
     struct stat st {};
@@ -53,17 +54,18 @@ std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, co
 
 }  // namespace
 
-std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error) {
+std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error,
+                                                               Confinement confinement) {
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd)));
+    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd), confinement));
 }
 
 std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectoryDrive::ListHost(const std::string& relative) {
-    int opened = OpenBeneath(rootFd_.Get(), relative, O_RDONLY | O_DIRECTORY);
+    int opened = OpenBeneath(rootFd_.Get(), relative, O_RDONLY | O_DIRECTORY, 0, confinement_);
     if (opened < 0) return DosErrorFromErrno(-opened, DosError::PathNotFound) == DosError::FileNotFound
                                ? DosError::PathNotFound
                                : DosErrorFromErrno(-opened, DosError::PathNotFound);
@@ -88,7 +90,7 @@ std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectory
         if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
             // A symlink counts only if it leads to something inside the drive.
-            UniqueFd target(OpenBeneath(rootFd_.Get(), Join(relative, name), O_PATH));
+            UniqueFd target(OpenBeneath(rootFd_.Get(), Join(relative, name), O_PATH, 0, confinement_));
             if (!target || ::fstat(target.Get(), &st) != 0) continue;
         }
         // Only files and directories: a FIFO or a device node is nothing a DOS program may open.
@@ -126,7 +128,7 @@ std::variant<std::vector<DirEntry>, DosError> HostDirectoryDrive::List(const Dos
     if (!directory.empty()) {
         // Every subdirectory of a DOS disk holds "." and "..".
         struct stat st {};
-        UniqueFd self(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_PATH));
+        UniqueFd self(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_PATH, 0, confinement_));
         if (self.Get() >= 0 && ::fstat(self.Get(), &st) == 0) {
             DirEntry dot = FromStat(".", ".", st);
             dot.attributes = attribute::kDirectory;
@@ -149,7 +151,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const
     auto relative = Resolve(file);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    return OpenRegularFile(rootFd_.Get(), std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
+    return OpenRegularFile(rootFd_.Get(), confinement_, std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
@@ -169,7 +171,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(con
         relative = Join(std::get<std::string>(parentPath), file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    return OpenRegularFile(rootFd_.Get(), relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
+    return OpenRegularFile(rootFd_.Get(), confinement_, relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
 }
 
 DosError HostDirectoryDrive::Remove(const DosPath& file) {
@@ -181,7 +183,8 @@ DosError HostDirectoryDrive::Remove(const DosPath& file) {
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     const std::string& path = std::get<std::string>(relative);
     std::size_t slash = path.rfind('/');
-    UniqueFd parent(OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY));
+    UniqueFd parent(OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY,
+                                0, confinement_));
     if (parent.Get() < 0) return DosErrorFromErrno(-parent.Get(), DosError::PathNotFound);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return ::unlinkat(parent.Get(), name.c_str(), 0) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
@@ -191,7 +194,7 @@ DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t att
     if (path.empty()) return DosError::AccessDenied;
     auto relative = Resolve(path);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
-    UniqueFd fd(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_RDONLY | O_NONBLOCK));
+    UniqueFd fd(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_RDONLY | O_NONBLOCK, 0, confinement_));
     if (fd.Get() < 0) return DosErrorFromErrno(-fd.Get(), DosError::AccessDenied);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/host/unique_fd.h"
+#include "platform/storage/beneath.h"
 #include "platform/storage/file_system.h"
 
 namespace ravelton::platform {
@@ -12,7 +13,8 @@ namespace ravelton::platform {
 class HostDirectoryDrive final : public FileSystem {
 public:
     // Fails (nullptr, with the reason) when the directory cannot be opened.
-    static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error);
+    static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error,
+                                                      Confinement confinement = Confinement::Kernel);
 
     std::variant<std::vector<DirEntry>, DosError> List(const DosPath& directory) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
@@ -29,13 +31,15 @@ public:
     };
 
 private:
-    HostDirectoryDrive(std::string path, UniqueFd rootFd) : path_(std::move(path)), rootFd_(std::move(rootFd)) {}
+    HostDirectoryDrive(std::string path, UniqueFd rootFd, Confinement confinement)
+        : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement) {}
     // The entries of a host directory (relative to the root, "" for the root itself).
     std::variant<std::vector<HostEntry>, DosError> ListHost(const std::string& relative);
     // The host path, relative to the root, of a DOS path.
     std::variant<std::string, DosError> Resolve(const DosPath& path);
     std::string path_;
     UniqueFd rootFd_;
+    Confinement confinement_;
 };
 
 }  // namespace ravelton::platform
