@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
+#include "platform/storage/beneath.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/short_names.h"
 
@@ -42,7 +45,9 @@ TEST(ShortNames, AHugeDirectoryNeverMakesALongerName) {
     for (const std::string& name : ShortNames(host)) EXPECT_TRUE(IsShortName(name)) << name;
 }
 
-class HostFiles : public ::testing::Test {
+// Every host-directory test runs both ways of keeping paths inside the drive: the kernel's
+// openat2 and the walk taken where the kernel has none.
+class HostFiles : public ::testing::TestWithParam<Confinement> {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "ravelton-host-XXXXXX").string();
@@ -57,8 +62,10 @@ protected:
         Write(top_ + "/secret.txt", "outside");
         fs::create_symlink(top_ + "/secret.txt", root_ + "/escape.txt");
         fs::create_symlink("readme.txt", root_ + "/link.txt");
+        fs::create_symlink(top_, root_ + "/outdir");
         ::mkfifo((root_ + "/pipe").c_str(), 0644);
         MachineConfig config = MachineConfig::Default(root_);
+        config.Drive('C').confinement = GetParam();
         machine_ = std::make_unique<Machine>(config, frontend_, trace_);
         data_ = machine_->Image().dataSegment;
     }
@@ -121,7 +128,7 @@ protected:
     std::uint16_t data_ = 0;
 };
 
-TEST_F(HostFiles, ListingShowsDosNamesAndAttributesAsDosMatchesThem) {
+TEST_P(HostFiles, ListingShowsDosNamesAndAttributesAsDosMatchesThem) {
     // Files only: hidden files, directories, escaping symlinks and the FIFO are not listed.
     EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"LINK.TXT", "LOCKED.TXT", "README.TXT"}));
     EXPECT_EQ(Find("*.*", 0x16), (std::vector<std::string>{"HIDDEN~1", "SUBDIR~1", "LINK.TXT", "LOCKED.TXT", "README.TXT"}));
@@ -136,20 +143,43 @@ TEST_F(HostFiles, ListingShowsDosNamesAndAttributesAsDosMatchesThem) {
     EXPECT_EQ(badDir.ax, 3);
 }
 
-TEST_F(HostFiles, OpeningAnAliasOpensThatHostFile) {
+TEST_P(HostFiles, OpeningAnAliasOpensThatHostFile) {
     EXPECT_EQ(ReadThroughDos("subdir~1\\inner.bin"), "inside");
     EXPECT_EQ(ReadThroughDos("C:\\README.TXT"), "hello");
     EXPECT_EQ(ReadThroughDos("link.txt"), "hello");  // a symlink that stays inside
 }
 
-TEST_F(HostFiles, NothingOutsideTheDriveCanBeReached) {
+TEST_P(HostFiles, NothingOutsideTheDriveCanBeReached) {
     const char* refused[] = {"..\\secret.txt", "SUBDIR~1\\..\\..\\secret.txt", "escape.txt", "/etc/passwd",
-                             "..\\..\\..\\etc\\passwd", "pipe", "a:b.txt", "...\\x", "ESCAPE~1.TXT"};
+                             "..\\..\\..\\etc\\passwd", "pipe", "a:b.txt", "...\\x", "ESCAPE~1.TXT",
+                             "OUTDIR\\SECRET.TXT"};
     for (const char* name : refused) EXPECT_TRUE(ReadThroughDos(name).starts_with("error")) << name;
     EXPECT_EQ(Dos(0x3B00, "..").ax, 3);
 }
 
-TEST_F(HostFiles, WritesGoToTheHostFileAndReadOnlyIsRefused) {
+TEST_P(HostFiles, ANameEndingInADotOpensByTheNameItIsListedUnder) {
+    struct Case {
+        const char* host;
+        const char* text;
+    } cases[] = {{"notes.", "trailing dot"}, {"a.b.", "two dots, one trailing"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        std::vector<std::string> before = Find("*.*", 0);
+        Write(root_ + "/" + c.host, c.text);
+        std::vector<std::string> after = Find("*.*", 0);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        std::vector<std::string> added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        if (added.size() != 1) {
+            ADD_FAILURE() << "listed as " << ::testing::PrintToString(added);
+            continue;
+        }
+        EXPECT_EQ(ReadThroughDos(added[0]), c.text) << added[0];
+    }
+}
+
+TEST_P(HostFiles, WritesGoToTheHostFileAndReadOnlyIsRefused) {
     Registers r = Dos(0x3D02, "README.TXT");
     ASSERT_FALSE(r.carry());
     std::uint16_t handle = r.ax;
@@ -179,7 +209,7 @@ TEST_F(HostFiles, WritesGoToTheHostFileAndReadOnlyIsRefused) {
     EXPECT_FALSE(fs::exists(root_ + "/locked.txt"));
 }
 
-TEST_F(HostFiles, CurrentDirectoryIsPerDriveAndRelativeNamesFollowIt) {
+TEST_P(HostFiles, CurrentDirectoryIsPerDriveAndRelativeNamesFollowIt) {
     EXPECT_FALSE(Dos(0x3B00, "\\SUBDIR~1").carry());
     EXPECT_EQ(ReadThroughDos("INNER.BIN"), "inside");
     Registers cwd;
@@ -193,7 +223,7 @@ TEST_F(HostFiles, CurrentDirectoryIsPerDriveAndRelativeNamesFollowIt) {
     EXPECT_EQ(Dos(0x3B00, "README.TXT").ax, 3);  // a file is no directory
 }
 
-TEST_F(HostFiles, CreateMakesTheFileAndDatesBefore1980ShowAs1980) {
+TEST_P(HostFiles, CreateMakesTheFileAndDatesBefore1980ShowAs1980) {
     Registers created = Dos(0x3C00, "NEW.DAT", 0);
     ASSERT_FALSE(created.carry());
     Dos(0x3E00, "", 0, created.ax);
@@ -217,7 +247,7 @@ TEST_F(HostFiles, CreateMakesTheFileAndDatesBefore1980ShowAs1980) {
 namespace ravelton::platform {
 namespace {
 
-TEST_F(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
+TEST_P(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
     fs::create_directories(root_ + "/Sub Dir/deeper");
     fs::create_symlink(root_ + "/Sub Dir", root_ + "/shortcut");
     FileSystem* c = machine_->Files(2);
@@ -239,6 +269,122 @@ TEST_F(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
     // And the way there again.
     EXPECT_EQ(c->HostPathOf({"SUBDIR~1", "DEEPER"}), root_ + "/Sub Dir/deeper");
 }
+
+}  // namespace
+}  // namespace ravelton::platform
+
+namespace ravelton::platform {
+namespace {
+
+std::string ConfinementName(const ::testing::TestParamInfo<Confinement>& info) {
+    return info.param == Confinement::Kernel ? "Openat2" : "Walk";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, HostFiles, ::testing::Values(Confinement::Kernel, Confinement::Walk), ConfinementName);
+
+// OpenBeneath itself, on paths and symlinks the drive's listing would never hand it: what
+// openat2 allows the walk allows, and what it refuses the walk refuses with the same error.
+class Beneath : public ::testing::TestWithParam<Confinement> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ravelton-beneath-XXXXXX").string();
+        top_ = mkdtemp(pattern.data());
+        std::string root = top_ + "/drive";
+        fs::create_directories(root + "/Sub Dir/deeper");
+        std::ofstream(top_ + "/secret.txt") << "outside";
+        std::ofstream(root + "/readme.txt") << "hello";
+        std::ofstream(root + "/Sub Dir/inner.bin") << "inside";
+        struct Link {
+            std::string at, target;
+        } links[] = {
+            {"Sub Dir/up.txt", "../readme.txt"},          // climbs, and stays inside
+            {"Sub Dir/deeper/top", "../.."},              // the root itself
+            {"sublink", "Sub Dir"},                       // a directory inside
+            {"chain", "sublink/up.txt"},                  // a link to a link
+            {"escape.txt", top_ + "/secret.txt"},         // absolute
+            {"up-and-out.txt", "../secret.txt"},          // relative, climbing out
+            {"outdir", top_},                             // a directory outside, absolute
+            {"reldir", ".."},                             // a directory outside, relative
+            {"Sub Dir/deeper/out", "../../../secret.txt"},  // climbs one too many
+            {"loop", "loop"},
+            {"dangling", "nowhere"},
+        };
+        for (const Link& l : links) fs::create_symlink(l.target, root + "/" + l.at);
+        rootFd_ = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    void TearDown() override {
+        ::close(rootFd_);
+        fs::remove_all(top_);
+    }
+    // What a read of the opened file gives, or the error.
+    std::string ReadBeneath(const std::string& relative) {
+        int fd = OpenBeneath(rootFd_, relative, O_RDONLY, 0, GetParam());
+        if (fd < 0) return std::string("errno ") + std::to_string(-fd);
+        char text[64];
+        ssize_t n = ::read(fd, text, sizeof text);
+        ::close(fd);
+        return n < 0 ? "unreadable" : std::string(text, static_cast<std::size_t>(n));
+    }
+    std::string top_;
+    int rootFd_ = -1;
+};
+
+std::string Errno(int e) { return "errno " + std::to_string(e); }
+
+TEST_P(Beneath, SymlinksInsideWorkAndNothingLeadsOut) {
+    ASSERT_GE(rootFd_, 0);
+    struct Case {
+        std::string path, read;
+    } cases[] = {
+        {"readme.txt", "hello"},
+        {"Sub Dir/inner.bin", "inside"},
+        {"Sub Dir/up.txt", "hello"},
+        {"sublink/inner.bin", "inside"},
+        {"Sub Dir/deeper/top/readme.txt", "hello"},
+        {"chain", "hello"},
+        {"Sub Dir/../readme.txt", "hello"},
+        {"escape.txt", Errno(EXDEV)},
+        {"up-and-out.txt", Errno(EXDEV)},
+        {"outdir/secret.txt", Errno(EXDEV)},
+        {"reldir/secret.txt", Errno(EXDEV)},
+        {"reldir/drive/readme.txt", Errno(EXDEV)},  // out and back in is still out
+        {"Sub Dir/deeper/out", Errno(EXDEV)},
+        {"../secret.txt", Errno(EXDEV)},
+        {"/etc/passwd", Errno(EXDEV)},
+        {"loop", Errno(ELOOP)},
+        {"dangling", Errno(ENOENT)},
+        {"readme.txt/x", Errno(ENOTDIR)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadBeneath(c.path), c.read) << c.path;
+}
+
+TEST_P(Beneath, DirectoriesAndNewFilesAreReachedThroughInsideLinksOnly) {
+    ASSERT_GE(rootFd_, 0);
+    struct Case {
+        std::string path;
+        int flags;
+        bool opens;
+    } cases[] = {
+        {"", O_PATH | O_DIRECTORY, true},
+        {"sublink", O_RDONLY | O_DIRECTORY, true},
+        {"Sub Dir/deeper/top", O_PATH | O_DIRECTORY, true},
+        {"outdir", O_RDONLY | O_DIRECTORY, false},
+        {"outdir", O_PATH, false},
+        {"reldir", O_PATH | O_DIRECTORY, false},
+        {"sublink/new.txt", O_RDWR | O_CREAT, true},
+        {"outdir/new.txt", O_RDWR | O_CREAT, false},
+        {"reldir/new.txt", O_RDWR | O_CREAT, false},
+    };
+    for (const Case& c : cases) {
+        int fd = OpenBeneath(rootFd_, c.path, c.flags, 0644, GetParam());
+        EXPECT_EQ(fd >= 0, c.opens) << c.path << ": " << (fd < 0 ? std::strerror(-fd) : "opened");
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_TRUE(fs::exists(top_ + "/drive/Sub Dir/new.txt"));
+    EXPECT_FALSE(fs::exists(top_ + "/new.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Beneath, ::testing::Values(Confinement::Kernel, Confinement::Walk), ConfinementName);
 
 }  // namespace
 }  // namespace ravelton::platform

@@ -2,39 +2,163 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string_view>
+#include <vector>
 
 namespace ravelton::platform {
 namespace {
 
-// Without openat2: walk the path one component at a time and refuse every symlink.
-int OpenByWalking(int rootFd, const std::string& relative, int flags, mode_t mode) {
-    if (relative.empty()) {
-        int fd = ::openat(rootFd, ".", flags | O_CLOEXEC, mode);
-        return fd < 0 ? -errno : fd;
-    }
-    int dir = ::dup(rootFd);
-    if (dir < 0) return -errno;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t slash = relative.find('/', start);
-        std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") {
-            ::close(dir);
-            return -EXDEV;
+constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
+
+// The names still to walk, the next one at the back.
+class Pending {
+public:
+    explicit Pending(std::string_view path) { Prepend(path); }
+    // A symlink's target goes before the names after the link.
+    void Prepend(std::string_view path) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t slash = path.find('/', start);
+            parts.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+            if (slash == std::string_view::npos) break;
+            start = slash + 1;
         }
-        bool last = slash == std::string::npos;
-        int fd = last ? ::openat(dir, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
-                      : ::openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) names_.push_back(std::move(*part));
+    }
+    // Drops the "." and empty names next in line; true when there were any.
+    bool SkipSelf() {
+        bool skipped = false;
+        while (!names_.empty() && (names_.back().empty() || names_.back() == ".")) {
+            names_.pop_back();
+            skipped = true;
+        }
+        return skipped;
+    }
+    bool Empty() const { return names_.empty(); }
+    std::string Take() {
+        std::string name = std::move(names_.back());
+        names_.pop_back();
+        return name;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+// The directories walked into below the root, closed at the end.
+class Walked {
+public:
+    explicit Walked(int rootFd) : root_(rootFd) {}
+    Walked(const Walked&) = delete;
+    Walked& operator=(const Walked&) = delete;
+    ~Walked() {
+        for (int fd : fds_) ::close(fd);
+    }
+    int Current() const { return fds_.empty() ? root_ : fds_.back(); }
+    void Enter(int fd) { fds_.push_back(fd); }
+    // "..": false at the root, which nothing climbs above.
+    bool Leave() {
+        if (fds_.empty()) return false;
+        ::close(fds_.back());
+        fds_.pop_back();
+        return true;
+    }
+
+private:
+    int root_;
+    std::vector<int> fds_;
+};
+
+// The target of the symlink open as `fd` (O_PATH | O_NOFOLLOW), which is closed; -errno on failure.
+int TakeLinkTarget(int fd, std::string& target) {
+    char text[PATH_MAX];
+    ssize_t length = ::readlinkat(fd, "", text, sizeof text);
+    int saved = errno;
+    ::close(fd);
+    if (length < 0) return -saved;
+    if (static_cast<std::size_t>(length) == sizeof text) return -ENAMETOOLONG;
+    target.assign(text, static_cast<std::size_t>(length));
+    return 0;
+}
+
+bool IsLink(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Without openat2: walk the path one name at a time, never letting the kernel follow a
+// symlink. A symlink's target is walked in its place, from the directory holding it, so a
+// link that stays inside works as with openat2, and an absolute one or one whose ".." climbs
+// above the root is refused the same way.
+int OpenByWalking(int rootFd, const std::string& relative, int flags, mode_t mode) {
+    if (!relative.empty() && relative.front() == '/') return -EXDEV;
+    Pending pending(relative);
+    Walked walked(rootFd);
+    int links = 0;
+    // Splices the link's target in; -errno when it cannot be followed.
+    auto follow = [&](int linkFd, bool directoryAfter) {
+        std::string target;
+        if (int bad = TakeLinkTarget(linkFd, target)) return bad;
+        if (++links > kMaxLinks) return -ELOOP;
+        if (target.empty()) return -ENOENT;
+        if (target.front() == '/') return -EXDEV;
+        if (directoryAfter) pending.Prepend("");
+        pending.Prepend(target);
+        return 0;
+    };
+    for (;;) {
+        pending.SkipSelf();
+        if (pending.Empty()) {
+            int fd = ::openat(walked.Current(), ".", flags | O_CLOEXEC, mode);
+            return fd < 0 ? -errno : fd;
+        }
+        std::string name = pending.Take();
+        if (name == "..") {
+            if (!walked.Leave()) return -EXDEV;
+            continue;
+        }
+        bool directoryAfter = pending.SkipSelf();  // "name/" must be a directory
+        if (!pending.Empty()) {
+            int fd = ::openat(walked.Current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) return -errno;
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+                if (S_ISLNK(st.st_mode)) {
+                    if (int bad = follow(fd, directoryAfter)) return bad;
+                    continue;
+                }
+                ::close(fd);
+                return -ENOTDIR;
+            }
+            walked.Enter(fd);
+            continue;
+        }
+        int lastFlags = flags | O_NOFOLLOW | O_CLOEXEC | (directoryAfter ? O_DIRECTORY : 0);
+        int fd = ::openat(walked.Current(), name.c_str(), lastFlags, mode);
+        bool mayFollow = !(flags & O_NOFOLLOW);
+        if (fd >= 0) {
+            // O_NOFOLLOW opens a symlink itself only with O_PATH.
+            if (!(flags & O_PATH) || !mayFollow || !IsLink(fd)) return fd;
+            if (int bad = follow(fd, directoryAfter)) return bad;
+            continue;
+        }
+        // A symlink answers ELOOP, or ENOTDIR when a directory was asked for: look at it.
         int saved = errno;
-        ::close(dir);
-        if (fd < 0) return -saved;
-        if (last) return fd;
-        dir = fd;
-        start = slash + 1;
+        if (!mayFollow || (saved != ELOOP && saved != ENOTDIR)) return -saved;
+        int link = ::openat(walked.Current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (link < 0) return -saved;
+        if (!IsLink(link)) {
+            ::close(link);
+            return -saved;
+        }
+        if (int bad = follow(link, directoryAfter)) return bad;
     }
 }
 
