@@ -45,6 +45,12 @@ TEST(ShortNames, AHugeDirectoryNeverMakesALongerName) {
     for (const std::string& name : ShortNames(host)) EXPECT_TRUE(IsShortName(name)) << name;
 }
 
+}  // namespace
+
+void PrintTo(Confinement confinement, std::ostream* out) { *out << (confinement == Confinement::Kernel ? "openat2" : "walk"); }
+
+namespace {
+
 // Every host-directory test runs both ways of keeping paths inside the drive: the kernel's
 // openat2 and the walk taken where the kernel has none.
 class HostFiles : public ::testing::TestWithParam<Confinement> {
