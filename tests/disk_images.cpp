@@ -58,6 +58,43 @@ std::string ImageDirectory::MakePartitionedDisk(const std::string& name) {
     return path;
 }
 
+std::string ImageDirectory::MakeLogicalChainDisk(const std::string& name, std::uint8_t containerType,
+                                                 std::uint8_t linkType) {
+    std::string path = Path(name);
+    { std::ofstream create(path, std::ios::binary); }
+    std::filesystem::resize_file(path, kChainDiskSectors * 512);
+    auto slot = [](Bytes& sector, int i, std::uint8_t type, std::uint64_t start, std::uint64_t count) {
+        std::size_t at = 446 + 16 * static_cast<std::size_t>(i);
+        sector[at + 4] = type;
+        PutLe(sector, at + 8, start, 4);
+        PutLe(sector, at + 12, count, 4);
+        sector[510] = 0x55;
+        sector[511] = 0xAA;
+    };
+    Bytes mbr(512, 0);
+    slot(mbr, 0, containerType, kChainStart, kChainDiskSectors - kChainStart);
+    WriteAt(path, 0, mbr);
+    for (std::size_t i = 0; i < std::size(kChain); ++i) {
+        const Logical& l = kChain[i];
+        std::string volume = MakeFat(name + ".p" + std::to_string(l.number), static_cast<std::uint32_t>(l.count / 2),
+                                     "-F 12 -n LOGICAL" + std::to_string(l.number));
+        std::string text = Path(name + ".txt"), words = VolumeText(l.number);
+        WriteFile(text, Bytes(words.begin(), words.end()));
+        std::string copy = "mcopy -i " + Quoted(volume) + " " + Quoted(text) + " ::VOL.TXT";
+        EXPECT_TRUE(Shell(copy)) << copy;
+        WriteAt(path, l.first * 512, ReadFile(volume));
+        // The partition is placed from its own record; the next record from the container.
+        Bytes ebr(512, 0);
+        slot(ebr, 0, 0x01, l.first - l.ebr, l.count);
+        if (i + 1 < std::size(kChain)) {
+            const Logical& next = kChain[i + 1];
+            slot(ebr, 1, linkType, next.ebr - kChainStart, next.first + next.count - next.ebr);
+        }
+        WriteAt(path, l.ebr * 512, ebr);
+    }
+    return path;
+}
+
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }

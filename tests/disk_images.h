@@ -34,6 +34,26 @@ public:
     static constexpr std::uint64_t kLogicalStart = kExtendedStart + 63, kLogicalSectors = 2880;
     static constexpr std::uint64_t kDiskSectors = kExtendedStart + kExtendedSectors;
 
+    // A disk whose one MBR slot is an extended container of type `containerType`, at sector
+    // 2048, holding the logical partitions 5, 6 and 7 along a chain of links of type
+    // `linkType`. Each is a FAT12 volume of its own (the volume alone beside the disk, as
+    // name + ".p5" and so on) labelled LOGICALn with a file VOL.TXT reading VolumeText(n). Each
+    // extended boot record places its partition at another distance from itself, and the last
+    // partition ends where the container and the disk end.
+    std::string MakeLogicalChainDisk(const std::string& name, std::uint8_t containerType, std::uint8_t linkType);
+    struct Logical {
+        int number;
+        std::uint64_t ebr, first, count;  // disk sectors
+    };
+    static constexpr std::uint64_t kChainStart = 2048;
+    static constexpr Logical kChain[] = {
+        {5, kChainStart, kChainStart + 63, 800},
+        {6, kChainStart + 1000, kChainStart + 1100, 1200},
+        {7, kChainStart + 2400, kChainStart + 2401, 1440},
+    };
+    static constexpr std::uint64_t kChainDiskSectors = kChainStart + 2401 + 1440;
+    static std::string VolumeText(int number) { return "the volume of logical partition " + std::to_string(number) + "\r\n"; }
+
 private:
     std::string directory_;
 };
