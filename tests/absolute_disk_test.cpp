@@ -108,6 +108,22 @@ Bytes Pattern(std::size_t bytes, std::uint8_t seed) {
 
 class AbsoluteDisk : public ::testing::Test {
 protected:
+    // A FAT16 volume of exactly `sectors` sectors, its total-sectors field included, whose last
+    // sector holds a pattern of its own.
+    std::string FatOfSectors(const std::string& name, std::uint32_t sectors) {
+        std::string path = dir.Path(name);
+        { std::ofstream create(path, std::ios::binary); }
+        std::filesystem::resize_file(path, std::uint64_t{sectors} * 512);
+        // A geometry that divides the size, so that mkfs.fat does not round it down to whole tracks.
+        std::string command = "mkfs.fat --invariant -i 1995C0DE -F 16 -g 1/1 " + Quoted(path) + " >/dev/null";
+        EXPECT_TRUE(Shell(command)) << command;
+        Bytes boot = ReadAt(path, 0, 512);
+        std::uint32_t total = boot[19] | boot[20] << 8;
+        if (total == 0) total = boot[32] | boot[33] << 8 | boot[34] << 16 | std::uint32_t{boot[35]} << 24;
+        EXPECT_EQ(total, sectors) << "the volume's own size";
+        WriteAt(path, std::uint64_t{sectors - 1} * 512, Pattern(512, 0x5A));
+        return path;
+    }
     ImageDirectory dir;
 };
 
@@ -116,12 +132,16 @@ TEST_F(AbsoluteDisk, ReadsTheSectorsTheImageHolds) {
     std::string fat16 = dir.MakeFat("c.img", 16384, "-F 16");
     std::string fat32 = dir.MakeFat("d.img", 65536, "-F 32 -s 1");
     std::string disk = dir.MakePartitionedDisk("disk.img");
+    std::string classicMost = FatOfSectors("g.img", 0xFFFF);  // the most the classic form reaches
+    std::string largeOnly = FatOfSectors("h.img", 0x10000);
     auto config = BareConfig();
     config.Drive('A') = ImageDrive(floppy, 0, false, true);
     config.Drive('C') = ImageDrive(fat16);
     config.Drive('D') = ImageDrive(fat32);
     config.Drive('E') = ImageDrive(disk, 5);
     config.Drive('F') = ImageDrive(disk);  // the first FAT partition: 1
+    config.Drive('G') = ImageDrive(classicMost);
+    config.Drive('H') = ImageDrive(largeOnly);
     TestMachine pc(config);
     Sectors io(*pc);
 
@@ -139,12 +159,19 @@ TEST_F(AbsoluteDisk, ReadsTheSectorsTheImageHolds) {
         {'E', disk, ImageDirectory::kLogicalStart * 512, 2879, false},
         {'F', disk, ImageDirectory::kPart1Start * 512, 0, false},
         {'F', disk, ImageDirectory::kPart1Start * 512, 32767, false},
+        {'G', classicMost, 0, 0, true},
+        {'G', classicMost, 0, 65534, true},
+        {'H', largeOnly, 0, 65535, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.drive) + ": sector " + std::to_string(c.sector));
+        io.ResetGuards();
         Outcome out = c.classic ? io.Classic(0x25, c.drive, static_cast<std::uint16_t>(c.sector), 1)
                                 : io.Large(0x25, c.drive, c.sector, 1);
-        ASSERT_FALSE(out.carry) << std::hex << int(out.ah) << "/" << int(out.al);
+        if (out.carry) {
+            ADD_FAILURE() << "refused with " << std::hex << int(out.ah) << "/" << int(out.al);
+            continue;
+        }
         EXPECT_EQ(io.Buffer(512), ReadAt(c.image, c.imageStart + std::uint64_t{c.sector} * 512, 512));
         EXPECT_TRUE(io.GuardsKept(512));
     }
@@ -186,7 +213,10 @@ TEST_F(AbsoluteDisk, WritesReachTheImageAtOnceAndChangeNothingElse) {
         io.Fill(data);
         Outcome out = c.classic ? io.Classic(0x26, c.drive, static_cast<std::uint16_t>(c.sector), c.count)
                                 : io.Large(0x26, c.drive, c.sector, c.count);
-        ASSERT_FALSE(out.carry) << std::hex << int(out.ah) << "/" << int(out.al);
+        if (out.carry) {
+            ADD_FAILURE() << "refused with " << std::hex << int(out.ah) << "/" << int(out.al);
+            continue;
+        }
         std::uint64_t from = c.start + std::uint64_t{c.sector} * 512;
         Bytes after = ReadFile(c.image);
         EXPECT_EQ(Bytes(after.begin() + static_cast<std::ptrdiff_t>(from),
@@ -208,6 +238,7 @@ TEST_F(AbsoluteDisk, FailuresAnswerWithTheBiosStatusAndTheDosCode) {
     std::string floppy = dir.MakeFloppy("a.img");
     std::string fat32 = dir.MakeFat("d.img", 65536, "-F 32 -s 1");
     std::string locked = dir.MakeFloppy("locked.img");
+    std::string largeOnly = FatOfSectors("g.img", 0x10000);
     std::string host = dir.Path("host");
     std::filesystem::create_directory(host);
     auto config = BareConfig();
@@ -216,6 +247,7 @@ TEST_F(AbsoluteDisk, FailuresAnswerWithTheBiosStatusAndTheDosCode) {
     config.Drive('C') = {platform::DriveConfig::Kind::HostDirectory, host, false};
     config.Drive('D') = ImageDrive(fat32);
     config.Drive('E') = ImageDrive(locked, 0, true);
+    config.Drive('G') = ImageDrive(largeOnly);
     TestMachine pc(config);
     Sectors io(*pc);
 
@@ -237,8 +269,10 @@ TEST_F(AbsoluteDisk, FailuresAnswerWithTheBiosStatusAndTheDosCode) {
         {"drive number out of range", [](Sectors& s) { return s.Large(0x25, static_cast<char>('A' + 0x80), 0, 1); },
          0x01, 0x01},
         {"classic form on 131072 sectors", [](Sectors& s) { return s.Classic(0x25, 'D', 0, 1); }, 0x02, 0x07},
+        {"classic form on exactly 65536 sectors", [](Sectors& s) { return s.Classic(0x25, 'G', 0, 1); }, 0x02, 0x07},
+        {"classic write on exactly 65536 sectors", [](Sectors& s) { return s.Classic(0x26, 'G', 0, 1); }, 0x02, 0x07},
     };
-    Bytes floppyBefore = ReadFile(floppy), lockedBefore = ReadFile(locked);
+    Bytes floppyBefore = ReadFile(floppy), lockedBefore = ReadFile(locked), largeBefore = ReadFile(largeOnly);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         io.Fill(Bytes(1024, kGuard));
@@ -250,6 +284,7 @@ TEST_F(AbsoluteDisk, FailuresAnswerWithTheBiosStatusAndTheDosCode) {
     }
     EXPECT_EQ(ReadFile(floppy), floppyBefore);
     EXPECT_EQ(ReadFile(locked), lockedBefore);
+    EXPECT_EQ(ReadFile(largeOnly), largeBefore);
 }
 
 TEST_F(AbsoluteDisk, AChangeMadeFromOutsideIsSeenOnTheNextRead) {
