@@ -52,7 +52,10 @@ TEST_F(DriveOption, EachFormAttachesWhatItNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto error = Parse(c.text);
-        ASSERT_FALSE(error) << *error;
+        if (error) {
+            ADD_FAILURE() << *error;
+            continue;
+        }
         const DriveConfig& d = config.Drive(c.letter);
         EXPECT_EQ(d.kind, c.kind);
         EXPECT_EQ(d.partition, c.partition);
@@ -86,7 +89,10 @@ TEST_F(DriveOption, BadValuesAreRefusedNamingThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto error = Parse(c.text);
-        ASSERT_TRUE(error) << "accepted";
+        if (!error) {
+            ADD_FAILURE() << "accepted";
+            continue;
+        }
         EXPECT_NE(error->find(c.reason), std::string::npos) << *error;
         EXPECT_EQ(error->find('\n'), std::string::npos);
     }
@@ -132,6 +138,17 @@ TEST_F(DriveOption, TheProgramDoesNotStartWhenADriveCannotBeAttached) {
     EXPECT_TRUE(ReadFile(dir.Path("t")).empty()) << "the program started";
 
     EXPECT_EQ(run("--drive " + Quoted("A:=" + floppy) + " --drive " + Quoted("C:=" + disk)), 0);
+
+    // Every logical partition along a chain attaches; the one past its end does not.
+    std::string chain = dir.MakeLogicalChainDisk("chain.img", 0x0F, 0x05);
+    EXPECT_EQ(run("--drive " + Quoted("E:=" + chain + "@5") + " --drive " + Quoted("F:=" + chain + "@6") +
+                  " --drive " + Quoted("G:=" + chain + "@7")),
+              0);
+    EXPECT_EQ(run("--drive " + Quoted("E:=" + chain + "@8")), 2);
+    text = ReadFile(err);
+    message.assign(text.begin(), text.end());
+    EXPECT_NE(message.find("drive E:"), std::string::npos) << message;
+    EXPECT_NE(message.find("partition 8 does not exist"), std::string::npos) << message;
 }
 
 }  // namespace
