@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/program_values.h"
+#include "disk/disk_state.h"
 #include "hexedit/edit_buffer.h"
 #include "platform/machine/registers.h"
 #include "sysinfo/probe_results.h"
@@ -38,6 +39,7 @@ public:
     ProgramValues& Values() { return values_; }
     RegisterBlock& Registers() { return regs_; }
     EditBuffer& Editor() { return editBuffer_; }
+    DiskState& Disk() { return disk_; }
     LineInputState& Input() { return lineInput_; }
     void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
     // A far call of a driver's entry point with the register block, as CallInterrupt.
@@ -69,6 +71,7 @@ private:
     ProgramValues values_;
     std::array<std::string, 31> menuTable_{};
     EditBuffer editBuffer_;
+    DiskState disk_;
     LineInputState lineInput_;
     ProbeResults probes_;
 };

@@ -38,9 +38,6 @@ struct ProgramValues {
     std::string escapeText;
     int selectedRow = 0;      // the file chooser's highlighted row, kept between uses
     std::string chosenName;   // the file chooser's pick, inside currentPath
-    // The drive (1 = A:) and logical sector the disk services work on.
-    std::int32_t currentDrive = 0;
-    std::int32_t currentSector = 0;
 };
 
 }  // namespace ravelton

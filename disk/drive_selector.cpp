@@ -65,9 +65,10 @@ int ButtonAt(Program& program, const Panel& p, int mx, int my) {
 
 void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh) {
     ProgramValues& values = program.Values();
+    const std::int32_t drive = program.Disk().currentDrive;
     platform::Registers select;
     select.setAh(0x0E);
-    select.setDl(static_cast<std::uint8_t>(values.currentDrive - 1));
+    select.setDl(static_cast<std::uint8_t>(drive - 1));
     program.Service(0x21, select);
 
     platform::ProgramImage image = program.Pc().Image();
@@ -84,7 +85,7 @@ void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh
         if (c == 0) break;
         directory.push_back(static_cast<char>(c));
     }
-    values.currentPath = std::string(1, static_cast<char>(64 + values.currentDrive)) + ":\\" + directory;
+    values.currentPath = std::string(1, static_cast<char>(64 + drive)) + ":\\" + directory;
     if (values.currentPath.back() != '\\') values.currentPath += '\\';
     if (chooserRefresh) chooserRefresh();
 }
@@ -94,6 +95,7 @@ void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh
 std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
                           const std::function<void()>& chooserRefresh) {
     ProgramValues& values = program.Values();
+    DiskState& disk = program.Disk();
     platform::ScreenLayer& screen = program.Screen();
     const Panel panel{x, y};
     values.selectedRow = 0;
@@ -120,7 +122,7 @@ std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
             } else if (c >= 'A' && c <= 'Z') {
                 int i = c - 'A';
                 if (available(i)) {
-                    values.currentDrive = i + 1;
+                    disk.currentDrive = i + 1;
                     result = std::string(1, static_cast<char>(c));
                     pick(i);
                 } else {
@@ -138,7 +140,7 @@ std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
         } else if (buttons == kLeftButton) {
             int i = ButtonAt(program, panel, screen.MouseX(), screen.MouseY());
             if (i < 0) continue;
-            values.currentDrive = i + 1;
+            disk.currentDrive = i + 1;
             result = std::string(1, static_cast<char>('A' + i));
             // A missing drive clicked is only remembered; the panel stays open.
             if (available(i)) pick(i);

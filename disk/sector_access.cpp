@@ -37,8 +37,8 @@ void CopyPageFrom(Program& program) {
 // One interrupt call for one sector; the buffer already holds what is to be sent.
 void Transfer(Program& program, int interrupt) {
     RegisterBlock& regs = program.Registers();
-    const std::int32_t drive = program.Values().currentDrive;
-    const std::int32_t sector = program.Values().currentSector;
+    const std::int32_t drive = program.Disk().currentDrive;
+    const std::int32_t sector = program.Disk().currentSector;
     const std::uint16_t segment = program.Pc().Image().dataSegment;
     regs.setAl(static_cast<std::uint8_t>(drive - 1));
     regs.DS = segment;
