@@ -5,6 +5,7 @@
 
 #include "app/program_values.h"
 #include "disk/disk_state.h"
+#include "files/chooser_state.h"
 #include "hexedit/edit_buffer.h"
 #include "platform/machine/registers.h"
 #include "sysinfo/probe_results.h"
@@ -40,6 +41,7 @@ public:
     RegisterBlock& Registers() { return regs_; }
     EditBuffer& Editor() { return editBuffer_; }
     DiskState& Disk() { return disk_; }
+    ChooserState& Chooser() { return chooser_; }
     LineInputState& Input() { return lineInput_; }
     void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
     // A far call of a driver's entry point with the register block, as CallInterrupt.
@@ -72,6 +74,7 @@ private:
     std::array<std::string, 31> menuTable_{};
     EditBuffer editBuffer_;
     DiskState disk_;
+    ChooserState chooser_;
     LineInputState lineInput_;
     ProbeResults probes_;
 };

@@ -22,7 +22,6 @@ struct ProgramValues {
     std::string programTitle;
     int screenWidth = 0, screenHeight = 0;
     std::string availableDrives;
-    std::string currentPath;
     int startDrive = 0;
     double bufferBytes = 0;
     double emsBytes = 0;
@@ -36,8 +35,6 @@ struct ProgramValues {
     std::string cursorGlyph = "_";
     std::string cursorKeyLetters;
     std::string escapeText;
-    int selectedRow = 0;      // the file chooser's highlighted row, kept between uses
-    std::string chosenName;   // the file chooser's pick, inside currentPath
 };
 
 }  // namespace ravelton

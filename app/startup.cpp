@@ -47,7 +47,7 @@ bool Program::StartUp() {
     SetVideoMode(0x12);
     values_.screenWidth = screen.ScreenWidth();
     values_.screenHeight = screen.ScreenHeight();
-    values_.selectedRow = 0;
+    chooser_.selectedRow = 0;
     values_.exitRequested = false;
     editBuffer_.modifiedFlag = false;
     probes_ = {};
@@ -88,8 +88,8 @@ void Program::CheckDrives() {
         if (c == 0) break;
         directory.push_back(static_cast<char>(c));
     }
-    values_.currentPath = std::string(1, static_cast<char>(values_.startDrive)) + ":\\" + directory;
-    if (values_.currentPath.back() != '\\') values_.currentPath += '\\';
+    chooser_.currentPath = std::string(1, static_cast<char>(values_.startDrive)) + ":\\" + directory;
+    if (chooser_.currentPath.back() != '\\') chooser_.currentPath += '\\';
 
     values_.availableDrives.clear();
     for (int letter = 'A'; letter <= 'Z'; ++letter) {

@@ -64,7 +64,6 @@ int ButtonAt(Program& program, const Panel& p, int mx, int my) {
 }
 
 void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh) {
-    ProgramValues& values = program.Values();
     const std::int32_t drive = program.Disk().currentDrive;
     platform::Registers select;
     select.setAh(0x0E);
@@ -85,8 +84,9 @@ void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh
         if (c == 0) break;
         directory.push_back(static_cast<char>(c));
     }
-    values.currentPath = std::string(1, static_cast<char>(64 + drive)) + ":\\" + directory;
-    if (values.currentPath.back() != '\\') values.currentPath += '\\';
+    std::string& path = program.Chooser().currentPath;
+    path = std::string(1, static_cast<char>(64 + drive)) + ":\\" + directory;
+    if (path.back() != '\\') path += '\\';
     if (chooserRefresh) chooserRefresh();
 }
 
@@ -98,7 +98,7 @@ std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
     DiskState& disk = program.Disk();
     platform::ScreenLayer& screen = program.Screen();
     const Panel panel{x, y};
-    values.selectedRow = 0;
+    program.Chooser().selectedRow = 0;
     std::string result;
     bool done = false;
     Draw(program, panel);

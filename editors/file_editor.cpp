@@ -120,7 +120,7 @@ public:
     }
 
     bool BeepWhenWriteRefused() const override { return false; }
-    std::string PrintTitle(Program& program) override { return program.Values().chosenName; }
+    std::string PrintTitle(Program& program) override { return program.Chooser().chosenName; }
     int PrintKind() const override { return 3; }
     std::string PrintDetail(Program&) override { return DecimalText(length_); }
 
@@ -157,13 +157,13 @@ private:
     }
 
     std::string StatusText(Program& program) const {
-        return program.Values().chosenName + " (" + DecimalText(length_) + " bytes)";
+        return program.Chooser().chosenName + " (" + DecimalText(length_) + " bytes)";
     }
 
     [[noreturn]] void Fail(Program&, std::uint32_t code) { throw FileFailure{code}; }
 
     void OpenFile(Program& program, std::uint8_t access) {
-        dos::PutText(program, data::kFileName, program.Values().currentPath + program.Values().chosenName);
+        dos::PutText(program, data::kFileName, program.Chooser().currentPath + program.Chooser().chosenName);
         DosResult opened = dos::Open(program, data::kFileName, access);
         if (!opened.ok) Fail(program, opened.value);
         handle_ = static_cast<std::uint16_t>(opened.value);
@@ -207,7 +207,7 @@ private:
 
 void FileEditor(Program& program) {
     FileChooser(program, ChooserMode::Pick, "Edit a File").Run();
-    if (program.Values().chosenName.empty()) {
+    if (program.Chooser().chosenName.empty()) {
         program.Beep();
         program.Alert(3, "||No file chosen!", 1, "Abort");
         program.Screen().ClearDesktop();

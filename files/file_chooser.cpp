@@ -60,11 +60,11 @@ FoundEntry ReadFound(Program& program) {
 FileChooser::FileChooser(Program& program, ChooserMode mode, std::string_view title)
     : program_(program), mode_(mode), title_(title) {}
 
-int& FileChooser::SelectedRow() { return program_.Values().selectedRow; }
+int& FileChooser::SelectedRow() { return program_.Chooser().selectedRow; }
 
 void FileChooser::Run() {
     done_ = false;
-    program_.Values().chosenName.clear();
+    program_.Chooser().chosenName.clear();
     DrawWindow();
     ReadDirectory();
     DrawPathText();
@@ -99,7 +99,7 @@ void FileChooser::ReadDirectory() {
     entryCount_ = 0;
     listTop_ = 0;
     dos::SetDta(program_, data::kFindArea);
-    dos::PutText(program_, data::kFindPattern, program_.Values().currentPath + "*.*");
+    dos::PutText(program_, data::kFindPattern, program_.Chooser().currentPath + "*.*");
     // A failed call ends the listing: no more files, or a path or drive that cannot be read.
     for (DosResult r = dos::FindFirst(program_, data::kFindPattern, kAllAttributes); r.ok; r = dos::FindNext(program_)) {
         ChooserEntry entry;
@@ -130,7 +130,7 @@ void FileChooser::DrawWindow() {
 
 void FileChooser::DrawPathText() {
     program_.Screen().SetColours(kYellow, kBlack);
-    program_.Screen().DrawText(kPathX, kPathY, ShownPath(program_.Values().currentPath));
+    program_.Screen().DrawText(kPathX, kPathY, ShownPath(program_.Chooser().currentPath));
 }
 
 void FileChooser::DrawRow(int row, bool highlighted) {
@@ -187,7 +187,7 @@ void FileChooser::HandleClick(int x, int y) {
 
 void FileChooser::Cancel() {
     Flash(Area::CloseBox);
-    program_.Values().chosenName.clear();
+    program_.Chooser().chosenName.clear();
     done_ = true;
 }
 
@@ -261,7 +261,7 @@ void FileChooser::Choose() {
     int row = SelectedRow();
     auto index = static_cast<std::size_t>(listTop_ + row);
     const ChooserEntry& entry = table_[std::min(index, table_.size() - 1)];
-    std::string& path = program_.Values().currentPath;
+    std::string& path = program_.Chooser().currentPath;
     if (index < table_.size() && entry.line.starts_with("..")) {
         SelectedRow() = 0;
         std::string parent = path.substr(0, path.size() - 1);
@@ -302,7 +302,7 @@ void FileChooser::Picked(const ChooserEntry& entry, bool directory) {
     program_.Screen().ClearDesktop();
     std::string name = EntryName(entry.line);
     if (mode_ == ChooserMode::Info) ProgramInfoPanel(program_, entry, name);
-    else program_.Values().chosenName = directory ? std::string() : name;
+    else program_.Chooser().chosenName = directory ? std::string() : name;
     done_ = true;
 }
 

@@ -57,9 +57,9 @@ TEST_P(Selector, PicksOrCancels) {
     std::string result = "unset";
     EXPECT_EQ(s.Run(kPastAbout + GetParam().script, [&](Program& p) {
         ASSERT_TRUE(p.StartUp());
-        p.Values().selectedRow = 7;
+        p.Chooser().selectedRow = 7;
         result = DriveSelector(p, 260, 32, SelectorMode::Pick);
-        EXPECT_EQ(p.Values().selectedRow, 0);
+        EXPECT_EQ(p.Chooser().selectedRow, 0);
     }), 0);
     EXPECT_EQ(result, GetParam().result);
     EXPECT_EQ(s.Prog().Disk().currentDrive, GetParam().drive);
@@ -119,7 +119,7 @@ TEST(Selector, ChooserModeSwitchesTheDefaultDriveAndThePath) {
         p.CallInterrupt(0x21);
         EXPECT_EQ(p.Registers().al(), 3);
     }), 0);
-    EXPECT_EQ(s.Prog().Values().currentPath, "D:\\");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\");
     EXPECT_EQ(refreshed, 1);
 }
 
