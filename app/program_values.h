@@ -17,7 +17,9 @@ inline constexpr int kHelpSidewaysStep = 38;
 inline constexpr int kHelpTextWidth = 78;
 inline constexpr int kSmallButtonWidth = 22;
 
-// The values start-up sets and the rest of the program reads.
+// The values start-up sets and the rest of the program reads, and the dispatcher's command
+// and exit flag. What a subsystem changes as it runs lives with that subsystem instead:
+// DiskState (disk/), ChooserState (files/), LineInputState (ui/), EditBuffer (hexedit/).
 struct ProgramValues {
     std::string programTitle;
     int screenWidth = 0, screenHeight = 0;
@@ -31,8 +33,6 @@ struct ProgramValues {
     } savedPalette;
     bool exitRequested = false;
     std::int32_t commandCode = 0;
-    bool insertMode = true;
-    std::string cursorGlyph = "_";
     std::string cursorKeyLetters;
     std::string escapeText;
 };

@@ -58,8 +58,8 @@ bool Program::StartUp() {
 
     values_.cursorKeyLetters = "KMRGHPOS";
     values_.escapeText = std::string(1, '\x1B');
-    values_.insertMode = true;
-    values_.cursorGlyph = "_";
+    lineInput_.insertMode = true;
+    lineInput_.cursorGlyph = "_";
 
     MeasureMemory();
     SavePalette();
