@@ -5,10 +5,9 @@
 
 #include "app/program.h"
 #include "disk/drive_info.h"
-#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
-#include "ui/data_segment.h"
+#include "ui/dos_calls.h"
 #include "ui/drawing.h"
 
 namespace ravelton {
@@ -65,28 +64,8 @@ int ButtonAt(Program& program, const Panel& p, int mx, int my) {
 
 void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh) {
     const std::int32_t drive = program.Disk().currentDrive;
-    platform::Registers select;
-    select.setAh(0x0E);
-    select.setDl(static_cast<std::uint8_t>(drive - 1));
-    program.Service(0x21, select);
-
-    platform::ProgramImage image = program.Pc().Image();
-    platform::Registers dir;
-    dir.setAh(0x47);
-    dir.setDl(0);
-    dir.ds = image.dataSegment;
-    dir.si = data::kPathBuffer;
-    program.Service(0x21, dir);
-    std::string directory;
-    std::uint32_t at = (std::uint32_t{image.dataSegment} << 4) + data::kPathBuffer;
-    for (std::uint32_t i = 0; i < 64; ++i) {
-        std::uint8_t c = program.Pc().ReadMemory(at + i);
-        if (c == 0) break;
-        directory.push_back(static_cast<char>(c));
-    }
-    std::string& path = program.Chooser().currentPath;
-    path = std::string(1, static_cast<char>(64 + drive)) + ":\\" + directory;
-    if (path.back() != '\\') path += '\\';
+    dos::SelectDrive(program, drive - 1);
+    program.Chooser().currentPath = dos::CurrentPath(program, static_cast<char>(64 + drive));
     if (chooserRefresh) chooserRefresh();
 }
 

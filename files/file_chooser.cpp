@@ -4,12 +4,13 @@
 
 #include "app/program.h"
 #include "files/chooser_drives.h"
-#include "files/dos_calls.h"
 #include "files/program_info.h"
 #include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/data_segment.h"
+#include "ui/dos_calls.h"
+#include "ui/dos_memory.h"
 #include "ui/drawing.h"
 #include "ui/pause.h"
 
@@ -43,15 +44,14 @@ std::string ShownPath(const std::string& path) {
 }
 
 FoundEntry ReadFound(Program& program) {
-    std::uint32_t at = (std::uint32_t{program.Pc().Image().dataSegment} << 4) + data::kFindArea;
-    auto byte = [&](std::uint32_t i) { return program.Pc().ReadMemory(at + i); };
-    auto word = [&](std::uint32_t i) { return static_cast<std::uint16_t>(byte(i) | (byte(i + 1) << 8)); };
+    std::uint32_t at = dos::DataAddress(program, data::kFindArea);
+    auto word = [&](std::uint32_t i) { return dos::GetWord(program, at + i); };
     FoundEntry found;
-    found.attribute = byte(21);
+    found.attribute = program.Pc().ReadMemory(at + 21);
     found.time = word(22);
     found.date = word(24);
     found.size = word(26) | (std::uint32_t{word(28)} << 16);
-    found.name = dos::GetText(program, data::kFindArea + 30, 13);
+    found.name = dos::GetText(program, at + 30, 13);
     return found;
 }
 
@@ -99,7 +99,7 @@ void FileChooser::ReadDirectory() {
     entryCount_ = 0;
     listTop_ = 0;
     dos::SetDta(program_, data::kFindArea);
-    dos::PutText(program_, data::kFindPattern, program_.Chooser().currentPath + "*.*");
+    dos::PutText(program_, dos::DataAddress(program_, data::kFindPattern), program_.Chooser().currentPath + "*.*");
     // A failed call ends the listing: no more files, or a path or drive that cannot be read.
     for (DosResult r = dos::FindFirst(program_, data::kFindPattern, kAllAttributes); r.ok; r = dos::FindNext(program_)) {
         ChooserEntry entry;
