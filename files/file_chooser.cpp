@@ -83,14 +83,16 @@ void FileChooser::Run() {
 }
 
 std::uint16_t FileChooser::PollKey() {
-    platform::ScreenLayer& screen = program_.Screen();
-    screen.IdleCall();
+    program_.Screen().IdleCall();
     platform::Registers peek;
     peek.setAh(0x01);
     if (program_.Service(0x16, peek).zero()) return 0;
     // The modifiers held with the key, read before the key is taken and they may be let go.
     modifiers_ = program_.Pc().ReadMemory(kShiftFlags) & 0xFF;
-    return screen.TakeKeyWord().value_or(0);
+    // Taken at once: the look above has already found it.
+    platform::Registers take;
+    take.setAh(0x00);
+    return program_.Service(0x16, take).ax;
 }
 
 void FileChooser::ReadDirectory() {
