@@ -55,7 +55,7 @@ void DriveInfoScreen(Program& program) {
         screen.ClearDesktop();
         return;
     }
-    std::string letter(1, static_cast<char>(64 + program.Disk().currentDrive));
+    std::string letter(1, program.Disk().DriveLetter());
     DrawShadowLabel(program, 16, 32, "INFO for Drive " + letter);
     int y = kFirstRowY;
     for (const auto& [label, value] : DriveInfoRows(ReadBootParameters(program.Editor().page), kind)) {

@@ -16,7 +16,7 @@ std::string DriveKindText(Program& program) {
 
 int AskForDisk(Program& program) {
     Chirp(program);
-    std::string letter(1, static_cast<char>(64 + program.Disk().currentDrive));
+    std::string letter(1, program.Disk().DriveLetter());
     return program.Alert(2, "||Insert a disk in Drive " + letter + "!", 1, "_Cont|_Abort");
 }
 

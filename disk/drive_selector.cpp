@@ -63,9 +63,9 @@ int ButtonAt(Program& program, const Panel& p, int mx, int my) {
 }
 
 void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh) {
-    const std::int32_t drive = program.Disk().currentDrive;
-    dos::SelectDrive(program, drive - 1);
-    program.Chooser().currentPath = dos::CurrentPath(program, static_cast<char>(64 + drive));
+    const DiskState& disk = program.Disk();
+    dos::SelectDrive(program, disk.currentDrive - 1);
+    program.Chooser().currentPath = dos::CurrentPath(program, disk.DriveLetter());
     if (chooserRefresh) chooserRefresh();
 }
 

@@ -135,7 +135,7 @@ public:
     bool Ended() const override { return ended_; }
 
 private:
-    static std::string Letter(Program& program) { return std::string(1, static_cast<char>(64 + program.Disk().currentDrive)); }
+    static std::string Letter(Program& program) { return std::string(1, program.Disk().DriveLetter()); }
 
     VolumeLayout layout_{BootParameters{}};
     bool alreadyRead_ = false;
