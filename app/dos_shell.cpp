@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "ui/chirp.h"
 #include "ui/data_segment.h"
+#include "ui/dos_memory.h"
 
 namespace ravelton {
 namespace {
@@ -15,14 +16,6 @@ namespace {
 constexpr std::uint8_t kWhiteOnBlack = 0x0F;
 constexpr std::uint32_t kEnvironmentLimit = 32768;  // the largest block DOS gives an environment
 constexpr std::size_t kProgramNameLimit = 127;
-
-std::uint32_t DataAddress(Program& program, std::uint16_t offset) {
-    return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + offset;
-}
-
-void WriteBytes(Program& program, std::uint32_t at, std::string_view bytes) {
-    for (char c : bytes) program.Pc().WriteMemory(at++, static_cast<std::uint8_t>(c));
-}
 
 // Text at the cursor in the text attribute: each character with its colour, then the teletype
 // moves on (and handles CR and LF).
@@ -47,17 +40,11 @@ void WriteText(Program& program, std::string_view text, std::uint8_t attribute) 
 // COMSPEC from the program's environment block (the segment in the PSP's word at 2Ch): the
 // name matched in any case, blanks after it skipped, the value after "="; else command.com.
 std::string CommandInterpreter(Program& program) {
-    platform::Pc& pc = program.Pc();
-    std::uint32_t psp = std::uint32_t{pc.Image().pspSegment} << 4;
-    std::uint32_t environment = std::uint32_t{static_cast<std::uint16_t>(pc.ReadMemory(psp + 0x2C) | (pc.ReadMemory(psp + 0x2D) << 8))} << 4;
-    std::uint32_t at = environment;
-    while (at - environment < kEnvironmentLimit) {
-        std::string entry;
-        while (at - environment < kEnvironmentLimit) {
-            std::uint8_t c = pc.ReadMemory(at++);
-            if (c == 0) break;
-            entry.push_back(static_cast<char>(c));
-        }
+    std::uint16_t segment = dos::GetWord(program, dos::Linear(program.Pc().Image().pspSegment, 0x2C));
+    std::uint32_t environment = dos::Linear(segment, 0);
+    for (std::uint32_t at = environment; at - environment < kEnvironmentLimit;) {
+        std::string entry = dos::GetText(program, at, kEnvironmentLimit - (at - environment));
+        at += static_cast<std::uint32_t>(entry.size()) + 1;
         if (entry.empty()) break;
         std::size_t equals = entry.find('=');
         if (equals == std::string::npos) continue;
@@ -72,19 +59,16 @@ std::string CommandInterpreter(Program& program) {
 
 // INT 21h AX=4B00h with "/c " and an empty command: the interpreter stays until EXIT.
 void Execute(Program& program, const std::string& interpreter) {
-    const std::uint16_t segment = program.Pc().Image().dataSegment;
+    const std::uint16_t segment = dos::DataSegment(program);
     std::string name = interpreter.substr(0, kProgramNameLimit);
-    WriteBytes(program, DataAddress(program, data::kShellProgram), name + '\0');
-    WriteBytes(program, DataAddress(program, data::kShellTail), std::string("\x03/c \r", 5));
+    dos::PutText(program, dos::DataAddress(program, data::kShellProgram), name);
+    dos::PutBytes(program, dos::DataAddress(program, data::kShellTail), std::string_view("\x03/c \r", 5));
     std::string fcb(16, '\0');
     fcb.replace(1, 11, 11, ' ');
-    WriteBytes(program, DataAddress(program, data::kShellFcbs), fcb + fcb);
+    dos::PutBytes(program, dos::DataAddress(program, data::kShellFcbs), fcb + fcb);
 
-    std::uint32_t block = DataAddress(program, data::kShellParameters);
-    auto word = [&](std::uint32_t offset, std::uint16_t value) {
-        program.Pc().WriteMemory(block + offset, static_cast<std::uint8_t>(value & 0xFF));
-        program.Pc().WriteMemory(block + offset + 1, static_cast<std::uint8_t>(value >> 8));
-    };
+    std::uint32_t block = dos::DataAddress(program, data::kShellParameters);
+    auto word = [&](std::uint32_t offset, std::uint16_t value) { dos::PutWord(program, block + offset, value); };
     word(0, 0);  // the interpreter gets a copy of the program's environment
     word(2, data::kShellTail), word(4, segment);
     word(6, data::kShellFcbs), word(8, segment);

@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "platform/screen/screen_layer.h"
+#include "ui/dos_calls.h"
 
 namespace ravelton {
 
@@ -19,10 +20,7 @@ void Program::Exit() {
     Screen().SetPointerShape(0);
     RestorePalette();
     SetVideoMode(3);
-    platform::Registers select;
-    select.setAh(0x0E);
-    select.setDl(static_cast<std::uint8_t>(values_.startDrive - 65));
-    Service(0x21, select);
+    dos::SelectDrive(*this, values_.startDrive - 65);
 }
 
 }  // namespace ravelton

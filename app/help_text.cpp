@@ -1,8 +1,8 @@
 #include "app/help_text.h"
 
 #include "app/program.h"
-#include "platform/pc.h"
 #include "ui/data_segment.h"
+#include "ui/dos_memory.h"
 
 namespace ravelton {
 namespace {
@@ -11,15 +11,7 @@ constexpr char kHelpFileName[] = "ravelton.doc";
 constexpr std::uint16_t kChunk = 512;
 constexpr char kEndOfText = 0x1A;
 
-std::uint32_t DataAddress(Program& program, std::uint16_t offset) {
-    return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + offset;
-}
-
-void PutName(Program& program) {
-    std::uint32_t at = DataAddress(program, data::kHelpFileName);
-    for (std::size_t i = 0; i <= sizeof kHelpFileName - 1; ++i)
-        program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(kHelpFileName[i]));
-}
+void PutName(Program& program) { dos::PutText(program, dos::DataAddress(program, data::kHelpFileName), kHelpFileName); }
 
 }  // namespace
 
@@ -61,7 +53,7 @@ bool FindHelpFile(Program& program) {
     PutName(program);
     regs.setAh(0x4E);
     regs.setCx(0x0001);
-    regs.DS = program.Pc().Image().dataSegment;
+    regs.DS = dos::DataSegment(program);
     regs.setDx(data::kHelpFileName);
     program.CallInterrupt(0x21);
     return !regs.carry();
@@ -69,7 +61,7 @@ bool FindHelpFile(Program& program) {
 
 std::optional<std::vector<std::string>> ReadHelpFile(Program& program) {
     RegisterBlock& regs = program.Registers();
-    const std::uint16_t segment = program.Pc().Image().dataSegment;
+    const std::uint16_t segment = dos::DataSegment(program);
     PutName(program);
     regs.setAx(0x3D00);
     regs.DS = segment;
@@ -88,11 +80,7 @@ std::optional<std::vector<std::string>> ReadHelpFile(Program& program) {
         program.CallInterrupt(0x21);
         // A read error ends the text where it stands; what was read is shown.
         if (regs.carry() || regs.ax() == 0) break;
-        std::string bytes(regs.ax(), '\0');
-        std::uint32_t at = DataAddress(program, data::kHelpReadBuffer);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>(program.Pc().ReadMemory(at + static_cast<std::uint32_t>(i)));
-        if (!reader.Feed(bytes)) break;
+        if (!reader.Feed(dos::GetBytes(program, dos::DataAddress(program, data::kHelpReadBuffer), regs.ax()))) break;
     }
     regs.setAh(0x3E);
     regs.setBx(handle);

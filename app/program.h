@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "app/program_values.h"
+#include "disk/disk_state.h"
+#include "files/chooser_state.h"
 #include "hexedit/edit_buffer.h"
 #include "platform/machine/registers.h"
 #include "sysinfo/probe_results.h"
@@ -38,13 +40,25 @@ public:
     ProgramValues& Values() { return values_; }
     RegisterBlock& Registers() { return regs_; }
     EditBuffer& Editor() { return editBuffer_; }
+    DiskState& Disk() { return disk_; }
+    ChooserState& Chooser() { return chooser_; }
     LineInputState& Input() { return lineInput_; }
+
+    // Two ways to ask DOS, the BIOS or a driver for a service, each for its own calls:
+    // - CallInterrupt (CallFar for a driver's entry point) with the one RegisterBlock, for the
+    //   calls the program makes through the block: the caller sets only the slots the service
+    //   needs, every other slot keeps what the previous call left, and the results are read
+    //   from the block right after the call.
+    // - Service, for the services reached through the platform layer directly (the video mode,
+    //   the text cursor and teletype, ending the program, the memory queries of start-up, and
+    //   the DOS calls of ui/dos_calls.h: files, selecting a drive, the current directory): it
+    //   starts from a fresh register set, returns the registers and leaves the block untouched.
+    // Either way, the buffers handed over are addressed and filled through ui/dos_memory.h.
     void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
-    // A far call of a driver's entry point with the register block, as CallInterrupt.
     void CallFar(std::uint16_t segment, std::uint16_t offset) { ravelton::CallFar(pc_, regs_, segment, offset); }
-    ProbeResults& Probes() { return probes_; }
-    // A service reached through the platform layer directly, not through the register block.
     platform::Registers Service(int n, platform::Registers regs);
+
+    ProbeResults& Probes() { return probes_; }
 
     // An alert whose text is the program title followed by the message.
     int Alert(int icon, std::string_view message, int defaultButton, std::string_view buttons);
@@ -69,6 +83,8 @@ private:
     ProgramValues values_;
     std::array<std::string, 31> menuTable_{};
     EditBuffer editBuffer_;
+    DiskState disk_;
+    ChooserState chooser_;
     LineInputState lineInput_;
     ProbeResults probes_;
 };

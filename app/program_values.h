@@ -17,12 +17,13 @@ inline constexpr int kHelpSidewaysStep = 38;
 inline constexpr int kHelpTextWidth = 78;
 inline constexpr int kSmallButtonWidth = 22;
 
-// The values start-up sets and the rest of the program reads.
+// The values start-up sets and the rest of the program reads, and the dispatcher's command
+// and exit flag. What a subsystem changes as it runs lives with that subsystem instead:
+// DiskState (disk/), ChooserState (files/), LineInputState (ui/), EditBuffer (hexedit/).
 struct ProgramValues {
     std::string programTitle;
     int screenWidth = 0, screenHeight = 0;
     std::string availableDrives;
-    std::string currentPath;
     int startDrive = 0;
     double bufferBytes = 0;
     double emsBytes = 0;
@@ -32,15 +33,8 @@ struct ProgramValues {
     } savedPalette;
     bool exitRequested = false;
     std::int32_t commandCode = 0;
-    bool insertMode = true;
-    std::string cursorGlyph = "_";
     std::string cursorKeyLetters;
     std::string escapeText;
-    int selectedRow = 0;      // the file chooser's highlighted row, kept between uses
-    std::string chosenName;   // the file chooser's pick, inside currentPath
-    // The drive (1 = A:) and logical sector the disk services work on.
-    std::int32_t currentDrive = 0;
-    std::int32_t currentSector = 0;
 };
 
 }  // namespace ravelton

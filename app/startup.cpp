@@ -1,10 +1,10 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
-#include "ui/data_segment.h"
+#include "ui/dos_calls.h"
+#include "ui/dos_memory.h"
 
 namespace ravelton {
 namespace {
@@ -47,7 +47,7 @@ bool Program::StartUp() {
     SetVideoMode(0x12);
     values_.screenWidth = screen.ScreenWidth();
     values_.screenHeight = screen.ScreenHeight();
-    values_.selectedRow = 0;
+    chooser_.selectedRow = 0;
     values_.exitRequested = false;
     editBuffer_.modifiedFlag = false;
     probes_ = {};
@@ -58,8 +58,8 @@ bool Program::StartUp() {
 
     values_.cursorKeyLetters = "KMRGHPOS";
     values_.escapeText = std::string(1, '\x1B');
-    values_.insertMode = true;
-    values_.cursorGlyph = "_";
+    lineInput_.insertMode = true;
+    lineInput_.cursorGlyph = "_";
 
     MeasureMemory();
     SavePalette();
@@ -70,41 +70,20 @@ bool Program::StartUp() {
 }
 
 void Program::CheckDrives() {
-    regs_.setAh(0x19);
-    CallInterrupt(0x21);
-    values_.startDrive = regs_.al() + 65;
-
-    platform::ProgramImage image = pc_.Image();
-    platform::Registers dir;
-    dir.setAh(0x47);
-    dir.setDl(0);
-    dir.ds = image.dataSegment;
-    dir.si = data::kPathBuffer;
-    Service(0x21, dir);
-    std::string directory;
-    std::uint32_t at = (std::uint32_t{image.dataSegment} << 4) + data::kPathBuffer;
-    for (std::uint32_t i = 0; i < 64; ++i) {
-        std::uint8_t c = pc_.ReadMemory(at + i);
-        if (c == 0) break;
-        directory.push_back(static_cast<char>(c));
-    }
-    values_.currentPath = std::string(1, static_cast<char>(values_.startDrive)) + ":\\" + directory;
-    if (values_.currentPath.back() != '\\') values_.currentPath += '\\';
+    auto defaultDrive = [this] {
+        regs_.setAh(0x19);
+        CallInterrupt(0x21);
+        return regs_.al() + 65;
+    };
+    values_.startDrive = defaultDrive();
+    chooser_.currentPath = dos::CurrentPath(*this, static_cast<char>(values_.startDrive));
 
     values_.availableDrives.clear();
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
-        platform::Registers select;
-        select.setAh(0x0E);
-        select.setDl(static_cast<std::uint8_t>(letter - 65));
-        Service(0x21, select);
-        regs_.setAh(0x19);
-        CallInterrupt(0x21);
-        if (regs_.al() + 65 == letter) values_.availableDrives.push_back(static_cast<char>(letter));
+        dos::SelectDrive(*this, letter - 65);
+        if (defaultDrive() == letter) values_.availableDrives.push_back(static_cast<char>(letter));
     }
-    platform::Registers back;
-    back.setAh(0x0E);
-    back.setDl(static_cast<std::uint8_t>(values_.startDrive - 65));
-    Service(0x21, back);
+    dos::SelectDrive(*this, values_.startDrive - 65);
 }
 
 void Program::MeasureMemory() {
@@ -115,11 +94,9 @@ void Program::MeasureMemory() {
     values_.bufferBytes = static_cast<double>(alloc.bx) * 16;
 
     // The manager is there only if the INT 67h vector leads to a device named EMMXXXX0.
-    std::uint16_t segment = static_cast<std::uint16_t>(pc_.ReadMemory(0x67 * 4 + 2) | (pc_.ReadMemory(0x67 * 4 + 3) << 8));
-    std::string name;
-    for (std::uint32_t i = 0; i < 8; ++i) name.push_back(static_cast<char>(pc_.ReadMemory((std::uint32_t{segment} << 4) + 0x0A + i)));
+    std::uint16_t segment = dos::GetWord(*this, dos::Linear(0, 0x67 * 4 + 2));
     values_.emsBytes = 0;
-    if (name == "EMMXXXX0") {
+    if (dos::GetBytes(*this, dos::Linear(segment, 0x0A), 8) == "EMMXXXX0") {
         platform::Registers ems;
         ems.setAh(0x41);
         ems = Service(0x67, ems);

@@ -48,14 +48,14 @@ void DriveInfoScreen(Program& program) {
         screen.ClearDesktop();
         return;
     }
-    program.Values().currentSector = 0;
+    program.Disk().currentSector = 0;
     ReadSector(program);
     if (program.Registers().carry()) {
         ReportDiskError(program);
         screen.ClearDesktop();
         return;
     }
-    std::string letter(1, static_cast<char>(64 + program.Values().currentDrive));
+    std::string letter(1, program.Disk().DriveLetter());
     DrawShadowLabel(program, 16, 32, "INFO for Drive " + letter);
     int y = kFirstRowY;
     for (const auto& [label, value] : DriveInfoRows(ReadBootParameters(program.Editor().page), kind)) {

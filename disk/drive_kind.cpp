@@ -8,7 +8,7 @@ namespace ravelton {
 std::string DriveKindText(Program& program) {
     RegisterBlock& regs = program.Registers();
     regs.setAx(0x4408);
-    regs.setBl(static_cast<std::uint8_t>(program.Values().currentDrive));
+    regs.setBl(static_cast<std::uint8_t>(program.Disk().currentDrive));
     program.CallInterrupt(0x21);
     // Only AX is looked at: a rejected call leaves its error code there, which is not 0.
     return regs.ax() == 0 ? "removeable" : "nonremoveable";
@@ -16,7 +16,7 @@ std::string DriveKindText(Program& program) {
 
 int AskForDisk(Program& program) {
     Chirp(program);
-    std::string letter(1, static_cast<char>(64 + program.Values().currentDrive));
+    std::string letter(1, program.Disk().DriveLetter());
     return program.Alert(2, "||Insert a disk in Drive " + letter + "!", 1, "_Cont|_Abort");
 }
 

@@ -5,10 +5,9 @@
 
 #include "app/program.h"
 #include "disk/drive_info.h"
-#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
-#include "ui/data_segment.h"
+#include "ui/dos_calls.h"
 #include "ui/drawing.h"
 
 namespace ravelton {
@@ -64,28 +63,9 @@ int ButtonAt(Program& program, const Panel& p, int mx, int my) {
 }
 
 void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh) {
-    ProgramValues& values = program.Values();
-    platform::Registers select;
-    select.setAh(0x0E);
-    select.setDl(static_cast<std::uint8_t>(values.currentDrive - 1));
-    program.Service(0x21, select);
-
-    platform::ProgramImage image = program.Pc().Image();
-    platform::Registers dir;
-    dir.setAh(0x47);
-    dir.setDl(0);
-    dir.ds = image.dataSegment;
-    dir.si = data::kPathBuffer;
-    program.Service(0x21, dir);
-    std::string directory;
-    std::uint32_t at = (std::uint32_t{image.dataSegment} << 4) + data::kPathBuffer;
-    for (std::uint32_t i = 0; i < 64; ++i) {
-        std::uint8_t c = program.Pc().ReadMemory(at + i);
-        if (c == 0) break;
-        directory.push_back(static_cast<char>(c));
-    }
-    values.currentPath = std::string(1, static_cast<char>(64 + values.currentDrive)) + ":\\" + directory;
-    if (values.currentPath.back() != '\\') values.currentPath += '\\';
+    const DiskState& disk = program.Disk();
+    dos::SelectDrive(program, disk.currentDrive - 1);
+    program.Chooser().currentPath = dos::CurrentPath(program, disk.DriveLetter());
     if (chooserRefresh) chooserRefresh();
 }
 
@@ -94,9 +74,10 @@ void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh
 std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
                           const std::function<void()>& chooserRefresh) {
     ProgramValues& values = program.Values();
+    DiskState& disk = program.Disk();
     platform::ScreenLayer& screen = program.Screen();
     const Panel panel{x, y};
-    values.selectedRow = 0;
+    program.Chooser().selectedRow = 0;
     std::string result;
     bool done = false;
     Draw(program, panel);
@@ -120,7 +101,7 @@ std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
             } else if (c >= 'A' && c <= 'Z') {
                 int i = c - 'A';
                 if (available(i)) {
-                    values.currentDrive = i + 1;
+                    disk.currentDrive = i + 1;
                     result = std::string(1, static_cast<char>(c));
                     pick(i);
                 } else {
@@ -138,7 +119,7 @@ std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
         } else if (buttons == kLeftButton) {
             int i = ButtonAt(program, panel, screen.MouseX(), screen.MouseY());
             if (i < 0) continue;
-            values.currentDrive = i + 1;
+            disk.currentDrive = i + 1;
             result = std::string(1, static_cast<char>('A' + i));
             // A missing drive clicked is only remembered; the panel stays open.
             if (available(i)) pick(i);

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/program.h"
-#include "platform/pc.h"
 #include "ui/data_segment.h"
+#include "ui/dos_memory.h"
 
 namespace ravelton {
 namespace {
@@ -13,33 +13,20 @@ constexpr int kAbsoluteRead = 0x25, kAbsoluteWrite = 0x26;
 constexpr std::int32_t kLastClassicDrive = 2;  // A: and B: use the old register form
 constexpr std::uint32_t kLargeForm = 0xFFFF;
 
-std::uint32_t Linear(Program& program, std::uint16_t offset) {
-    return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + offset;
-}
-
-void PutLe(Program& program, std::uint32_t at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i)
-        program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 void CopyPageTo(Program& program) {
-    std::uint32_t at = Linear(program, data::kSectorBuffer);
-    const auto& page = program.Editor().page;
-    for (std::size_t i = 0; i < page.size(); ++i) program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), page[i]);
+    dos::PutBytes(program, dos::DataAddress(program, data::kSectorBuffer), program.Editor().page);
 }
 
 void CopyPageFrom(Program& program) {
-    std::uint32_t at = Linear(program, data::kSectorBuffer);
-    auto& page = program.Editor().page;
-    for (std::size_t i = 0; i < page.size(); ++i) page[i] = program.Pc().ReadMemory(at + static_cast<std::uint32_t>(i));
+    dos::GetBytes(program, dos::DataAddress(program, data::kSectorBuffer), program.Editor().page);
 }
 
 // One interrupt call for one sector; the buffer already holds what is to be sent.
 void Transfer(Program& program, int interrupt) {
     RegisterBlock& regs = program.Registers();
-    const std::int32_t drive = program.Values().currentDrive;
-    const std::int32_t sector = program.Values().currentSector;
-    const std::uint16_t segment = program.Pc().Image().dataSegment;
+    const std::int32_t drive = program.Disk().currentDrive;
+    const std::int32_t sector = program.Disk().currentSector;
+    const std::uint16_t segment = dos::DataSegment(program);
     regs.setAl(static_cast<std::uint8_t>(drive - 1));
     regs.DS = segment;
     if (drive <= kLastClassicDrive) {
@@ -47,11 +34,14 @@ void Transfer(Program& program, int interrupt) {
         regs.setDx(static_cast<std::uint32_t>(sector) & 0xFFFF);
         regs.setBx(data::kSectorBuffer);
     } else {
-        std::uint32_t packet = Linear(program, data::kSectorRequest);
-        PutLe(program, packet, static_cast<std::uint32_t>(sector), 4);
-        PutLe(program, packet + 4, 1, 2);
-        PutLe(program, packet + 6, data::kSectorBuffer, 2);
-        PutLe(program, packet + 8, segment, 2);
+        // The request: the 32-bit sector number, the sector count, the buffer's offset and segment.
+        std::uint32_t packet = dos::DataAddress(program, data::kSectorRequest);
+        auto bits = static_cast<std::uint32_t>(sector);
+        dos::PutWord(program, packet, static_cast<std::uint16_t>(bits & 0xFFFF));
+        dos::PutWord(program, packet + 2, static_cast<std::uint16_t>(bits >> 16));
+        dos::PutWord(program, packet + 4, 1);
+        dos::PutWord(program, packet + 6, data::kSectorBuffer);
+        dos::PutWord(program, packet + 8, segment);
         regs.setCx(kLargeForm);
         regs.setBx(data::kSectorRequest);
     }

@@ -1,16 +1,15 @@
 #include "editors/conventional_memory.h"
 
-#include "app/program.h"
-#include "platform/pc.h"
+#include "ui/dos_memory.h"
 
 namespace ravelton {
 
 void ReadConventional(Program& program, std::uint32_t address, std::array<std::uint8_t, 512>& page) {
-    for (std::uint32_t i = 0; i < page.size(); ++i) page[i] = program.Pc().ReadMemory(address + i);
+    dos::GetBytes(program, address, page);
 }
 
 void WriteConventional(Program& program, std::uint32_t address, const std::array<std::uint8_t, 512>& page) {
-    for (std::uint32_t i = 0; i < page.size(); ++i) program.Pc().WriteMemory(address + i, page[i]);
+    dos::PutBytes(program, address, page);
 }
 
 }  // namespace ravelton

@@ -9,20 +9,21 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/program.h"
 #include "editors/file_errors.h"
-#include "files/dos_calls.h"
 #include "files/file_chooser.h"
 #include "hexedit/byte_steps.h"
 #include "hexedit/editing.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
-#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/check_range.h"
 #include "ui/data_segment.h"
+#include "ui/dos_calls.h"
+#include "ui/dos_memory.h"
 #include "ui/numbers.h"
 
 namespace ravelton {
@@ -72,9 +73,7 @@ public:
         if (!read.ok) Fail(program, read.value);
         // The file got shorter since its length was taken: the page would show bytes it lacks.
         if (read.value != static_cast<std::uint32_t>(buffer.validCount)) Fail(program, kReadFault);
-        std::uint32_t at = PageAddress(program);
-        for (std::int32_t i = 0; i < buffer.validCount; ++i)
-            buffer.page[static_cast<std::size_t>(i)] = program.Pc().ReadMemory(at + static_cast<std::uint32_t>(i));
+        dos::GetBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
         CloseFile(program);
         DrawStatusText(program, StatusText(program));
         DrawDump(program);
@@ -105,9 +104,7 @@ public:
 
     void Store(Program& program) override {
         EditBuffer& buffer = program.Editor();
-        std::uint32_t at = PageAddress(program);
-        for (std::int32_t i = 0; i < buffer.validCount; ++i)
-            program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), buffer.page[static_cast<std::size_t>(i)]);
+        dos::PutBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
         OpenFile(program, kReadWriteAccess);
         RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
         Seek(program, buffer.pageOffset);
@@ -120,7 +117,7 @@ public:
     }
 
     bool BeepWhenWriteRefused() const override { return false; }
-    std::string PrintTitle(Program& program) override { return program.Values().chosenName; }
+    std::string PrintTitle(Program& program) override { return program.Chooser().chosenName; }
     int PrintKind() const override { return 3; }
     std::string PrintDetail(Program&) override { return DecimalText(length_); }
 
@@ -146,8 +143,8 @@ public:
     }
 
 private:
-    static std::uint32_t PageAddress(Program& program) {
-        return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + data::kFilePage;
+    static std::span<std::uint8_t> ValidBytes(EditBuffer& buffer) {
+        return std::span(buffer.page).first(static_cast<std::size_t>(buffer.validCount));
     }
 
     // The smallest multiple of 16 not below L - 512 (negative for files up to 512 bytes).
@@ -157,13 +154,14 @@ private:
     }
 
     std::string StatusText(Program& program) const {
-        return program.Values().chosenName + " (" + DecimalText(length_) + " bytes)";
+        return program.Chooser().chosenName + " (" + DecimalText(length_) + " bytes)";
     }
 
     [[noreturn]] void Fail(Program&, std::uint32_t code) { throw FileFailure{code}; }
 
     void OpenFile(Program& program, std::uint8_t access) {
-        dos::PutText(program, data::kFileName, program.Values().currentPath + program.Values().chosenName);
+        const ChooserState& chosen = program.Chooser();
+        dos::PutText(program, dos::DataAddress(program, data::kFileName), chosen.currentPath + chosen.chosenName);
         DosResult opened = dos::Open(program, data::kFileName, access);
         if (!opened.ok) Fail(program, opened.value);
         handle_ = static_cast<std::uint16_t>(opened.value);
@@ -207,7 +205,7 @@ private:
 
 void FileEditor(Program& program) {
     FileChooser(program, ChooserMode::Pick, "Edit a File").Run();
-    if (program.Values().chosenName.empty()) {
+    if (program.Chooser().chosenName.empty()) {
         program.Beep();
         program.Alert(3, "||No file chosen!", 1, "Abort");
         program.Screen().ClearDesktop();

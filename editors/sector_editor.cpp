@@ -55,7 +55,7 @@ public:
             screen.ClearDesktop();
             return false;
         }
-        program.Values().currentSector = 0;
+        program.Disk().currentSector = 0;
         ReadSector(program);
         if (program.Registers().carry()) {
             ReportDiskError(program);
@@ -68,7 +68,7 @@ public:
     }
 
     void RefillPage(Program& program) override {
-        std::int32_t& sector = program.Values().currentSector;
+        std::int32_t& sector = program.Disk().currentSector;
         sector = std::max(std::min(sector, layout_.totalSectors - 1), 0);
         DrawStatusText(program, "    Drive " + Letter(program) + "/Sector #" + DecimalText(sector) + " " +
                                     layout_.RegionLabel(sector) + "    ");
@@ -94,7 +94,7 @@ public:
             {EditorCommand::RowUp, -1},    {EditorCommand::RowDown, 1},   {EditorCommand::StepUp, -10},
             {EditorCommand::StepDown, 10}, {EditorCommand::PageUp, -100}, {EditorCommand::PageDown, 100},
         };
-        std::int32_t& sector = program.Values().currentSector;
+        std::int32_t& sector = program.Disk().currentSector;
         if (command == EditorCommand::Home) sector = 0;
         if (command == EditorCommand::End) sector = layout_.totalSectors;
         for (const Step& s : kSteps) {
@@ -111,11 +111,11 @@ public:
     void Goto(Program& program) override {
         std::string answer = InfoAreaEntry(program, "Goto Sector:", window::kX1 + 486, 6, 3);
         if (CheckRange(program, answer, 0, layout_.totalSectors - 1))
-            program.Values().currentSector = TruncToInt32(TextValue(answer));
+            program.Disk().currentSector = TruncToInt32(TextValue(answer));
     }
 
     std::string WriteQuestion(Program& program) override {
-        return "||Write Sector " + DecimalText(program.Values().currentSector) + " ... |Be Careful! This is permanent.";
+        return "||Write Sector " + DecimalText(program.Disk().currentSector) + " ... |Be Careful! This is permanent.";
     }
 
     void Store(Program& program) override {
@@ -127,15 +127,15 @@ public:
 
     bool BeepWhenWriteRefused() const override { return true; }
     std::string PrintTitle(Program& program) override {
-        return "Drive " + Letter(program) + "/Sector #" + DecimalText(program.Values().currentSector);
+        return "Drive " + Letter(program) + "/Sector #" + DecimalText(program.Disk().currentSector);
     }
     int PrintKind() const override { return 2; }
-    std::string PrintDetail(Program& program) override { return layout_.RegionLabel(program.Values().currentSector); }
+    std::string PrintDetail(Program& program) override { return layout_.RegionLabel(program.Disk().currentSector); }
 
     bool Ended() const override { return ended_; }
 
 private:
-    static std::string Letter(Program& program) { return std::string(1, static_cast<char>(64 + program.Values().currentDrive)); }
+    static std::string Letter(Program& program) { return std::string(1, program.Disk().DriveLetter()); }
 
     VolumeLayout layout_{BootParameters{}};
     bool alreadyRead_ = false;

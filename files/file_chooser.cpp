@@ -4,12 +4,13 @@
 
 #include "app/program.h"
 #include "files/chooser_drives.h"
-#include "files/dos_calls.h"
 #include "files/program_info.h"
 #include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/data_segment.h"
+#include "ui/dos_calls.h"
+#include "ui/dos_memory.h"
 #include "ui/drawing.h"
 #include "ui/pause.h"
 
@@ -43,15 +44,14 @@ std::string ShownPath(const std::string& path) {
 }
 
 FoundEntry ReadFound(Program& program) {
-    std::uint32_t at = (std::uint32_t{program.Pc().Image().dataSegment} << 4) + data::kFindArea;
-    auto byte = [&](std::uint32_t i) { return program.Pc().ReadMemory(at + i); };
-    auto word = [&](std::uint32_t i) { return static_cast<std::uint16_t>(byte(i) | (byte(i + 1) << 8)); };
+    std::uint32_t at = dos::DataAddress(program, data::kFindArea);
+    auto word = [&](std::uint32_t i) { return dos::GetWord(program, at + i); };
     FoundEntry found;
-    found.attribute = byte(21);
+    found.attribute = program.Pc().ReadMemory(at + 21);
     found.time = word(22);
     found.date = word(24);
     found.size = word(26) | (std::uint32_t{word(28)} << 16);
-    found.name = dos::GetText(program, data::kFindArea + 30, 13);
+    found.name = dos::GetText(program, at + 30, 13);
     return found;
 }
 
@@ -60,11 +60,11 @@ FoundEntry ReadFound(Program& program) {
 FileChooser::FileChooser(Program& program, ChooserMode mode, std::string_view title)
     : program_(program), mode_(mode), title_(title) {}
 
-int& FileChooser::SelectedRow() { return program_.Values().selectedRow; }
+int& FileChooser::SelectedRow() { return program_.Chooser().selectedRow; }
 
 void FileChooser::Run() {
     done_ = false;
-    program_.Values().chosenName.clear();
+    program_.Chooser().chosenName.clear();
     DrawWindow();
     ReadDirectory();
     DrawPathText();
@@ -83,14 +83,16 @@ void FileChooser::Run() {
 }
 
 std::uint16_t FileChooser::PollKey() {
-    platform::ScreenLayer& screen = program_.Screen();
-    screen.IdleCall();
+    program_.Screen().IdleCall();
     platform::Registers peek;
     peek.setAh(0x01);
     if (program_.Service(0x16, peek).zero()) return 0;
     // The modifiers held with the key, read before the key is taken and they may be let go.
     modifiers_ = program_.Pc().ReadMemory(kShiftFlags) & 0xFF;
-    return screen.TakeKeyWord().value_or(0);
+    // Taken at once: the look above has already found it.
+    platform::Registers take;
+    take.setAh(0x00);
+    return program_.Service(0x16, take).ax;
 }
 
 void FileChooser::ReadDirectory() {
@@ -99,7 +101,7 @@ void FileChooser::ReadDirectory() {
     entryCount_ = 0;
     listTop_ = 0;
     dos::SetDta(program_, data::kFindArea);
-    dos::PutText(program_, data::kFindPattern, program_.Values().currentPath + "*.*");
+    dos::PutText(program_, dos::DataAddress(program_, data::kFindPattern), program_.Chooser().currentPath + "*.*");
     // A failed call ends the listing: no more files, or a path or drive that cannot be read.
     for (DosResult r = dos::FindFirst(program_, data::kFindPattern, kAllAttributes); r.ok; r = dos::FindNext(program_)) {
         ChooserEntry entry;
@@ -130,7 +132,7 @@ void FileChooser::DrawWindow() {
 
 void FileChooser::DrawPathText() {
     program_.Screen().SetColours(kYellow, kBlack);
-    program_.Screen().DrawText(kPathX, kPathY, ShownPath(program_.Values().currentPath));
+    program_.Screen().DrawText(kPathX, kPathY, ShownPath(program_.Chooser().currentPath));
 }
 
 void FileChooser::DrawRow(int row, bool highlighted) {
@@ -187,7 +189,7 @@ void FileChooser::HandleClick(int x, int y) {
 
 void FileChooser::Cancel() {
     Flash(Area::CloseBox);
-    program_.Values().chosenName.clear();
+    program_.Chooser().chosenName.clear();
     done_ = true;
 }
 
@@ -261,7 +263,7 @@ void FileChooser::Choose() {
     int row = SelectedRow();
     auto index = static_cast<std::size_t>(listTop_ + row);
     const ChooserEntry& entry = table_[std::min(index, table_.size() - 1)];
-    std::string& path = program_.Values().currentPath;
+    std::string& path = program_.Chooser().currentPath;
     if (index < table_.size() && entry.line.starts_with("..")) {
         SelectedRow() = 0;
         std::string parent = path.substr(0, path.size() - 1);
@@ -302,7 +304,7 @@ void FileChooser::Picked(const ChooserEntry& entry, bool directory) {
     program_.Screen().ClearDesktop();
     std::string name = EntryName(entry.line);
     if (mode_ == ChooserMode::Info) ProgramInfoPanel(program_, entry, name);
-    else program_.Values().chosenName = directory ? std::string() : name;
+    else program_.Chooser().chosenName = directory ? std::string() : name;
     done_ = true;
 }
 

@@ -13,8 +13,8 @@ class Program;
 enum class ChooserMode { Pick, Info };
 
 // The modal list of one directory: walks directories and drives and picks an entry. Its
-// directory (currentPath) and highlighted row (selectedRow) live in the program's values, so
-// each use starts where the last one ended.
+// directory (currentPath) and highlighted row (selectedRow) live in the program's
+// ChooserState, so each use starts where the last one ended.
 class FileChooser {
 public:
     FileChooser(Program& program, ChooserMode mode, std::string_view title);

@@ -55,7 +55,7 @@ void ProgramInfoPanel(Program& program, const ChooserEntry& entry, const std::st
 
     platform::ScreenLayer& screen = program.Screen();
     screen.SetColours(kYellow, kBlack);
-    screen.DrawText(kValueX, 80, program.Values().currentPath);
+    screen.DrawText(kValueX, 80, program.Chooser().currentPath);
     screen.DrawText(kValueX, 112, SizeText(entry.line));
     screen.DrawText(kValueX, 144, Columns(entry.line, 23, 30));
     screen.DrawText(kValueX, 160, Columns(entry.line, 32, 39));

@@ -4,10 +4,11 @@
 
 #include "app/program.h"
 #include "hexedit/editor_window.h"
-#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/data_segment.h"
+#include "ui/dos_calls.h"
+#include "ui/dos_memory.h"
 #include "ui/numbers.h"
 
 namespace ravelton {
@@ -30,45 +31,28 @@ std::uint8_t PrinterStatus(Program& program, int printer) {
 class PrinterOutput {
 public:
     explicit PrinterOutput(Program& program) : program_(program) {
-        platform::ProgramImage image = program.Pc().Image();
-        Put(data::kDeviceName, std::string("LPT1:") + '\0');
-        platform::Registers regs;
-        regs.ax = 0x3D01;
-        regs.ds = image.dataSegment;
-        regs.dx = data::kDeviceName;
-        regs = program.Service(0x21, regs);
-        if (!regs.carry()) handle_ = regs.ax;
+        dos::PutText(program, dos::DataAddress(program, data::kDeviceName), "LPT1:");
+        DosResult opened = dos::Open(program, data::kDeviceName, kWriteAccess);
+        if (opened.ok) handle_ = static_cast<int>(opened.value);
     }
     void Send(const std::string& bytes) {
         if (handle_ < 0) return;
         for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
             std::string piece = bytes.substr(at, kChunk);
-            Put(data::kOutputBuffer, piece);
-            platform::Registers regs;
-            regs.setAh(0x40);
-            regs.bx = static_cast<std::uint16_t>(handle_);
-            regs.cx = static_cast<std::uint16_t>(piece.size());
-            regs.ds = program_.Pc().Image().dataSegment;
-            regs.dx = data::kOutputBuffer;
-            program_.Service(0x21, regs);
+            dos::PutBytes(program_, dos::DataAddress(program_, data::kOutputBuffer), piece);
+            auto count = static_cast<std::uint16_t>(piece.size());
+            dos::Write(program_, static_cast<std::uint16_t>(handle_), data::kOutputBuffer, count);
         }
     }
     void Close() {
         if (handle_ < 0) return;
-        platform::Registers regs;
-        regs.setAh(0x3E);
-        regs.bx = static_cast<std::uint16_t>(handle_);
-        program_.Service(0x21, regs);
+        dos::Close(program_, static_cast<std::uint16_t>(handle_));
         handle_ = -1;
     }
 
 private:
     static constexpr std::size_t kChunk = 128;
-    void Put(std::uint16_t offset, const std::string& bytes) {
-        std::uint32_t at = (std::uint32_t{program_.Pc().Image().dataSegment} << 4) + offset;
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            program_.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(bytes[i]));
-    }
+    static constexpr std::uint8_t kWriteAccess = 1;
     Program& program_;
     int handle_ = -1;
 };

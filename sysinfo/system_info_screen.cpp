@@ -81,7 +81,7 @@ void SystemInfoScreen(Program& program) {
     left(112, values.availableDrives);
     left(128, BootDriveText(program));
     left(144, FloppyCountText(equipment));
-    left(160, values.currentPath);
+    left(160, program.Chooser().currentPath);
     left(176, VideoModeText(equipment));
     left(192, PortsText(equipment));
     program.CallInterrupt(0x12);

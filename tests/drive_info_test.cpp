@@ -57,12 +57,12 @@ TEST_P(Selector, PicksOrCancels) {
     std::string result = "unset";
     EXPECT_EQ(s.Run(kPastAbout + GetParam().script, [&](Program& p) {
         ASSERT_TRUE(p.StartUp());
-        p.Values().selectedRow = 7;
+        p.Chooser().selectedRow = 7;
         result = DriveSelector(p, 260, 32, SelectorMode::Pick);
-        EXPECT_EQ(p.Values().selectedRow, 0);
+        EXPECT_EQ(p.Chooser().selectedRow, 0);
     }), 0);
     EXPECT_EQ(result, GetParam().result);
-    EXPECT_EQ(s.Prog().Values().currentDrive, GetParam().drive);
+    EXPECT_EQ(s.Prog().Disk().currentDrive, GetParam().drive);
     EXPECT_EQ(Beeps(s), GetParam().beeps);
     // The panel's area is black again.
     for (int y = 20; y <= 444; y += 8) EXPECT_EQ(s.Pixel(300, y), kBlack) << y;
@@ -94,7 +94,7 @@ TEST(Selector, IgnoresKeysTypedAheadAndTheButtonStillHeld) {
         result = DriveSelector(p, 260, 32, SelectorMode::Pick);
     }), 0);
     EXPECT_EQ(result, "");
-    EXPECT_EQ(s.Prog().Values().currentDrive, 0);
+    EXPECT_EQ(s.Prog().Disk().currentDrive, 0);
 }
 
 TEST(Selector, DrawsPresentDrivesBlackAndMissingOnesGrey) {
@@ -119,7 +119,7 @@ TEST(Selector, ChooserModeSwitchesTheDefaultDriveAndThePath) {
         p.CallInterrupt(0x21);
         EXPECT_EQ(p.Registers().al(), 3);
     }), 0);
-    EXPECT_EQ(s.Prog().Values().currentPath, "D:\\");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\");
     EXPECT_EQ(refreshed, 1);
 }
 

@@ -112,15 +112,15 @@ protected:
 
 TEST_F(ChooserWalk, IntoADirectoryAndBackByKeys) {
     EXPECT_EQ(run.Run(s, "key Enter\n"), 3);  // TOOLS sorts first
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\TOOLS\\");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\TOOLS\\");
     EXPECT_TRUE(s.TextIs(30, 50, Row("C:\\TOOLS\\"), kYellow, kBlack));
     EXPECT_TRUE(s.TextIs(10, RowY(0), Row("..                  0"), kLightGrey, kBlack));
     EXPECT_TRUE(s.TextIs(10, RowY(1), Row("DEEP            <DIR>"), kBlack, kLightGrey));
     EXPECT_TRUE(s.TextIs(10, RowY(2), Row("hex     .exe      300"), kBlack, kLightGrey));
 
     EXPECT_EQ(run.Run(s, "key Enter\nkey Down\nkey Enter\nkey Enter\nkey Enter\n"), 3);
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\");
-    EXPECT_EQ(s.Prog().Values().selectedRow, 0);
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\");
+    EXPECT_EQ(s.Prog().Chooser().selectedRow, 0);
     EXPECT_TRUE(s.TextIs(10, RowY(0), Row("TOOLS           <DIR>"), kLightGrey, kBlack));
     EXPECT_TRUE(s.TextIs(10, RowY(1), Row("readme  .txt       11"), kBlack, kLightGrey));
     EXPECT_EQ(run.chooser->EntryCount(), 2);  // no "." and no ".." at the root
@@ -129,11 +129,11 @@ TEST_F(ChooserWalk, IntoADirectoryAndBackByKeys) {
 TEST_F(ChooserWalk, IntoADirectoryAndBackByMouseAndPickAFile) {
     // Row 0 is TOOLS; in it row 2 is hex.exe.
     EXPECT_EQ(run.Run(s, "click 50 60\nclick 50 60\nclick 50 76\n"), 0);
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\");
-    EXPECT_EQ(s.Prog().Values().chosenName, "readme.txt");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\");
+    EXPECT_EQ(s.Prog().Chooser().chosenName, "readme.txt");
     EXPECT_EQ(run.Run(s, "click 50 60\nclick 50 92\n"), 0);
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\TOOLS\\");
-    EXPECT_EQ(s.Prog().Values().chosenName, "hex.exe");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\TOOLS\\");
+    EXPECT_EQ(s.Prog().Chooser().chosenName, "hex.exe");
 }
 
 TEST_F(ChooserWalk, CancelsAndEmptyRowsAndModifiedDirectoryPicks) {
@@ -144,8 +144,8 @@ TEST_F(ChooserWalk, CancelsAndEmptyRowsAndModifiedDirectoryPicks) {
                  {"click 50 300\nkey Esc\n", 1}, {"key Shift+Enter\n", 0}, {"key Ctrl+Enter\n", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(run.Run(s, c.keys), 0) << c.keys;
-        EXPECT_EQ(s.Prog().Values().chosenName, "") << c.keys;
-        EXPECT_EQ(s.Prog().Values().currentPath, "C:\\") << c.keys;
+        EXPECT_EQ(s.Prog().Chooser().chosenName, "") << c.keys;
+        EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\") << c.keys;
         auto trace = s.Trace();
         EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep"), c.beeps) << c.keys;
     }
@@ -154,7 +154,7 @@ TEST_F(ChooserWalk, CancelsAndEmptyRowsAndModifiedDirectoryPicks) {
 TEST_F(ChooserWalk, LongPathsAreShortenedInThePathBar) {
     std::filesystem::create_directories(root + "/TOOLS/DEEP/DEEPER/DEEPEST");
     EXPECT_EQ(run.Run(s, "key Enter\nkey Down\nkey Enter\nkey Down\nkey Enter\nkey Down\nkey Enter\n"), 3);
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\TOOLS\\DEEP\\DEEPER\\DEEPEST\\");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\TOOLS\\DEEP\\DEEPER\\DEEPEST\\");
     EXPECT_TRUE(s.TextIs(30, 50, "C:\\...\\DEEPER\\DEEPEST\\", kYellow, kBlack));
 }
 
@@ -173,7 +173,7 @@ TEST_P(ChooserScroll, MovesTheListAndTheHighlight) {
     ChooserRun run;
     EXPECT_EQ(run.Run(s, GetParam().keys), 3);
     EXPECT_EQ(run.chooser->ListTop(), GetParam().listTop);
-    EXPECT_EQ(s.Prog().Values().selectedRow, GetParam().selectedRow);
+    EXPECT_EQ(s.Prog().Chooser().selectedRow, GetParam().selectedRow);
     auto trace = s.Trace();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep"), GetParam().beeps);
     int top = GetParam().listTop, row = GetParam().selectedRow;
@@ -212,10 +212,10 @@ TEST(FileChooser, RefusesToGoDeeperThanDosPathsReach) {
     for (int i = 0; i < 17; ++i) std::filesystem::create_directories(deep += "/LEVEL" + std::to_string(10 + i));
     ChooserRun run;
     EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 16)), 3);
-    EXPECT_EQ(s.Prog().Values().currentPath.size(), 3u + 15 * 8) << "the sixteenth level would pass 124 bytes";
+    EXPECT_EQ(s.Prog().Chooser().currentPath.size(), 3u + 15 * 8) << "the sixteenth level would pass 124 bytes";
     EXPECT_TRUE(s.TraceHas("beep"));
     EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 16) + "key Up\nkey Enter\n"), 3);
-    EXPECT_EQ(s.Prog().Values().currentPath.size(), 3u + 14 * 8) << "and it can still go up";
+    EXPECT_EQ(s.Prog().Chooser().currentPath.size(), 3u + 14 * 8) << "and it can still go up";
 }
 
 TEST(FileChooser, StopsReadingAtTheTableAndShowsWhatItHas) {
@@ -238,12 +238,12 @@ TEST(FileChooser, KeepsItsRowAcrossUsesAndBeepsOnABlankOne) {
     EXPECT_EQ(s.Run("click 600 400\n" + Repeat("key Down\n", 5) + "key Enter\nkey Enter\n", [&](Program& p) {
         if (!p.StartUp()) return;
         FileChooser(p, ChooserMode::Pick, "Edit a File").Run();
-        EXPECT_EQ(p.Values().chosenName, "f5.txt");
+        EXPECT_EQ(p.Chooser().chosenName, "f5.txt");
         for (int i = 2; i < 8; ++i) std::filesystem::remove(s.HostDirectory() + "/f" + std::to_string(i) + ".txt");
         run.chooser = std::make_unique<FileChooser>(p, ChooserMode::Pick, "Edit a File");
         run.chooser->Run();
     }), 3);
-    EXPECT_EQ(s.Prog().Values().selectedRow, 5);
+    EXPECT_EQ(s.Prog().Chooser().selectedRow, 5);
     EXPECT_TRUE(s.TraceHas("beep"));
     EXPECT_TRUE(s.TextIs(10, RowY(5), Row(""), kLightGrey, kBlack));
 }
@@ -258,8 +258,8 @@ TEST(FileChooser, SwitchesDrivesThroughTheDrivePanel) {
     // Tab and a typed letter; the path bar and a click on D's button (column 0, row 3).
     for (const char* open : {"key Tab\ntype d\n", "click 100 40\nwait 3\nclick 280 147\n"}) {
         EXPECT_EQ(run.Run(s, std::string("key Down\n") + open), 3) << open;
-        EXPECT_EQ(s.Prog().Values().currentPath, "D:\\") << open;
-        EXPECT_EQ(s.Prog().Values().selectedRow, 0);
+        EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\") << open;
+        EXPECT_EQ(s.Prog().Chooser().selectedRow, 0);
         EXPECT_TRUE(s.TextIs(10, RowY(0), Row("SUB             <DIR>"), kLightGrey, kBlack)) << open;
         EXPECT_EQ(s.Pixel(300, 200), kBlack) << "the panel is erased";
     }
@@ -267,7 +267,7 @@ TEST(FileChooser, SwitchesDrivesThroughTheDrivePanel) {
     for (const char* stay : {"key Tab\nkey Esc\n", "key Tab\ntype q\n", "key Tab\nwait 3\nclick 340 57\nkey Esc\n",
                              "key Tab\nwait 3\nclick 100 100 right\n"}) {
         EXPECT_EQ(run.Run(s, stay), 3) << stay;
-        EXPECT_EQ(s.Prog().Values().currentPath, "C:\\") << stay;
+        EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\") << stay;
     }
     EXPECT_EQ(run.Run(s, "key Tab\nwait 3\nclick 315 100\nkey Esc\n"), 3);
     EXPECT_TRUE(s.TraceHas("beep")) << "a click between the columns";
@@ -277,7 +277,7 @@ TEST(FileChooser, AnUnreadableDriveListsNothing) {
     Scenario s;
     ChooserRun run;
     EXPECT_EQ(run.Run(s, "key Tab\ntype a\nkey Down\nkey Enter\n"), 3);
-    EXPECT_EQ(s.Prog().Values().currentPath, "A:\\");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "A:\\");
     EXPECT_EQ(run.chooser->EntryCount(), 0);
     EXPECT_TRUE(s.TextIs(10, RowY(0), Row(""), kLightGrey, kBlack));
 }

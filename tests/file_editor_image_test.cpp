@@ -26,7 +26,7 @@ TEST(FileEditorOnImage, EditedByteReachesTheImageAndTheVolumeStaysClean) {
         // Edit, File picks row 0; page 2, row 2, column 3 becomes $AB; Write, Cont.
         EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Enter\nkey PgDn\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n"), 3)
             << options;
-        EXPECT_EQ(s.Prog().Values().chosenName, "data.bin") << options;
+        EXPECT_EQ(s.Prog().Chooser().chosenName, "data.bin") << options;
         EXPECT_FALSE(s.Prog().Editor().modifiedFlag) << options;
         ASSERT_TRUE(Shell("mtype -i " + Quoted(image) + " ::DATA.BIN > " + Quoted(dir.Path("back.bin"))));
         Bytes expected = Pattern(3000);

@@ -117,8 +117,8 @@ TEST(FileEditor, WalksInByMousePicksEditsAndWrites) {
     WriteFile(path, Pattern(700));
     // TOOLS on row 0, then its row 1 (below ".."): the alias of the long host name.
     EXPECT_EQ(s.Run("click 600 400\nkey f\nclick 50 60\nclick 50 76\nclick 108 45\ntype 255\nkey Enter\nkey w\nkey c\n"), 3);
-    EXPECT_EQ(s.Prog().Values().chosenName, "toolda~1.bin");
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\TOOLS\\");
+    EXPECT_EQ(s.Prog().Chooser().chosenName, "toolda~1.bin");
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\TOOLS\\");
     std::string expected = Pattern(700);
     expected[17] = static_cast<char>(0xFF);
     EXPECT_EQ(ReadFile(path), expected);
@@ -219,7 +219,7 @@ TEST(FileEditor, AFileDeletedBetweenChoosingAndOpening) {
     EXPECT_EQ(s.Run("click 600 400\nkey Enter\nkey Enter\n", [&](Program& p) {
         if (!p.StartUp()) return;
         FileChooser(p, ChooserMode::Pick, "Edit a File").Run();
-        EXPECT_EQ(p.Values().chosenName, "gone.txt");
+        EXPECT_EQ(p.Chooser().chosenName, "gone.txt");
         std::filesystem::remove(path);
         EditChosenFile(p);
     }), 0);

@@ -64,7 +64,7 @@ TEST(ProgramInfo, ADirectoryPickedWithShift) {
     EXPECT_TRUE(ValueIs(s, 80, "C:\\"));
     EXPECT_TRUE(ValueIs(s, 112, "<DIR>"));
     ExpectAttributes(s, {false, true, false, false, false, false});
-    EXPECT_EQ(s.Prog().Values().currentPath, "C:\\") << "the directory is not entered";
+    EXPECT_EQ(s.Prog().Chooser().currentPath, "C:\\") << "the directory is not entered";
 }
 
 TEST(ProgramInfo, AnEmptyHiddenReadOnlyFile) {
@@ -96,7 +96,7 @@ TEST(ProgramInfo, EndsWithTheDesktopClearedAfterAKeyOrACancel) {
         EXPECT_EQ(s.Run(std::string(kOpen) + end + "wait 2\n"), 3) << end;
         EXPECT_EQ(s.Pixel(100, 100), kBlack) << end;
         EXPECT_EQ(s.Pixel(180, 110), kBlack) << end;
-        EXPECT_EQ(s.Prog().Values().chosenName, "") << end;
+        EXPECT_EQ(s.Prog().Chooser().chosenName, "") << end;
     }
 }
 

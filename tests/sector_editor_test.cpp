@@ -67,7 +67,7 @@ TEST_F(SectorEditor, OpensOnTheBootSectorOfThePickedDriveByKeyAndByMenu) {
         EXPECT_TRUE(s.TextTopIs(8, 42 + 12 * 31, "000001F0", kRed, kLightGrey, 12));
         Bytes boot = ReadAt(floppy, 0, 512);
         EXPECT_TRUE(std::equal(boot.begin(), boot.end(), s.Prog().Editor().page.begin()));
-        EXPECT_EQ(s.Prog().Values().currentDrive, 1);
+        EXPECT_EQ(s.Prog().Disk().currentDrive, 1);
     }
 }
 
@@ -82,7 +82,7 @@ class SectorWalk : public SectorEditor, public ::testing::WithParamInterface<Wal
 
 TEST_P(SectorWalk, CrossesRegionsAndWrapsWithoutBeeping) {
     EXPECT_EQ(s.Run(kOpenA + GetParam().keys), 3);
-    EXPECT_EQ(s.Prog().Values().currentSector, GetParam().sector);
+    EXPECT_EQ(s.Prog().Disk().currentSector, GetParam().sector);
     EXPECT_TRUE(StatusIs(s, Status(GetParam().sector, GetParam().region)));
     Bytes expected = ReadAt(floppy, std::uint64_t(GetParam().sector) * 512, 512);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s.Prog().Editor().page.begin()));
@@ -122,7 +122,7 @@ TEST_F(SectorEditor, GotoOutOfRangeOrEmptyRereadsTheSector) {
         EXPECT_EQ(s.Run(kOpenA + Goto("19") + edit + "key g\nkey y\n" + c.answer), 3);
         EXPECT_TRUE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||DATA has been modified!|Continue anyways?" "_Yes|_No" -> 1)"));
         EXPECT_EQ(s.TraceHas(outOfRange), c.refused);
-        EXPECT_EQ(s.Prog().Values().currentSector, 19);
+        EXPECT_EQ(s.Prog().Disk().currentSector, 19);
         EXPECT_EQ(s.Prog().Editor().page[0], ReadAt(floppy, 19 * 512, 1)[0]);
         EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
     }
@@ -279,7 +279,7 @@ TEST(SectorEditorZeroTotal, StaysOnSectorZero) {
     Scenario s;
     s.config.Drive('D') = ImageDrive(image);
     EXPECT_EQ(s.Run("click 600 400\nkey a\ntype d\nkey Down\nkey PgUp\nkey End\n" + Goto("0") + "key Enter\n"), 3);
-    EXPECT_EQ(s.Prog().Values().currentSector, 0);
+    EXPECT_EQ(s.Prog().Disk().currentSector, 0);
     EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Out of Range ..." "Abort" -> 1)"));
     EXPECT_TRUE(TitleShown(s));
 }
@@ -299,8 +299,8 @@ TEST(SectorAccess, RegisterFormByDriveLetter) {
             return bytes;
         };
         Bytes sector19 = ReadAt(floppy, 19 * 512, 512);
-        p.Values().currentSector = 19;
-        p.Values().currentDrive = 1;
+        p.Disk().currentSector = 19;
+        p.Disk().currentDrive = 1;
         ReadSector(p);
         EXPECT_FALSE(p.Registers().carry());
         EXPECT_EQ(p.Registers().cx(), 1);
@@ -308,7 +308,7 @@ TEST(SectorAccess, RegisterFormByDriveLetter) {
         EXPECT_EQ(packet(), Bytes(10, 0));
 
         p.Editor().page.fill(0);
-        p.Values().currentDrive = 4;
+        p.Disk().currentDrive = 4;
         ReadSector(p);
         EXPECT_FALSE(p.Registers().carry());
         EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));

@@ -114,26 +114,28 @@ TEST(ShellScenario, DrivesWithGapsAndTheStartDirectory) {
     std::filesystem::create_directory(f);
     s.config.Drive('F') = {platform::DriveConfig::Kind::HostDirectory, f, false};
     ProgramValues values;
+    ChooserState chooser;
     EXPECT_EQ(s.Run(kPastAbout, [&](Program& p) {
         p.StartUp();
         values = p.Values();
+        chooser = p.Chooser();
     }), 0);
     EXPECT_EQ(values.availableDrives, "ACF");
-    EXPECT_EQ(values.currentPath, "C:\\");
+    EXPECT_EQ(chooser.currentPath, "C:\\");
     EXPECT_EQ(values.startDrive, 'C');
     EXPECT_EQ(s.Pc().Dos().defaultDrive, 2);  // the start drive selected again after the scan
 }
 
 TEST(ShellScenario, CurrentPathOfASubdirectoryEndsInOneBackslash) {
     Scenario s;
-    ProgramValues values;
+    ChooserState chooser;
     s.Run(kPastAbout, [&](Program& p) {
         p.Pc().Interrupt(0x21, *[] { static platform::Registers r; r.setAh(0x19); return &r; }());
         static_cast<platform::Machine&>(p.Pc()).Dos().currentDirectory[2] = "TOOLS";
         p.StartUp();
-        values = p.Values();
+        chooser = p.Chooser();
     });
-    EXPECT_EQ(values.currentPath, "C:\\TOOLS\\");
+    EXPECT_EQ(chooser.currentPath, "C:\\TOOLS\\");
 }
 
 TEST(ShellScenario, MemoryFiguresOfStartUp) {

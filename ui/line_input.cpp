@@ -66,8 +66,8 @@ private:
         ++in_.editPos;
     }
     void ToggleInsert() {
-        values_.insertMode = !values_.insertMode;
-        values_.cursorGlyph = values_.insertMode ? "_" : std::string(1, kBlockCursor);
+        in_.insertMode = !in_.insertMode;
+        in_.cursorGlyph = in_.insertMode ? "_" : std::string(1, kBlockCursor);
     }
     void Home() {
         if (in_.editPos == 1) return program_.Beep();
@@ -109,7 +109,7 @@ private:
         char ch = in_.lastKey[0];
         if (in_.editPos == Length() + 1) {
             in_.inputText.push_back(ch);
-        } else if (values_.insertMode) {
+        } else if (in_.insertMode) {
             in_.inputText.insert(Index(), 1, ch);
             in_.inputText.resize(std::min(in_.inputText.size(), static_cast<std::size_t>(in_.inputMaxLen)));
         } else {
@@ -128,13 +128,13 @@ private:
         screen.DrawText(in_.inputX, in_.inputY, field);
         screen.SetGraphMode(platform::GraphMode::Xor);
         int cursorX = in_.inputX + 8 * (static_cast<int>(in_.inputPrompt.size()) + in_.editPos - 1);
-        screen.DrawText(cursorX, in_.inputY, values_.cursorGlyph);
+        screen.DrawText(cursorX, in_.inputY, in_.cursorGlyph);
         screen.SetGraphMode(platform::GraphMode::Replace);
     }
 
     Program& program_;
     LineInputState& in_;
-    ProgramValues& values_;
+    const ProgramValues& values_;
 };
 
 // What the extended keys do, by their place in CursorKeyLetters: Left, Right, Ins, Home, Up,

@@ -14,6 +14,9 @@ struct LineInputState {
     std::string inputText;
     std::int32_t editPos = 1;  // 1-based; length + 1 is the place after the last character
     std::string lastKey;       // empty, one character, or character 0 and the scan code
+    // Ins toggles these; the mode holds from one entry to the next. Start-up sets insert mode.
+    bool insertMode = true;
+    std::string cursorGlyph = "_";  // "_" inserting, a full block overwriting
 };
 
 }  // namespace ravelton

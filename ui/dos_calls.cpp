@@ -1,20 +1,16 @@
-#include "files/dos_calls.h"
+#include "ui/dos_calls.h"
 
 #include "app/program.h"
-#include "platform/pc.h"
 #include "ui/data_segment.h"
+#include "ui/dos_memory.h"
 
 namespace ravelton::dos {
 namespace {
 
-std::uint32_t Linear(Program& program, std::uint16_t offset) {
-    return (std::uint32_t{program.Pc().Image().dataSegment} << 4) + offset;
-}
-
 platform::Registers WithDsDx(Program& program, std::uint8_t function, std::uint16_t offset) {
     platform::Registers regs;
     regs.setAh(function);
-    regs.ds = program.Pc().Image().dataSegment;
+    regs.ds = DataSegment(program);
     regs.dx = offset;
     return regs;
 }
@@ -22,24 +18,6 @@ platform::Registers WithDsDx(Program& program, std::uint8_t function, std::uint1
 DosResult Outcome(const platform::Registers& regs) { return {!regs.carry(), regs.ax}; }
 
 }  // namespace
-
-void PutText(Program& program, std::uint16_t offset, std::string_view text) {
-    std::uint32_t at = Linear(program, offset);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        program.Pc().WriteMemory(at + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
-    program.Pc().WriteMemory(at + static_cast<std::uint32_t>(text.size()), 0);
-}
-
-std::string GetText(Program& program, std::uint16_t offset, std::size_t limit) {
-    std::string text;
-    std::uint32_t at = Linear(program, offset);
-    for (std::uint32_t i = 0; i < limit; ++i) {
-        std::uint8_t c = program.Pc().ReadMemory(at + i);
-        if (c == 0) break;
-        text.push_back(static_cast<char>(c));
-    }
-    return text;
-}
 
 void SetDta(Program& program, std::uint16_t offset) { program.Service(0x21, WithDsDx(program, 0x1A, offset)); }
 
@@ -106,11 +84,17 @@ std::string CurrentDirectory(Program& program) {
     platform::Registers regs;
     regs.setAh(0x47);
     regs.setDl(0);
-    regs.ds = program.Pc().Image().dataSegment;
+    regs.ds = DataSegment(program);
     regs.si = data::kPathBuffer;
-    regs = program.Service(0x21, regs);
-    if (regs.carry()) return {};
-    return GetText(program, data::kPathBuffer, 64);
+    program.Service(0x21, regs);
+    // DL = 0 asks for the default drive, which DOS only ever sets to a drive that exists.
+    return GetText(program, DataAddress(program, data::kPathBuffer), 64);
+}
+
+std::string CurrentPath(Program& program, char letter) {
+    std::string path = std::string(1, letter) + ":\\" + CurrentDirectory(program);
+    if (path.back() != '\\') path += '\\';
+    return path;
 }
 
 }  // namespace ravelton::dos
