@@ -218,6 +218,41 @@ TEST(FileChooser, RefusesToGoDeeperThanDosPathsReach) {
     EXPECT_EQ(s.Prog().Values().currentPath.size(), 3u + 14 * 8) << "and it can still go up";
 }
 
+// DOS takes a path of 128 bytes with its zero byte: the chooser enters a directory whose path
+// with "*.*" takes 127 and refuses one whose path takes one byte more.
+TEST(FileChooser, EntersADirectoryUpToTheLongestPatternDosTakes) {
+    std::string levels = "C:\\";
+    std::string host;
+    for (int i = 0; i < 14; ++i) {
+        levels += "LEVEL" + std::to_string(10 + i) + "\\";
+        host += "/LEVEL" + std::to_string(10 + i);
+    }
+    ASSERT_EQ(levels.size(), 115u);
+    struct Case {
+        const char* name;
+        int row;  // below ".." and the other
+        std::string path;
+        int beeps;
+    } cases[] = {
+        {"ABCDEFGH", 2, levels + "ABCDEFGH\\", 0},  // 124 bytes, 127 with "*.*"
+        {"ABCDEFG.I", 1, levels, 1},                  // 125: refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::filesystem::create_directories(s.HostDirectory() + host + "/ABCDEFGH");
+        std::filesystem::create_directories(s.HostDirectory() + host + "/ABCDEFG.I");
+        ChooserRun run;
+        EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 13) + Repeat("key Down\n", c.row) + "key Enter\n"), 3);
+        EXPECT_EQ(s.Prog().Values().currentPath, c.path);
+        auto trace = s.Trace();
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep"), c.beeps);
+        // Either way the directory shown is listed, ".." on top; lit when it was just entered.
+        bool entered = c.beeps == 0;
+        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("..                  0"), entered ? kLightGrey : kBlack, entered ? kBlack : kLightGrey));
+    }
+}
+
 TEST(FileChooser, StopsReadingAtTheTableAndShowsWhatItHas) {
     Scenario s;
     for (int i = 0; i < 2100; ++i) Touch(s.HostDirectory() + "/n" + std::to_string(10000 + i));
