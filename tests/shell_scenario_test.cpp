@@ -207,6 +207,7 @@ TEST(ShellScenario, CurrentPathOfASubdirectoryEndsInOneBackslash) {
 
 TEST(ShellScenario, MemoryFiguresOfStartUp) {
     for (std::uint32_t ems : {4096u, 0u}) {
+        SCOPED_TRACE(ems);
         Scenario s;
         s.config.emsKilobytes = ems;
         ProgramValues values;
@@ -215,8 +216,7 @@ TEST(ShellScenario, MemoryFiguresOfStartUp) {
             values = p.Values();
         });
         EXPECT_EQ(values.emsBytes, ems * 1024.0);
-        EXPECT_GT(values.bufferBytes, 400.0 * 1024);
-        EXPECT_EQ(static_cast<long>(values.bufferBytes) % 16, 0);
+        EXPECT_EQ(values.bufferBytes, 29149 * 16.0);  // DOS's largest free block, in paragraphs
     }
 }
 
