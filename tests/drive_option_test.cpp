@@ -52,7 +52,10 @@ TEST_F(DriveOption, EachFormAttachesWhatItNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto error = Parse(c.text);
-        ASSERT_FALSE(error) << *error;
+        if (error) {
+            ADD_FAILURE() << *error;
+            continue;
+        }
         const DriveConfig& d = config.Drive(c.letter);
         EXPECT_EQ(d.kind, c.kind);
         EXPECT_EQ(d.partition, c.partition);
@@ -86,7 +89,10 @@ TEST_F(DriveOption, BadValuesAreRefusedNamingThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto error = Parse(c.text);
-        ASSERT_TRUE(error) << "accepted";
+        if (!error) {
+            ADD_FAILURE() << "accepted";
+            continue;
+        }
         EXPECT_NE(error->find(c.reason), std::string::npos) << *error;
         EXPECT_EQ(error->find('\n'), std::string::npos);
     }

@@ -38,11 +38,12 @@ TEST(ChooserEntry, LinesLaidOutInTheirColumns) {
         {{"MYDISK", 0x08, 0, Date(1995, 7, 8), 0}, "mydisk              0 07/08/95 00:00:00 "},
     };
     for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.found.name);
         ChooserEntry entry;
-        ASSERT_TRUE(MakeEntry(c.found, entry)) << c.found.name;
+        EXPECT_TRUE(MakeEntry(c.found, entry));
         std::string expected(c.line);
         expected.resize(40, ' ');
-        EXPECT_EQ(entry.line, expected) << c.found.name;
+        EXPECT_EQ(entry.line, expected);
         EXPECT_EQ(entry.attribute, c.found.attribute);
     }
     ChooserEntry dot;
@@ -51,9 +52,10 @@ TEST(ChooserEntry, LinesLaidOutInTheirColumns) {
 
 TEST(ChooserEntry, NamesComeBackFromTheirLines) {
     for (const char* name : {"readme.txt", "command", "TOOLS", "OLD.DIR", "..", "a.b", "longname.ext"}) {
+        SCOPED_TRACE(name);
         ChooserEntry entry;
         FoundEntry found{name, static_cast<std::uint8_t>(name[0] >= 'a' ? 0x20 : 0x10), 0, 0, 0};
-        ASSERT_TRUE(MakeEntry(found, entry));
+        EXPECT_TRUE(MakeEntry(found, entry));
         EXPECT_EQ(EntryName(entry.line), name);
     }
 }
@@ -292,10 +294,11 @@ TEST(FileChooser, SwitchesDrivesThroughTheDrivePanel) {
     ChooserRun run;
     // Tab and a typed letter; the path bar and a click on D's button (column 0, row 3).
     for (const char* open : {"key Tab\ntype d\n", "click 100 40\nwait 3\nclick 280 147\n"}) {
-        EXPECT_EQ(run.Run(s, std::string("key Down\n") + open), 3) << open;
-        EXPECT_EQ(s.Prog().Values().currentPath, "D:\\") << open;
+        SCOPED_TRACE(open);
+        EXPECT_EQ(run.Run(s, std::string("key Down\n") + open), 3);
+        EXPECT_EQ(s.Prog().Values().currentPath, "D:\\");
         EXPECT_EQ(s.Prog().Values().selectedRow, 0);
-        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("SUB             <DIR>"), kLightGrey, kBlack)) << open;
+        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("SUB             <DIR>"), kLightGrey, kBlack));
         EXPECT_EQ(s.Pixel(300, 200), kBlack) << "the panel is erased";
     }
     // Cancelled, a missing drive typed, and a missing drive clicked then Esc: C: stays.

@@ -19,6 +19,7 @@ std::string Goto(const std::string& address) { return "key g\ntype " + address +
 
 TEST(MemoryEditor, OpensAtZeroByMenuAndByKey) {
     for (const char* open : {"click 600 400\nkey m\n", "click 600 400\nkey F1\nkey Right\nkey Enter\n"}) {
+        SCOPED_TRACE(open);
         Scenario s;
         EXPECT_EQ(s.Run(open), 3);
         EXPECT_TRUE(s.TextIs(72, 18, "Conventional Memory Editor", kYellow, kBlack));
@@ -143,9 +144,10 @@ TEST(MemoryEditor, ConvertShowsBothDirections) {
         {"124", "alert 1 1 \"Ravelton v2.7||DECimal to HEX||124 = $7C (\\\\|) \" \"OK!\" -> 1"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         Scenario s;
         EXPECT_EQ(s.Run(std::string(kOpen) + "key c\ntype " + c.typed + "\nkey Enter\nkey Enter\n"), 3);
-        EXPECT_TRUE(s.TraceHas(c.alert)) << c.typed << "\n" << s.Trace().back();
+        EXPECT_TRUE(s.TraceHas(c.alert)) << s.Trace().back();
     }
 }
 
@@ -164,6 +166,7 @@ TEST(MemoryEditor, WritingMemoryChangesTheMachine) {
 
 TEST(MemoryEditor, HighMemoryWrapsWithoutExtendedMemory) {
     for (std::uint32_t xms : {0u, 15360u}) {
+        SCOPED_TRACE("xms " + std::to_string(xms));
         Scenario s;
         s.config.xmsKilobytes = xms;
         EXPECT_EQ(s.Run(std::string(kOpen) + Goto("100000")), 3);

@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Services, ::testing::ValuesIn(kCases),
 
 TEST(XmsDriver, FarCallOfTheEntryPoint) {
     for (std::uint32_t inUse : {0u, 15360u}) {
+        SCOPED_TRACE("in use " + std::to_string(inUse));
         MachineConfig config = MachineConfig::Default("/tmp");
         config.xmsInUseKilobytes = inUse;
         HeadlessFrontend frontend({});
