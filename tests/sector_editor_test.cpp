@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Walk{"StepDownButton", "click 628 300\n", 10, "(FAT)"},
                       Walk{"StepUpButtonWraps", Goto("5") + "click 628 100\n", kFloppySectors - 1, "(Data)"},
                       Walk{"RowButtons", "click 628 398\nclick 628 398\nclick 628 44\n", 1, "(FAT)"},
-                      Walk{"GotoHex", Goto("$1F"), 31, "(Root)"}),
+                      Walk{"GotoHex", Goto("$1F"), 31, "(Root)"},
+                      Walk{"GotoTheLastSector", Goto("2879"), kFloppySectors - 1, "(Data)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectorEditor, GotoOutOfRangeOrEmptyRereadsTheSector) {
