@@ -4,22 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/registers.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
-#include "ui/numbers.h"
 
 namespace ravelton::testing {
 namespace {
-
-// What DOS offers as the largest block, asked the way start-up asks.
-std::string LargestBlockText(Scenario& s) {
-    platform::Registers regs;
-    regs.setAh(0x48);
-    regs.bx = 0xFFFF;
-    s.Pc().Interrupt(0x21, regs);
-    return RealText(regs.bx * 16.0);
-}
 
 void ExpectCard(Scenario& s, const std::string& emsLine) {
     // The raised grey card.
@@ -45,7 +34,7 @@ void ExpectCard(Scenario& s, const std::string& emsLine) {
     EXPECT_TRUE(s.TextIs(224, 126, "[a multi-purpose editor]", kBlack, kLightGrey, 14));
     EXPECT_TRUE(s.TextIs(272, 150, "by Halvering", kBlue, kLightGrey, 14));
     EXPECT_TRUE(s.TextIs(284, 166, "Jul.08/95", kGreen, kLightGrey, 14));
-    std::string buffer = "[buffer: " + LargestBlockText(s) + " bytes]";
+    const std::string buffer = "[buffer: 466384 bytes]";  // DOS's largest free block at start-up: 29149 paragraphs
     EXPECT_TRUE(s.TextIs(320 - 4 * static_cast<int>(buffer.size()), 198, buffer, kRed, kLightGrey, 14)) << buffer;
     EXPECT_TRUE(s.TextIs(320 - 4 * static_cast<int>(emsLine.size()), 218, emsLine, kRed, kLightGrey, 14)) << emsLine;
 }

@@ -173,7 +173,7 @@ TEST(Drawing, FlashButtonInvertsWhileTheButtonIsDown) {
               }, Waits(10)),
               0);
     ExpectPoints(up, {{50, 50, kBlue}, {100, 80, kBlue}, {75, 65, kBlue}});
-    EXPECT_GE(ticks, 4);  // the pause of 3
+    EXPECT_EQ(ticks, 4);  // the pause of 3: four tick changes
 }
 
 TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "app/program.h"
 #include "disk/disk_errors.h"
@@ -12,6 +13,7 @@
 #include "platform/screen/screen_layer.h"
 #include "tests/disk_images.h"
 #include "tests/scenario.h"
+#include "tests/support/child_process.h"
 #include "ui/colours.h"
 
 namespace ravelton::testing {
@@ -160,26 +162,44 @@ TEST_F(DriveInfo, FloppyInDriveAByKeyAndByMenu) {
     ExpectRows({"512", "2880", "1", "0", "1", "18", "2", "9", "2", "224 (14 sectors)", "removeable", "1440K (1474560)"});
 }
 
+// The number minfo gives for a field of the image's boot sector ("fats: 2", "sector size: 512 bytes").
+std::string MinfoField(const std::string& image, const std::string& field) {
+    Finished minfo = RunToEnd({"minfo", "-i", image, "::"}, {});
+    EXPECT_EQ(minfo.exitCode, 0) << image;
+    std::size_t block = minfo.output.find("bootsector information");
+    std::istringstream lines(block == std::string::npos ? "" : minfo.output.substr(block));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(field + ": ")) continue;
+        std::string value = line.substr(field.size() + 2);
+        return value.substr(0, value.find(' '));
+    }
+    ADD_FAILURE() << "minfo has no " << field << " for " << image;
+    return "";
+}
+
 TEST_F(DriveInfo, Fat16AndFat32Volumes) {
     struct Case {
         const char* options;
         std::uint32_t kilobytes;
         std::string total, root, space;
+        const char* totalField;  // where minfo reports the total
     } cases[] = {
-        {"-F 16", 16384, "32768", "512 (32 sectors)", "16384K (16777216)"},
+        {"-F 16", 16384, "32768", "512 (32 sectors)", "16384K (16777216)", "small size"},
         // FAT32 keeps its size in the 32-bit field and has no fixed root directory.
-        {"-F 32 -s 1", 65536, "131072", "0 (0 sectors)", "65536K (67108864)"},
+        {"-F 32 -s 1", 65536, "131072", "0 (0 sectors)", "65536K (67108864)", "big size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        s.config.Drive('D') = ImageDrive(dir.MakeFat(std::to_string(c.kilobytes) + ".img", c.kilobytes, c.options));
+        std::string image = dir.MakeFat(std::to_string(c.kilobytes) + ".img", c.kilobytes, c.options);
+        s.config.Drive('D') = ImageDrive(image);
         Show('d');
         EXPECT_FALSE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||Insert a disk in Drive D!" "_Cont|_Abort" -> 1)"));
-        std::vector<std::string> shown = ShownValues(DriveInfoRows(ReadBootParameters(s.Prog().Editor().page), "nonremoveable"));
-        EXPECT_EQ(shown[1], c.total);
-        EXPECT_EQ(shown[9], c.root);
-        EXPECT_EQ(shown[11], c.space);
-        ExpectRows(shown);
+        EXPECT_EQ(MinfoField(image, c.totalField), c.total);
+        // What mkfs.fat chose, as minfo reads it.
+        auto field = [&](const char* name) { return MinfoField(image, name); };
+        ExpectRows({field("sector size"), c.total, field("reserved (boot) sectors"), field("hidden sectors"),
+                    field("cluster size"), field("sectors per track"), field("fats"), field("sectors per fat"),
+                    field("heads"), c.root, "nonremoveable", c.space});
     }
 }
 
@@ -199,7 +219,16 @@ TEST_F(DriveInfo, SectorsThatAreNoFatBootSectorShowWhatTheyHold) {
     struct Case {
         const char* name;
         int fill;  // -1: random bytes
-    } cases[] = {{"zeros", 0x00}, {"ones", 0xFF}, {"random", -1}};
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"zeros", 0x00, {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0 (0 sectors)", "nonremoveable", "0K (0)"}},
+        // The hidden-sector field has its top bit set: shown as 0.
+        {"ones", 0xFF, {"65535", "65535", "65535", "0", "255", "65535", "255", "65535", "65535", "65535 (4095.9375 sectors)",
+                        "nonremoveable", "4194176.00097656K (4294836225)"}},
+        // Bytes 11 to 35: 17 48 59 6E 2A DA 88 A7 E6 44 B0 7F 87 AC 00 4B 37 FA 06 13 BC 2C BF 45 38.
+        {"random", -1, {"18455", "17638", "10862", "0", "89", "172", "218", "34687", "14155", "42888 (2680.5 sectors)",
+                        "nonremoveable", "317880.166015625K (325509290)"}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes sector(512);
@@ -210,15 +239,7 @@ TEST_F(DriveInfo, SectorsThatAreNoFatBootSectorShowWhatTheyHold) {
         WriteFile(image, sector);
         s.config.Drive('D') = ImageDrive(image);
         Show('d');
-        std::vector<std::string> shown = ShownValues(DriveInfoRows(ReadBootParameters(s.Prog().Editor().page), "nonremoveable"));
-        ExpectRows(shown);
-        if (c.fill == 0) {
-            EXPECT_EQ(shown.back(), "0K (0)");
-        }
-        if (c.fill == 0xFF) {
-            EXPECT_EQ(shown[3], "0");  // the hidden-sector field has its top bit set
-            EXPECT_EQ(shown[9], "65535 (4095.9375 sectors)");
-        }
+        ExpectRows(c.rows);
     }
 }
 

@@ -38,11 +38,12 @@ TEST(ChooserEntry, LinesLaidOutInTheirColumns) {
         {{"MYDISK", 0x08, 0, Date(1995, 7, 8), 0}, "mydisk              0 07/08/95 00:00:00 "},
     };
     for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.found.name);
         ChooserEntry entry;
-        ASSERT_TRUE(MakeEntry(c.found, entry)) << c.found.name;
+        EXPECT_TRUE(MakeEntry(c.found, entry));
         std::string expected(c.line);
         expected.resize(40, ' ');
-        EXPECT_EQ(entry.line, expected) << c.found.name;
+        EXPECT_EQ(entry.line, expected);
         EXPECT_EQ(entry.attribute, c.found.attribute);
     }
     ChooserEntry dot;
@@ -51,9 +52,10 @@ TEST(ChooserEntry, LinesLaidOutInTheirColumns) {
 
 TEST(ChooserEntry, NamesComeBackFromTheirLines) {
     for (const char* name : {"readme.txt", "command", "TOOLS", "OLD.DIR", "..", "a.b", "longname.ext"}) {
+        SCOPED_TRACE(name);
         ChooserEntry entry;
         FoundEntry found{name, static_cast<std::uint8_t>(name[0] >= 'a' ? 0x20 : 0x10), 0, 0, 0};
-        ASSERT_TRUE(MakeEntry(found, entry));
+        EXPECT_TRUE(MakeEntry(found, entry));
         EXPECT_EQ(EntryName(entry.line), name);
     }
 }
@@ -218,6 +220,41 @@ TEST(FileChooser, RefusesToGoDeeperThanDosPathsReach) {
     EXPECT_EQ(s.Prog().Chooser().currentPath.size(), 3u + 14 * 8) << "and it can still go up";
 }
 
+// DOS takes a path of 128 bytes with its zero byte: the chooser enters a directory whose path
+// with "*.*" takes 127 and refuses one whose path takes one byte more.
+TEST(FileChooser, EntersADirectoryUpToTheLongestPatternDosTakes) {
+    std::string levels = "C:\\";
+    std::string host;
+    for (int i = 0; i < 14; ++i) {
+        levels += "LEVEL" + std::to_string(10 + i) + "\\";
+        host += "/LEVEL" + std::to_string(10 + i);
+    }
+    ASSERT_EQ(levels.size(), 115u);
+    struct Case {
+        const char* name;
+        int row;  // below ".." and the other
+        std::string path;
+        int beeps;
+    } cases[] = {
+        {"ABCDEFGH", 2, levels + "ABCDEFGH\\", 0},  // 124 bytes, 127 with "*.*"
+        {"ABCDEFG.I", 1, levels, 1},                  // 125: refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::filesystem::create_directories(s.HostDirectory() + host + "/ABCDEFGH");
+        std::filesystem::create_directories(s.HostDirectory() + host + "/ABCDEFG.I");
+        ChooserRun run;
+        EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 13) + Repeat("key Down\n", c.row) + "key Enter\n"), 3);
+        EXPECT_EQ(s.Prog().Chooser().currentPath, c.path);
+        auto trace = s.Trace();
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep"), c.beeps);
+        // Either way the directory shown is listed, ".." on top; lit when it was just entered.
+        bool entered = c.beeps == 0;
+        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("..                  0"), entered ? kLightGrey : kBlack, entered ? kBlack : kLightGrey));
+    }
+}
+
 TEST(FileChooser, StopsReadingAtTheTableAndShowsWhatItHas) {
     Scenario s;
     for (int i = 0; i < 2100; ++i) Touch(s.HostDirectory() + "/n" + std::to_string(10000 + i));
@@ -257,10 +294,11 @@ TEST(FileChooser, SwitchesDrivesThroughTheDrivePanel) {
     ChooserRun run;
     // Tab and a typed letter; the path bar and a click on D's button (column 0, row 3).
     for (const char* open : {"key Tab\ntype d\n", "click 100 40\nwait 3\nclick 280 147\n"}) {
-        EXPECT_EQ(run.Run(s, std::string("key Down\n") + open), 3) << open;
-        EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\") << open;
+        SCOPED_TRACE(open);
+        EXPECT_EQ(run.Run(s, std::string("key Down\n") + open), 3);
+        EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\");
         EXPECT_EQ(s.Prog().Chooser().selectedRow, 0);
-        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("SUB             <DIR>"), kLightGrey, kBlack)) << open;
+        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("SUB             <DIR>"), kLightGrey, kBlack));
         EXPECT_EQ(s.Pixel(300, 200), kBlack) << "the panel is erased";
     }
     // Cancelled, a missing drive typed, and a missing drive clicked then Esc: C: stays.

@@ -14,27 +14,38 @@ Bytes Pattern(std::size_t length) {
     return bytes;
 }
 
-TEST(FileEditorOnImage, EditedByteReachesTheImageAndTheVolumeStaysClean) {
-    for (const char* options : {"-F 12", "-F 16", "-F 32"}) {
-        ImageDirectory dir;
-        std::string image = options == std::string("-F 12") ? dir.MakeFloppy("disk.img")
-                                                             : dir.MakeFat("disk.img", options == std::string("-F 16") ? 16384 : 40960, options);
-        WriteFile(dir.Path("data.bin"), Pattern(3000));
-        ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(dir.Path("data.bin")) + " ::DATA.BIN"));
-        Scenario s;
-        s.config.Drive('C') = {platform::DriveConfig::Kind::Image, image, false, 0, false};
-        // Edit, File picks row 0; page 2, row 2, column 3 becomes $AB; Write, Cont.
-        EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Enter\nkey PgDn\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n"), 3)
-            << options;
-        EXPECT_EQ(s.Prog().Chooser().chosenName, "data.bin") << options;
-        EXPECT_FALSE(s.Prog().Editor().modifiedFlag) << options;
-        ASSERT_TRUE(Shell("mtype -i " + Quoted(image) + " ::DATA.BIN > " + Quoted(dir.Path("back.bin"))));
-        Bytes expected = Pattern(3000);
-        expected[512 + 35] = 0xAB;
-        EXPECT_EQ(ReadFile(dir.Path("back.bin")), expected) << options;
-        EXPECT_TRUE(FsckClean(image)) << options;
-    }
+struct Volume {
+    const char* name;
+    std::uint32_t kilobytes;
+    const char* options;
+};
+
+void PrintTo(const Volume& v, std::ostream* out) { *out << v.name; }
+
+class FileEditorOnEachFat : public ::testing::TestWithParam<Volume> {};
+
+TEST_P(FileEditorOnEachFat, EditedByteReachesTheImageAndTheVolumeStaysClean) {
+    ImageDirectory dir;
+    std::string image = dir.MakeFat("disk.img", GetParam().kilobytes, GetParam().options);
+    WriteFile(dir.Path("data.bin"), Pattern(3000));
+    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(dir.Path("data.bin")) + " ::DATA.BIN"));
+    Scenario s;
+    s.config.Drive('C') = {platform::DriveConfig::Kind::Image, image, false, 0, false};
+    // Edit, File picks row 0; page 2, row 2, column 3 becomes $AB; Write, Cont.
+    EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Enter\nkey PgDn\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n"), 3);
+    EXPECT_EQ(s.Prog().Chooser().chosenName, "data.bin");
+    EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
+    ASSERT_TRUE(Shell("mtype -i " + Quoted(image) + " ::DATA.BIN > " + Quoted(dir.Path("back.bin"))));
+    Bytes expected = Pattern(3000);
+    expected[512 + 35] = 0xAB;
+    EXPECT_EQ(ReadFile(dir.Path("back.bin")), expected);
+    EXPECT_TRUE(FsckClean(image));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FileEditorOnEachFat,
+                         ::testing::Values(Volume{"Fat12", 1440, "-F 12"}, Volume{"Fat16", 16384, "-F 16"},
+                                           Volume{"Fat32", 40960, "-F 32"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Made shorter from outside while its last page is shown (Print runs the command that does it):
 // Write answers as on a host directory and leaves the file and the volume alone.

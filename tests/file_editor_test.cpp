@@ -188,7 +188,7 @@ TEST(FileEditor, AbortedWriteKeepsTheEditsAndLeavesTheFile) {
     EXPECT_EQ(Beeps(s), 0);
 }
 
-TEST(FileEditor, AReadOnlyFileIsRefusedAtWrite) {
+TEST(FileEditor, AReadOnlyFileIsRefusedAtWriteAndNoUnsavedWorkIsLeft) {
     Scenario s;
     std::string path = s.HostDirectory() + "/locked.txt";
     WriteFile(path, Pattern(100));
@@ -199,15 +199,6 @@ TEST(FileEditor, AReadOnlyFileIsRefusedAtWrite) {
     // The window stays behind the box until the next command.
     EXPECT_TRUE(s.TextIs(132, 18, "File Editor", kYellow, kBlack));
     EXPECT_FALSE(s.TextIs(10, 69, "locked  .txt      100 ", kBlack, kLightGrey));
-}
-
-TEST(FileEditor, AFailedWriteLeavesNoUnsavedWorkBehind) {
-    Scenario s;
-    std::string path = s.HostDirectory() + "/locked.txt";
-    WriteFile(path, Pattern(100));
-    ::chmod(path.c_str(), 0444);
-    EXPECT_EQ(s.Run(std::string(kOpen) + "click 84 35\ntype 9\nkey Enter\nkey w\nkey c\nkey Enter\n"), 3);
-    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #5|Access denied" "_OK!" -> 1)"));
     // Back at the menu the lost edits must not make closing the window ask about them.
     EXPECT_FALSE(s.Prog().Screen().UnsavedWork());
 }
@@ -244,23 +235,22 @@ TEST(FileEditor, AfterAnErrorItOpensAgainAndNoHandleIsLeft) {
     EXPECT_EQ(ReadFile(s.HostDirectory() + "/b.txt"), expected);
 }
 
+// A file of zero bytes: the box shows in front of the empty window, and once answered the work
+// area is cleared. No file chosen is told too.
 TEST(FileEditor, ZeroBytesAndNoChoice) {
-    Scenario s;
-    WriteFile(s.HostDirectory() + "/empty.dat", "");
-    EXPECT_EQ(s.Run(std::string(kOpen) + "key Enter\n"), 3);
-    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||File has zero bytes!" "_Abort" -> 1)"));
-    EXPECT_EQ(s.Pixel(300, 200), kBlack) << "the work area is cleared";
-    EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Esc\nkey Enter\n"), 3);
-    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||No file chosen!" "Abort" -> 1)"));
-    EXPECT_EQ(Beeps(s), 1);
-}
-
-TEST(FileEditor, TheZeroLengthBoxShowsTheEmptyWindowBehindIt) {
     Scenario s;
     WriteFile(s.HostDirectory() + "/empty.dat", "");
     EXPECT_EQ(s.Run(kOpen), 3);  // the script ends while the box waits
     EXPECT_TRUE(s.TextIs(132, 18, "File Editor", kYellow, kBlack));
     EXPECT_FALSE(s.TextTopIs(8, 42, "00000000", kRed, kLightGrey, 12));
+
+    EXPECT_EQ(s.Run(std::string(kOpen) + "key Enter\n"), 3);
+    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||File has zero bytes!" "_Abort" -> 1)"));
+    EXPECT_EQ(s.Pixel(300, 200), kBlack) << "the work area is cleared";
+
+    EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Esc\nkey Enter\n"), 3);
+    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||No file chosen!" "Abort" -> 1)"));
+    EXPECT_EQ(Beeps(s), 1);
 }
 
 // Files of 2 GiB or more cannot be held in the editor's signed 32-bit length.

@@ -22,11 +22,14 @@ TEST(LaunchOptionsTest, Scale) {
         {{"--headless", "--script", "x", "--scale", "2"}, 2, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
         OptionsOutcome outcome = ParseOptions(c.arguments, "/");
-        EXPECT_EQ(outcome.exitCode, c.exitCode) << testing::PrintToString(c.arguments) << ": " << outcome.message;
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.message;
         if (c.exitCode == 0) {
-            ASSERT_TRUE(outcome.options);
-            EXPECT_EQ(outcome.options->scale, c.scale);
+            EXPECT_TRUE(outcome.options);
+            if (outcome.options) {
+                EXPECT_EQ(outcome.options->scale, c.scale);
+            }
         } else {
             EXPECT_FALSE(outcome.options);
             EXPECT_NE(outcome.message.find("--scale"), std::string::npos) << outcome.message;

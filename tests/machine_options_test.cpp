@@ -39,7 +39,11 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--com", "0"}, [](const MachineConfig& m) { EXPECT_EQ(m.serialPorts, 0); }},
         {{"--com", "4"}, [](const MachineConfig& m) { EXPECT_EQ(m.serialPorts, 4); }},
         {{"--dos", "5.00", "--dos-high", "--dos-rom"},
-         [](const MachineConfig& m) { EXPECT_TRUE(m.dosHigh && m.dosInRom && m.dosMajor == 5); }},
+         [](const MachineConfig& m) {
+             EXPECT_TRUE(m.dosHigh);
+             EXPECT_TRUE(m.dosInRom);
+             EXPECT_EQ(m.dosMajor, 5);
+         }},
         {{"--boot-drive", "a"}, [](const MachineConfig& m) { EXPECT_EQ(m.bootDrive, 'A'); }},
         {{"--boot-drive", "C:"}, [](const MachineConfig& m) { EXPECT_EQ(m.bootDrive, 'C'); }},
         {{"--xms", "1024", "--xms-version", "2.00"},
@@ -65,9 +69,10 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--lpt2-status", "010"}, [](const MachineConfig& m) { EXPECT_EQ(m.printers[1].fixedStatus, 0x10); }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         OptionsOutcome outcome = ParseOptions(c.arguments, "/");
-        ASSERT_TRUE(outcome.options) << ::testing::PrintToString(c.arguments) << ": " << outcome.message;
-        c.check(outcome.options->machine);
+        EXPECT_TRUE(outcome.options) << outcome.message;
+        if (outcome.options) c.check(outcome.options->machine);
     }
 }
 

@@ -19,6 +19,7 @@ std::string Goto(const std::string& address) { return "key g\ntype " + address +
 
 TEST(MemoryEditor, OpensAtZeroByMenuAndByKey) {
     for (const char* open : {"click 600 400\nkey m\n", "click 600 400\nkey F1\nkey Right\nkey Enter\n"}) {
+        SCOPED_TRACE(open);
         Scenario s;
         EXPECT_EQ(s.Run(open), 3);
         EXPECT_TRUE(s.TextIs(72, 18, "Conventional Memory Editor", kYellow, kBlack));
@@ -96,29 +97,32 @@ TEST(MemoryEditor, DiscardingWithYesLeavesMemoryAlone) {
     EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
 }
 
-TEST(MemoryEditor, RefusedEntriesChangeNothing) {
+// Entries on byte 1 of the page at 0 (10h, of vector 0 at F000:1000), so a refused entry that
+// stored 00 or anything else shows.
+TEST(MemoryEditor, ByteValuesInRangeAreStoredAndTheRestRefused) {
+    const std::string outOfRange = R"(alert 3 1 "Ravelton v2.7||Out of Range ..." "Abort" -> 1)";
+    const std::string notNumeric = R"(alert 3 1 "Ravelton v2.7||Input Error, not numeric!" "Abort" -> 1)";
+    constexpr int kKept = -1;
     struct Entry {
         const char* typed;
-        const char* alert;  // empty: no alert
-        bool changes;
+        std::string alert;  // empty: no alert
+        int stored;         // the byte afterwards, or kKept
     } entries[] = {
-        {"300", R"(alert 3 1 "Ravelton v2.7||Out of Range ..." "Abort" -> 1)", false},
-        {"FF", R"(alert 3 1 "Ravelton v2.7||Input Error, not numeric!" "Abort" -> 1)", false},
-        {"", "", false},
-        {"1E2", "", true},
+        {"300", outOfRange, kKept}, {"256", outOfRange, kKept}, {"255", "", 0xFF}, {"0", "", 0x00},
+        {"FF", notNumeric, kKept},  {"", "", kKept},            {"1E2", "", 100},
     };
     for (const Entry& e : entries) {
+        SCOPED_TRACE(std::string("typed \"") + e.typed + "\"");
         Scenario s;
         std::string typed = *e.typed ? std::string("type ") + e.typed + "\n" : "";
-        std::string answer = *e.alert ? "key Enter\n" : "";
-        EXPECT_EQ(s.Run(std::string(kOpen) + "click 84 35\n" + typed + "key Enter\n" + answer), 3) << e.typed;
-        EXPECT_EQ(s.Prog().Editor().modifiedFlag, e.changes) << e.typed;
-        if (e.changes) {
-            EXPECT_EQ(s.Prog().Editor().page[0], 100);
+        std::string answer = e.alert.empty() ? "" : "key Enter\n";
+        EXPECT_EQ(s.Run(std::string(kOpen) + "click 108 35\n" + typed + "key Enter\n" + answer), 3);
+        EXPECT_EQ(s.Prog().Editor().page[1], e.stored == kKept ? 0x10 : e.stored);
+        EXPECT_EQ(s.Prog().Editor().modifiedFlag, e.stored != kKept);
+        if (!e.alert.empty()) {
+            EXPECT_TRUE(s.TraceHas(e.alert));
         }
-        if (*e.alert) {
-            EXPECT_TRUE(s.TraceHas(e.alert)) << e.typed;
-        }
+        EXPECT_EQ(Beeps(s), e.alert.empty() ? 0 : 1);
     }
 }
 
@@ -140,9 +144,10 @@ TEST(MemoryEditor, ConvertShowsBothDirections) {
         {"124", "alert 1 1 \"Ravelton v2.7||DECimal to HEX||124 = $7C (\\\\|) \" \"OK!\" -> 1"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         Scenario s;
         EXPECT_EQ(s.Run(std::string(kOpen) + "key c\ntype " + c.typed + "\nkey Enter\nkey Enter\n"), 3);
-        EXPECT_TRUE(s.TraceHas(c.alert)) << c.typed << "\n" << s.Trace().back();
+        EXPECT_TRUE(s.TraceHas(c.alert)) << s.Trace().back();
     }
 }
 
@@ -161,6 +166,7 @@ TEST(MemoryEditor, WritingMemoryChangesTheMachine) {
 
 TEST(MemoryEditor, HighMemoryWrapsWithoutExtendedMemory) {
     for (std::uint32_t xms : {0u, 15360u}) {
+        SCOPED_TRACE("xms " + std::to_string(xms));
         Scenario s;
         s.config.xmsKilobytes = xms;
         EXPECT_EQ(s.Run(std::string(kOpen) + Goto("100000")), 3);

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/program.h"
@@ -25,7 +24,9 @@ const std::string kOpenAt12340 = "click 600 400\nkey m\nkey g\ntype 12340\nkey E
 
 TEST(PrintDump, MemoryPageReachesTheFileWhole) {
     Scenario s;
-    EXPECT_EQ(s.Run(kOpenAt12340 + "key p\n", [](Program& p) {
+    // Printed at 10:20:31.5: the chirps of the About screen and of the Goto entry take nine ticks
+    // each, and nine more are waited, 27 of 18.2 a second after 10:20:30.
+    EXPECT_EQ(s.Run(kOpenAt12340 + "wait 9\nkey p\n", [](Program& p) {
         // The page at 12340h holds 00h..FFh twice.
         for (std::uint32_t i = 0; i < 512; ++i) p.Pc().WriteMemory(0x12340 + i, static_cast<std::uint8_t>(i));
         p.Run();
@@ -36,7 +37,7 @@ TEST(PrintDump, MemoryPageReachesTheFileWhole) {
     std::size_t headerEnd = printed.find("\r\n\r\n");
     ASSERT_NE(headerEnd, std::string::npos);
     std::string header = printed.substr(setUp.size(), headerEnd - setUp.size());
-    EXPECT_TRUE(std::regex_match(header, std::regex(R"(Memory Dump    \(Offset: 74560\)    07/08/1995    10:2\d:\d\d)"))) << header;
+    EXPECT_EQ(header, "Memory Dump    (Offset: 74560)    07/08/1995    10:20:31");
     std::string body = printed.substr(headerEnd + 4);
     ASSERT_EQ(body.size(), 32 * 76 + 4u);
     EXPECT_EQ(body.substr(0, 76),

@@ -79,13 +79,17 @@ TEST(ScriptTest, GoodLines) {
         {"shot   x.PNG  ", Shot("x.PNG")},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         const auto result = ParseScript(c.text);
         const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
-        ASSERT_TRUE(lines) << c.text << ": " << std::get<ScriptError>(result).message;
+        if (!lines) {
+            ADD_FAILURE() << std::get<ScriptError>(result).message;
+            continue;
+        }
         ScriptLine expected = c.line;
         expected.lineNumber = 1;
-        ASSERT_EQ(lines->size(), 1u) << c.text;
-        EXPECT_TRUE(lines->front() == expected) << c.text;
+        EXPECT_EQ(lines->size(), 1u);
+        EXPECT_TRUE(!lines->empty() && lines->front() == expected);
     }
 }
 
@@ -138,11 +142,15 @@ TEST(ScriptTest, BadLines) {
         {"#" + std::string(kMaxScriptLineBytes, '#'), 1, "line 1: longer than 1048576 bytes"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         const auto result = ParseScript(c.text);
         const auto* error = std::get_if<ScriptError>(&result);
-        ASSERT_TRUE(error) << c.text;
-        EXPECT_EQ(error->lineNumber, c.lineNumber) << c.text;
-        EXPECT_EQ(error->message, c.message) << c.text;
+        if (!error) {
+            ADD_FAILURE() << "accepted";
+            continue;
+        }
+        EXPECT_EQ(error->lineNumber, c.lineNumber);
+        EXPECT_EQ(error->message, c.message);
     }
 }
 

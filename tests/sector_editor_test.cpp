@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Walk{"StepDownButton", "click 628 300\n", 10, "(FAT)"},
                       Walk{"StepUpButtonWraps", Goto("5") + "click 628 100\n", kFloppySectors - 1, "(Data)"},
                       Walk{"RowButtons", "click 628 398\nclick 628 398\nclick 628 44\n", 1, "(FAT)"},
-                      Walk{"GotoHex", Goto("$1F"), 31, "(Root)"}),
+                      Walk{"GotoHex", Goto("$1F"), 31, "(Root)"},
+                      Walk{"GotoTheLastSector", Goto("2879"), kFloppySectors - 1, "(Data)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectorEditor, GotoOutOfRangeOrEmptyRereadsTheSector) {
@@ -119,6 +120,7 @@ TEST_F(SectorEditor, GotoOutOfRangeOrEmptyRereadsTheSector) {
         bool refused;
     } cases[] = {{"type 2880\nkey Enter\nkey Enter\n", true}, {"key Enter\n", false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
         EXPECT_EQ(s.Run(kOpenA + Goto("19") + edit + "key g\nkey y\n" + c.answer), 3);
         EXPECT_TRUE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||DATA has been modified!|Continue anyways?" "_Yes|_No" -> 1)"));
         EXPECT_EQ(s.TraceHas(outOfRange), c.refused);
@@ -318,27 +320,30 @@ TEST(SectorAccess, RegisterFormByDriveLetter) {
     }), 0);
 }
 
-// Random boot sectors: the regions stay in order and nothing overflows (the sanitizers watch).
-TEST(VolumeLayout, RandomBootSectors) {
+// Random boot sectors: the regions stay in order, and the sanitizers of the debug build see
+// that nothing overflows.
+TEST(VolumeLayout, RandomBootSectorsKeepTheRegionsInOrderUnderTheSanitizers) {
     std::mt19937 random(1995);
     for (int n = 0; n < 20000; ++n) {
+        SCOPED_TRACE("sector " + std::to_string(n));
         std::array<std::uint8_t, 512> sector{};
         for (auto& b : sector) b = static_cast<std::uint8_t>(random());
         BootParameters boot = ReadBootParameters(sector);
         VolumeLayout layout(boot);
-        ASSERT_GE(layout.totalSectors, 0);
-        ASSERT_LE(layout.reservedSectors, layout.rootStart);
-        ASSERT_LE(layout.rootStart, layout.dataStart);
-        ASSERT_EQ(DriveInfoRows(boot, "nonremoveable").size(), 12u);
+        EXPECT_GE(layout.totalSectors, 0);
+        EXPECT_LE(layout.reservedSectors, layout.rootStart);
+        EXPECT_LE(layout.rootStart, layout.dataStart);
+        EXPECT_EQ(DriveInfoRows(boot, "nonremoveable").size(), 12u);
     }
 }
 
 // The editor on random boot sectors of a small image: it browses, or reports a failed read
-// and ends, but never crashes or hangs.
-TEST(SectorEditorRandomBootSector, BrowsesOrReports) {
+// and ends, but never hangs, nor, as the sanitizers of the debug build see, goes astray.
+TEST(SectorEditorRandomBootSector, BrowsesOrReportsUnderTheSanitizers) {
     ImageDirectory dir;
     std::mt19937 random(42);
     for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE("sector " + std::to_string(n));
         Bytes image(200 * 512);
         for (std::size_t i = 0; i < 512; ++i) image[i] = static_cast<std::uint8_t>(random());
         image[510] = image[511] = 0;

@@ -48,7 +48,10 @@ const ServiceCase kCases[] = {
     {"EgaHasNoDisplayCombination", [](MachineConfig& m) { m.video = VideoAdapter::Ega; }, 0x10, Ax(0x1A00, 0x1111),
      [](const Registers& r) { EXPECT_EQ(r.ax, 0x1A00); EXPECT_EQ(r.bx, 0x1111); }},
     {"EgaAnswersEgaInformation", [](MachineConfig& m) { m.video = VideoAdapter::Ega; }, 0x10, Ax(0x1200, 0x0010),
-     [](const Registers& r) { EXPECT_NE(r.bl(), 0x10); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.bh(), 0x00);  // colour
+         EXPECT_EQ(r.bl(), 0x03);  // 256 KB
+     }},
     {"CgaIgnoresEgaInformation", [](MachineConfig& m) { m.video = VideoAdapter::Cga; }, 0x10, Ax(0x1200, 0x0010),
      [](const Registers& r) { EXPECT_EQ(r.bl(), 0x10); }},
     {"ReadDacRegister", nullptr, 0x10, Ax(0x1015, 14),
@@ -66,8 +69,9 @@ const ServiceCase kCases[] = {
      [](const Registers& r) {
          EXPECT_TRUE(r.carry());
          EXPECT_EQ(r.ax, 8);
-         EXPECT_GT(r.bx, 0x6000);  // well over 384 KB free, as on a PC with DOS loaded high
-         EXPECT_LT(r.bx, 0x9000);
+         // The free block's MCB at 2E22h follows the first at 0D00h, the system's 255 paragraphs,
+         // the environment's 32 and the program's 8192; it reaches 9FFFh: 455 KB free.
+         EXPECT_EQ(r.bx, 0x9FFF - 0x2E22);
      }},
     {"DefaultDriveIsC", nullptr, 0x21, Ax(0x1900), [](const Registers& r) { EXPECT_EQ(r.al(), 2); }},
     {"SelectMissingDriveKeepsDefault", nullptr, 0x21, Ax(0x0E00, 0, 0x0005),
@@ -131,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Services, ::testing::ValuesIn(kCases),
 
 TEST(XmsDriver, FarCallOfTheEntryPoint) {
     for (std::uint32_t inUse : {0u, 15360u}) {
+        SCOPED_TRACE("in use " + std::to_string(inUse));
         MachineConfig config = MachineConfig::Default("/tmp");
         config.xmsInUseKilobytes = inUse;
         HeadlessFrontend frontend({});

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/program.h"
 #include "platform/dos/dos_state.h"
 #include "platform/screen/screen_layer.h"
+#include "tests/disk_images.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
 
@@ -53,6 +56,72 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitKeys,
                                            ExitCase{"MenuByMouse", "click 20 10\nclick 40 85\n"},
                                            ExitCase{"MenuByDrag", "press 20 10\nmove 40 85\nrelease\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every item of the menu bar, picked through the menu, runs its own command: each row names what
+// only that command shows. The titles are clicked at x 24, 80 and 136; the items' rows are 16
+// pixels from y 23, with 8 for a separator.
+struct MenuItem {
+    const char* name;
+    int titleX, itemY;
+    const char* keys;  // the same item from F1 with the arrows and Enter
+    const char* then;  // what the user does in the command before the script ends
+    std::function<bool(Scenario&)> shows;
+    int exitCode;
+};
+
+void PrintTo(const MenuItem& item, std::ostream* out) { *out << item.name; }
+
+class MenuItems : public ::testing::TestWithParam<MenuItem> {
+protected:
+    // A floppy in A: for the drive commands and a help file for Help.
+    void SetUp() override {
+        s.config.Drive('A') = ImageDrive(dir.MakeFloppy("a.img"), 0, false, true);
+        s.config.shell = "/bin/sh";
+        std::ofstream(s.HostDirectory() + "/ravelton.doc", std::ios::binary) << "help\r\nend\r\n";
+    }
+    ImageDirectory dir;
+    Scenario s;
+};
+
+TEST_P(MenuItems, RunTheirOwnCommand) {
+    const MenuItem& item = GetParam();
+    const std::string byMouse = "click " + std::to_string(item.titleX) + " 10\nclick " +
+                                std::to_string(item.titleX + 16) + " " + std::to_string(item.itemY) + "\n";
+    for (const std::string& pick : {byMouse, std::string(item.keys)}) {
+        SCOPED_TRACE(pick);
+        EXPECT_EQ(s.Run(kPastAbout + pick + item.then), item.exitCode);
+        EXPECT_TRUE(item.shows(s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuItems,
+    ::testing::Values(
+        MenuItem{"System", 24, 30, "key F1\nkey Enter\n", "wait 2\n",
+                 [](Scenario& s) { return s.TextIs(176, 64, "6.22 (running from RAM in conventional memory)", kYellow, kBlack); },
+                 3},
+        MenuItem{"Program", 24, 46, "key F1\nkey Down\nkey Enter\n", "",
+                 [](Scenario& s) { return s.TextIs(105 - 4 * 12, 30, "Program Info", kRed, kBlack); }, 3},
+        MenuItem{"Drive", 24, 62, "key F1\nkey Down\nkey Down\nkey Enter\n", "type a\nkey c\n",
+                 [](Scenario& s) {  // the first rows of the floppy's information
+                     return s.TextIs(224, 64, "512", kYellow, kBlack) && s.TextIs(224, 80, "2880", kYellow, kBlack);
+                 },
+                 3},
+        MenuItem{"Exit", 24, 85, "key F1\nkey Up\nkey Enter\n", "",
+                 [](Scenario& s) { return s.Trace().back() == "exit 0"; }, 0},
+        MenuItem{"Memory", 80, 30, "key F1\nkey Right\nkey Enter\n", "",
+                 [](Scenario& s) { return s.TextIs(72, 18, "Conventional Memory Editor", kYellow, kBlack); }, 3},
+        MenuItem{"File", 80, 46, "key F1\nkey Right\nkey Down\nkey Enter\n", "",
+                 [](Scenario& s) { return s.TextIs(105 - 4 * 11, 30, "Edit a File", kRed, kBlack); }, 3},
+        MenuItem{"Sector", 80, 62, "key F1\nkey Right\nkey Down\nkey Down\nkey Enter\n", "type a\nkey c\n",
+                 [](Scenario& s) { return s.TextIs(176 - 4 * 13, 18, "Sector Editor", kYellow, kBlack); }, 3},
+        MenuItem{"Help", 136, 30, "key F1\nkey Left\nkey Enter\n", "",
+                 [](Scenario& s) { return s.TextIs(236, 38, "Ravelton v2.7 for DOS", kWhite, kBlue, 16, true); }, 3},
+        MenuItem{"CmdLine", 136, 46, "key F1\nkey Left\nkey Down\nkey Enter\n", "type EXIT\nkey Enter\nwait 1\n",
+                 [](Scenario& s) { return s.TraceHas(R"(exec "C:\\COMMAND.COM" "/c " -> 0)"); }, 3},
+        MenuItem{"About", 136, 70, "key F1\nkey Left\nkey Up\nkey Enter\n", "",
+                 [](Scenario& s) { return s.TextIs(224, 126, "[a multi-purpose editor]", kBlack, kLightGrey, 14); }, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellScenario, KeysOutsideTheTablesBeep) {
     Scenario s;
@@ -140,6 +209,7 @@ TEST(ShellScenario, CurrentPathOfASubdirectoryEndsInOneBackslash) {
 
 TEST(ShellScenario, MemoryFiguresOfStartUp) {
     for (std::uint32_t ems : {4096u, 0u}) {
+        SCOPED_TRACE(ems);
         Scenario s;
         s.config.emsKilobytes = ems;
         ProgramValues values;
@@ -148,8 +218,7 @@ TEST(ShellScenario, MemoryFiguresOfStartUp) {
             values = p.Values();
         });
         EXPECT_EQ(values.emsBytes, ems * 1024.0);
-        EXPECT_GT(values.bufferBytes, 400.0 * 1024);
-        EXPECT_EQ(static_cast<long>(values.bufferBytes) % 16, 0);
+        EXPECT_EQ(values.bufferBytes, 29149 * 16.0);  // DOS's largest free block, in paragraphs
     }
 }
 
@@ -173,20 +242,19 @@ TEST(ShellScenario, ExitSelectsTheStartDriveAgain) {
 
 TEST(ShellScenario, DispatchClearsTheFlagsAndBeepsAtUnknownCodes) {
     Scenario s;
-    bool exitAfterUnknown = true, modifiedAfterUnknown = true;
     s.Run("wait 1\n", [&](Program& p) {
+        int beeps = 0;
         for (std::int32_t code : {0, 4, 6, 17, 18, 0x1F00, 0x10000, 0x11000}) {
+            SCOPED_TRACE(code);
             p.Values().exitRequested = true;
             p.Editor().modifiedFlag = true;
             p.Values().commandCode = code;
             p.DispatchCommand();
-            exitAfterUnknown = exitAfterUnknown && p.Values().exitRequested;
-            modifiedAfterUnknown = modifiedAfterUnknown && p.Editor().modifiedFlag;
+            EXPECT_FALSE(p.Values().exitRequested);
+            EXPECT_FALSE(p.Editor().modifiedFlag);
+            EXPECT_EQ(Without(s.Trace(), "chirp"), std::vector<std::string>(static_cast<std::size_t>(++beeps), "beep"));
         }
     });
-    EXPECT_FALSE(exitAfterUnknown);
-    EXPECT_FALSE(modifiedAfterUnknown);
-    EXPECT_EQ(Without(s.Trace(), "chirp").size(), 8u);  // one beep each
 }
 
 }  // namespace

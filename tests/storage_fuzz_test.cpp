@@ -1,7 +1,8 @@
 // Random mutations of boot sectors, partition tables and FATs: attaching the disk, reading
-// its sectors and walking FAT chains must end with a result or a reason, never a crash or a
-// hang. RAVELTON_FUZZ_ITERATIONS and RAVELTON_FUZZ_SEED run it longer or elsewhere by hand;
-// RAVELTON_FUZZ_VERBOSE=1 prints each case, to turn one that crashes into a row below.
+// its sectors and walking FAT chains must end with a result or a reason, never a hang, nor a
+// stray read or write, which the sanitizers of the debug build catch. RAVELTON_FUZZ_ITERATIONS
+// and RAVELTON_FUZZ_SEED run it longer or elsewhere by hand; RAVELTON_FUZZ_VERBOSE=1 prints each
+// case, to turn one that crashes into a row below.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -148,14 +149,14 @@ protected:
 ImageDirectory* StorageFuzz::dir_ = nullptr;
 std::vector<Seed>* StorageFuzz::seeds_ = nullptr;
 
-TEST_F(StorageFuzz, FoundCasesStayHarmless) {
+TEST_F(StorageFuzz, FoundCasesStayHarmlessUnderTheSanitizers) {
     for (const Found& f : kFound) {
         SCOPED_TRACE(Describe(f.seed, f.partition, f.mutations));
         UseAttached(Mutated(Named(f.seed), f.mutations), f.partition);
     }
 }
 
-TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReason) {
+TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReasonUnderTheSanitizers) {
     auto number = [](const char* name, std::uint64_t otherwise) {
         const char* text = std::getenv(name);
         return text ? std::strtoull(text, nullptr, 0) : otherwise;
@@ -183,7 +184,6 @@ TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReason) {
         if (verbose) std::cerr << described << '\n';
         SCOPED_TRACE("iteration " + std::to_string(i) + " of seed " + std::to_string(seedValue) + ": " + described);
         UseAttached(Mutated(seed, mutations), partition);
-        if (HasFailure()) return;
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/program.h"
 #include "platform/screen/screen_layer.h"
-#include "sysinfo/system_texts.h"
 #include "tests/glyph_pixels.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
@@ -60,7 +59,7 @@ TEST(SystemInfoScenario, TheDefaultMachine) {
         {176, "EGA/VGA"},
         {192, "serial\x1A" "2    parallel\x1A" "1    game\x1AYes"},
         {208, "640K"},
-        {224, FreeMemoryText(s.Prog().Values().bufferBytes)},
+        {224, "455K [466384 bytes]"},  // DOS's largest free block: 29149 paragraphs
         {240, "v4.0  [4096K  (unused: 4096K)]"},
         {256, "v3.00 [15360K  (unused: 15360K)]"},
         {272, "PS/2 [v8.26], IRQ:PS/2 system w/2 buttons"},
@@ -71,7 +70,6 @@ TEST(SystemInfoScenario, TheDefaultMachine) {
         {320, "OK to install"}, {336, "not installed"}, {352, "not installed"},
         {368, "not installed"}, {384, "not installed"},
     });
-    EXPECT_NE(FreeMemoryText(s.Prog().Values().bufferBytes).find("K ["), std::string::npos);
     EXPECT_EQ(s.Prog().Values().mouseButtons, 2);
     EXPECT_TRUE(s.TextIs(460, 32, "07/08/1995", kRed, kBlack));
     EXPECT_TRUE(s.TraceHas("chirp"));
@@ -127,16 +125,20 @@ TEST(SystemInfoScenario, ResidentExtensionsAndAnOddSetUp) {
     ExpectRows(s, 504, {{320, "installed"}, {336, "installed"}, {352, "v6.22"}, {368, "installed"}, {384, "installed"}});
 }
 
+// The clock starts at 10:20:30. The chirps of the About screen and of this one take nine ticks
+// each, the script's wait its ticks, and the run ends a second after the script's last line:
+// the clock shows 10:20:30 + 1 s + (18 + N) / 18.2 s.
 TEST(SystemInfoScenario, TheClockRunsWhileItWaits) {
-    std::string shown[2];
-    const char* waits[2] = {"wait 2\n", "wait 60\n"};
-    for (int i = 0; i < 2; ++i) {
+    struct Case {
+        int ticks;
+        const char* shown;
+    } cases[] = {{10, "10:20:32"}, {60, "10:20:35"}};  // 2.5 s and 5.3 s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
         Scenario s;
-        ASSERT_EQ(s.Run(std::string("click 600 400\nkey Alt+y\n") + waits[i]), 3);
-        shown[i] = s.Prog().Screen().TimeText();
-        EXPECT_TRUE(s.TextIs(560, 32, shown[i], kRed, kBlack)) << shown[i];
+        ASSERT_EQ(s.Run("click 600 400\nkey Alt+y\nwait " + std::to_string(c.ticks) + "\n"), 3);
+        EXPECT_TRUE(s.TextIs(560, 32, c.shown, kRed, kBlack));
     }
-    EXPECT_NE(shown[0], shown[1]);
 }
 
 TEST(SystemInfoScenario, AKeyEndsItAndIsConsumed) {

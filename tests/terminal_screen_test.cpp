@@ -1,6 +1,7 @@
 // The shell's terminal: what BIOS keys send, and how the host's output lands in the text screen.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "platform/shell/shell_environment.h"
@@ -94,11 +95,12 @@ TEST(TypedLine, KnowsAnExitOnlyWhenTheLineIsKnown) {
         {typed("EXIT 2"), false, false},
         {join(join(typed("EXIT"), {0x1C0D}), typed("ls")), false, false},  // a new line after Enter
     };
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i + 1));
         TypedLine line;
-        for (std::uint16_t key : c.keys) line.Key(key);
-        EXPECT_EQ(line.IsExit(), c.exit);
-        EXPECT_EQ(line.IsLowerCaseExit(), c.lowerCase);
+        for (std::uint16_t key : cases[i].keys) line.Key(key);
+        EXPECT_EQ(line.IsExit(), cases[i].exit);
+        EXPECT_EQ(line.IsLowerCaseExit(), cases[i].lowerCase);
     }
 }
 

@@ -18,6 +18,7 @@ namespace ravelton::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScreenImage;
 using testing::XvfbDisplay;
 
 class SdlFrontendTest : public ::testing::Test {
@@ -85,15 +86,23 @@ TEST_F(SdlFrontendTest, TheTextScreenSitsInTheMiddleOfThe640x480Area) {
     frontend_->Present({640, 400, text});
     // Rows of the window and the colour each must have.
     const std::pair<int, std::uint32_t> rows[] = {{0, 0}, {39, 0}, {40, kWhite}, {41, kBlue}, {439, kBlue}, {440, 0}, {479, 0}};
-    bool shown = false;
-    for (auto end = std::chrono::steady_clock::now() + 5s; !shown && std::chrono::steady_clock::now() < end;) {
-        frontend_->NextEvent(frontend_->Now() + 20'000);  // lets the window take its expose events
-        auto screen = display_->Screen();
-        shown = screen.has_value();
+    auto wrong = [&](const ScreenImage& screen) {
+        int count = 0;
         for (auto [row, colour] : rows)
-            for (int x : {0, 320, 639}) shown = shown && screen->At(left_ + x, top_ + row) == colour;
+            for (int x : {0, 320, 639}) count += screen.At(left_ + x, top_ + row) != colour;
+        return count;
+    };
+    // Until the window shows it, at most a few seconds; then each point is checked on its own.
+    std::optional<ScreenImage> screen;
+    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+        frontend_->NextEvent(frontend_->Now() + 20'000);  // lets the window take its expose events
+        screen = display_->Screen();
+        if (screen && wrong(*screen) == 0) break;
     }
-    EXPECT_TRUE(shown);
+    ASSERT_TRUE(screen) << "no picture of the display";
+    for (auto [row, colour] : rows)
+        for (int x : {0, 320, 639})
+            EXPECT_EQ(screen->At(left_ + x, top_ + row), colour) << "row " << row << ", x " << x;
 }
 
 TEST_F(SdlFrontendTest, KeysComeWithTheShiftStateOfTheRealModifiers) {
