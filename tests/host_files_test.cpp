@@ -1,6 +1,12 @@
 // DOS file services over a host directory: names, listings, handles and confinement.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,6 +287,48 @@ TEST_P(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
 
 namespace ravelton::platform {
 namespace {
+
+// Some container filters answer openat2 with EPERM instead of ENOSYS: the drive then confines by
+// walking the path, so files still open and nothing outside is reached. The filter goes into a
+// child process, which reports back through its exit code.
+TEST_P(HostFiles, AFilterThatRefusesOpenat2StillLeavesTheDriveConfined) {
+#if defined(__x86_64__)
+    constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    GTEST_SKIP() << "no system-call filter written for this architecture";
+#endif
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter rules[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(2);
+        MachineConfig config = MachineConfig::Default(root_);
+        config.Drive('C').confinement = GetParam();
+        machine_ = std::make_unique<Machine>(config, frontend_, trace_);
+        bool inside = ReadThroughDos("link.txt") == "hello" && ReadThroughDos("subdir~1\\inner.bin") == "inside";
+        bool outside = ReadThroughDos("escape.txt").starts_with("error") && ReadThroughDos("..\\secret.txt").starts_with("error");
+        ::_exit(inside ? (outside ? 0 : 4) : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the filter could not be installed";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "files inside the drive did not open";
+    EXPECT_NE(WEXITSTATUS(status), 4) << "a file outside the drive was reached";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 std::string ConfinementName(const ::testing::TestParamInfo<Confinement>& info) {
     return info.param == Confinement::Kernel ? "Openat2" : "Walk";

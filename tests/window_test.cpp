@@ -181,7 +181,9 @@ TEST_F(RealWindow, ThePointerIsShownInTheEditorAfterTheSystemScreen) {
 }
 
 TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {
-    std::string errors = (std::filesystem::temp_directory_path() / "ravelton-no-display.txt").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-no-display-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    std::string errors = pattern + "/stderr.txt";
     ChildProcess ravelton({RAVELTON_BINARY},
                           {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
                            "/dev/null", errors});
@@ -190,7 +192,7 @@ TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("--headless --script FILE"), std::string::npos) << lines[0];
-    std::filesystem::remove(errors);
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

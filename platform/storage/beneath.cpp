@@ -177,4 +177,18 @@ int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode,
     return -errno;
 }
 
+Confinement UsableConfinement(int rootFd, Confinement wanted) {
+    if (wanted == Confinement::Walk) return wanted;
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, rootFd, ".", &how, sizeof how);
+    if (fd >= 0) {
+        ::close(static_cast<int>(fd));
+        return Confinement::Kernel;
+    }
+    // An old kernel has no openat2; a container's system-call filter may answer EPERM instead.
+    return errno == ENOSYS || errno == EPERM ? Confinement::Walk : Confinement::Kernel;
+}
+
 }  // namespace ravelton::platform

@@ -11,4 +11,8 @@ namespace ravelton::platform {
 int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode = 0,
                 Confinement confinement = Confinement::Kernel);
 
+// The confinement a drive over this directory can have: the kernel's where openat2 answers, else
+// the walk.
+Confinement UsableConfinement(int rootFd, Confinement wanted);
+
 }  // namespace ravelton::platform

@@ -61,7 +61,8 @@ std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string
         if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd), confinement));
+    Confinement usable = UsableConfinement(fd.Get(), confinement);
+    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd), usable));
 }
 
 std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectoryDrive::ListHost(const std::string& relative) {
