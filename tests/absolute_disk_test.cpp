@@ -1,6 +1,7 @@
 // INT 25h/26h and INT 21h AX=4408h on image, partition, empty and host-directory drives,
 // checked against the image bytes and fsck.fat.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -437,14 +438,33 @@ TEST_F(AbsoluteDisk, ImageAndEmptyDrivesCanBeTheDefaultDrive) {
 }
 
 TEST_F(AbsoluteDisk, AnImageTheUserMayNotWriteNamesTheWayOut) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anything";
     std::string floppy = dir.MakeFloppy("a.img");
-    std::filesystem::permissions(floppy, std::filesystem::perms::owner_read);
-    auto attached = platform::AttachDisk('A', ImageDrive(floppy));
-    ASSERT_TRUE(std::holds_alternative<std::string>(attached));
-    EXPECT_NE(std::get<std::string>(attached).find("permission denied opening"), std::string::npos);
-    EXPECT_NE(std::get<std::string>(attached).find("add ,ro"), std::string::npos);
-    EXPECT_TRUE(std::holds_alternative<platform::DiskDrive>(platform::AttachDisk('A', ImageDrive(floppy, 0, true))));
+    std::filesystem::permissions(floppy, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    // 0 when the refusal names the way out and the read-only drive attaches.
+    auto check = [&floppy] {
+        auto attached = platform::AttachDisk('A', ImageDrive(floppy));
+        if (!std::holds_alternative<std::string>(attached)) return 1;
+        const std::string& why = std::get<std::string>(attached);
+        if (why.find("permission denied opening") == std::string::npos || why.find("add ,ro") == std::string::npos) return 2;
+        return std::holds_alternative<platform::DiskDrive>(platform::AttachDisk('A', ImageDrive(floppy, 0, true))) ? 0 : 3;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(check(), 0);
+        return;
+    }
+    // Root may write anything: the check runs as an ordinary user in a child.
+    std::filesystem::permissions(std::filesystem::path(floppy).parent_path(), std::filesystem::perms::all);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+        ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: attached for writing, 2: the message, 3: read-only refused, 9: no user";
 }
 
 TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {
