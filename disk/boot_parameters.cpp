@@ -1,15 +1,10 @@
 #include "disk/boot_parameters.h"
 
+#include "platform/machine/little_endian.h"
+
 namespace ravelton {
-namespace {
 
-std::uint32_t Le(const std::array<std::uint8_t, 512>& s, std::size_t at, int width) {
-    std::uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = (v << 8) | s[at + static_cast<std::size_t>(i)];
-    return v;
-}
-
-}  // namespace
+using platform::Le;
 
 BootParameters ReadBootParameters(const std::array<std::uint8_t, 512>& s) {
     BootParameters p;

@@ -4,11 +4,11 @@
 
 namespace ravelton {
 
-void ReadConventional(Program& program, std::uint32_t address, std::array<std::uint8_t, 512>& page) {
+void ReadConventional(Program& program, std::uint32_t address, Page& page) {
     dos::GetBytes(program, address, page);
 }
 
-void WriteConventional(Program& program, std::uint32_t address, const std::array<std::uint8_t, 512>& page) {
+void WriteConventional(Program& program, std::uint32_t address, const Page& page) {
     dos::PutBytes(program, address, page);
 }
 

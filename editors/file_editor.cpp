@@ -63,7 +63,7 @@ public:
             throw ZeroLengthFile{};
         }
         std::int32_t& offset = buffer.pageOffset;
-        if (offset > length_ - 512) offset = LastPageStart();
+        if (offset > length_ - EditBuffer::kPageBytes) offset = LastPageStart();
         if (offset < 0) offset = 0;
         offset = offset / 16 * 16;
         Seek(program, offset);
@@ -149,7 +149,7 @@ private:
 
     // The smallest multiple of 16 not below L - 512 (negative for files up to 512 bytes).
     std::int32_t LastPageStart() const {
-        std::int32_t from = length_ - 512;
+        std::int32_t from = length_ - EditBuffer::kPageBytes;
         return from < 0 ? -((-from) / 16 * 16) : (from + 15) / 16 * 16;
     }
 
@@ -219,11 +219,8 @@ void EditChosenFile(Program& program) {
     try {
         RunEditor(program, kind);
     } catch (const ZeroLengthFile&) {
-        // The editor loop was left without its own ending: the page it guarded is gone.
-        program.Screen().SetUnsavedWorkQuery(nullptr);
         program.Screen().ClearDesktop();
     } catch (const FileFailure& failure) {
-        program.Screen().SetUnsavedWorkQuery(nullptr);
         kind.Release(program);
         // The window stays on screen behind the box until the next command draws over it.
         program.Screen().SetPointerShape(0);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "hexedit/edit_buffer.h"
 #include "hexedit/editor_command.h"
 
 namespace ravelton {
@@ -15,7 +16,7 @@ inline std::optional<std::int32_t> ByteStep(EditorCommand command) {
     };
     static constexpr Step kSteps[] = {
         {EditorCommand::RowUp, -16},    {EditorCommand::RowDown, 16},   {EditorCommand::StepUp, -256},
-        {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -512}, {EditorCommand::PageDown, 512},
+        {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -EditBuffer::kPageBytes}, {EditorCommand::PageDown, EditBuffer::kPageBytes},
     };
     for (const Step& s : kSteps)
         if (s.command == command) return s.delta;

@@ -15,4 +15,6 @@ struct EditBuffer {
     bool modifiedFlag = false;    // the page holds changes not yet written back
 };
 
+using Page = std::array<std::uint8_t, EditBuffer::kPageBytes>;
+
 }  // namespace ravelton

@@ -86,6 +86,11 @@ void RunEditor(Program& program, EditorKind& kind) {
     // Closing the window while the page holds unwritten changes asks first.
     EditBuffer& buffer = program.Editor();
     screen.SetUnsavedWorkQuery([&buffer] { return buffer.modifiedFlag; });
+    // However the loop is left, a failure thrown through it too, the question goes with it.
+    struct QueryGuard {
+        platform::ScreenLayer& screen;
+        ~QueryGuard() { screen.SetUnsavedWorkQuery(nullptr); }
+    } guard{screen};
     DrawEditorWindow(program, kind.Title());
     kind.RefillPage(program);
     for (bool open = !kind.Ended(); open; open = open && !kind.Ended()) {
@@ -100,7 +105,6 @@ void RunEditor(Program& program, EditorKind& kind) {
         if (mouse.action) open = Run(program, kind, *mouse.action);
         else if (mouse.redrawDump) DrawDump(program);
     }
-    screen.SetUnsavedWorkQuery(nullptr);
     screen.ClearDesktop();
 }
 

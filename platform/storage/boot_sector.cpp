@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "platform/storage/little_endian.h"
+#include "platform/machine/little_endian.h"
 
 namespace ravelton::platform {
 namespace {

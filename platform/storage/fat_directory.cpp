@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/storage/fat_table.h"
-#include "platform/storage/little_endian.h"
+#include "platform/machine/little_endian.h"
 
 namespace ravelton::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/storage/little_endian.h"
+#include "platform/machine/little_endian.h"
 
 namespace ravelton::platform {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/storage/little_endian.h"
+#include "platform/machine/little_endian.h"
 
 namespace ravelton::platform {
 namespace {
