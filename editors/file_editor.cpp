@@ -96,7 +96,7 @@ public:
     }
 
     void Goto(Program& program) override {
-        std::string text = InfoAreaEntry(program, "Goto Byte: ", window::kInfoX, 6, 3);
+        std::string text = InfoAreaEntry(program, "Goto Byte: ", window::kInfoX, 6, InputFilter::Hex);
         if (CheckRange(program, text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt32(TextValue(text));
     }
 
@@ -118,7 +118,7 @@ public:
 
     bool BeepWhenWriteRefused() const override { return false; }
     std::string PrintTitle(Program& program) override { return program.Chooser().chosenName; }
-    int PrintKind() const override { return 3; }
+    PrintKind Printing() const override { return PrintKind::File; }
     std::string PrintDetail(Program&) override { return DecimalText(length_); }
 
     std::optional<EditorButton> KeyFlash(EditorCommand command) const override {

@@ -47,7 +47,7 @@ public:
         return *delta < 0 ? offset < 0 : offset > kBeepAbove;
     }
     void Goto(Program& program) override {
-        std::string text = "$" + InfoAreaEntry(program, "Goto Byte:$", window::kInfoX, 6, 3);
+        std::string text = "$" + InfoAreaEntry(program, "Goto Byte:$", window::kInfoX, 6, InputFilter::Hex);
         if (NumberLength(text) != 0) program.Editor().pageOffset = TruncToInt32(TextValue(text));
     }
     std::string WriteQuestion(Program&) override { return "||Write Memory ...Be Careful!|This can be disasterous."; }
@@ -58,7 +58,7 @@ public:
     }
     bool BeepWhenWriteRefused() const override { return true; }
     std::string PrintTitle(Program&) override { return "Memory Dump"; }
-    int PrintKind() const override { return 1; }
+    PrintKind Printing() const override { return PrintKind::Memory; }
     std::string PrintDetail(Program&) override { return {}; }
 };
 

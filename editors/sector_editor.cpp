@@ -109,7 +109,7 @@ public:
     }
 
     void Goto(Program& program) override {
-        std::string answer = InfoAreaEntry(program, "Goto Sector:", window::kX1 + 486, 6, 3);
+        std::string answer = InfoAreaEntry(program, "Goto Sector:", window::kX1 + 486, 6, InputFilter::Hex);
         if (CheckRange(program, answer, 0, layout_.totalSectors - 1))
             program.Disk().currentSector = TruncToInt32(TextValue(answer));
     }
@@ -129,7 +129,7 @@ public:
     std::string PrintTitle(Program& program) override {
         return "Drive " + Letter(program) + "/Sector #" + DecimalText(program.Disk().currentSector);
     }
-    int PrintKind() const override { return 2; }
+    PrintKind Printing() const override { return PrintKind::Sector; }
     std::string PrintDetail(Program& program) override { return layout_.RegionLabel(program.Disk().currentSector); }
 
     bool Ended() const override { return ended_; }

@@ -13,7 +13,7 @@ namespace ravelton {
 
 using namespace window;
 
-std::string InfoAreaEntry(Program& program, std::string_view prompt, int x, int maxLength, int filter) {
+std::string InfoAreaEntry(Program& program, std::string_view prompt, int x, int maxLength, InputFilter filter) {
     LineInputState& in = program.Input();
     in.inputPrompt = std::string(prompt);
     in.inputX = x;
@@ -40,13 +40,13 @@ void ByteEntry(Program& program, bool byValue, int x, int y) {
     screen.DrawText(kX1 + 472 + 8 * column, textY, std::string(1, static_cast<char>(old)));
 
     if (byValue) {
-        std::string text = InfoAreaEntry(program, "New Value: ", kInfoX, 3, 3);
+        std::string text = InfoAreaEntry(program, "New Value: ", kInfoX, 3, InputFilter::Hex);
         if (CheckRange(program, text, 0, 255)) {
             buffer.page[index] = static_cast<std::uint8_t>(TruncToInt32(TextValue(text)));
             buffer.modifiedFlag = true;
         }
     } else {
-        std::string text = InfoAreaEntry(program, "New CHR$: ", kInfoX, 1, 1);
+        std::string text = InfoAreaEntry(program, "New CHR$: ", kInfoX, 1, InputFilter::Printable);
         if (!text.empty()) {
             buffer.page[index] = static_cast<std::uint8_t>(text[0]);
             buffer.modifiedFlag = true;

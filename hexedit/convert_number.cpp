@@ -10,7 +10,7 @@
 namespace ravelton {
 
 void ConvertNumber(Program& program) {
-    std::string input = InfoAreaEntry(program, "Convert: ", window::kX1 + 492, 7, 3);
+    std::string input = InfoAreaEntry(program, "Convert: ", window::kX1 + 492, 7, InputFilter::Hex);
     std::int32_t v = TruncToInt32(TextValue(input));
     Chirp(program);
     std::string text = "||";

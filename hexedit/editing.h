@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/line_input_state.h"
+
 namespace ravelton {
 
 class Program;
@@ -20,6 +22,6 @@ void WriteBack(Program& program, EditorKind& kind);
 void ConvertNumber(Program& program);
 
 // The one-line entry in the editor's info area.
-std::string InfoAreaEntry(Program& program, std::string_view prompt, int x, int maxLength, int filter);
+std::string InfoAreaEntry(Program& program, std::string_view prompt, int x, int maxLength, InputFilter filter);
 
 }  // namespace ravelton

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "hexedit/editor_command.h"
+#include "hexedit/print_dump.h"
 
 namespace ravelton {
 
@@ -30,7 +31,7 @@ public:
     virtual bool BeepWhenWriteRefused() const = 0;
     // Printing: the header's title, the kind, and what the header adds (region, length).
     virtual std::string PrintTitle(Program& program) = 0;
-    virtual int PrintKind() const = 0;
+    virtual PrintKind Printing() const = 0;
     virtual std::string PrintDetail(Program& program) = 0;
     // The button a key's command flashes: the one the key stands for, unless the editor's own
     // key table says otherwise.

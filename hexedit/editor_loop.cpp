@@ -38,7 +38,7 @@ bool Run(Program& program, EditorKind& kind, const EditorAction& action) {
             kind.RefillPage(program);
             break;
         case EditorCommand::Print:
-            PrintDump(program, kind.PrintTitle(program), kind.PrintKind(), kind.PrintDetail(program));
+            PrintDump(program, kind.PrintTitle(program), kind.Printing(), kind.PrintDetail(program));
             break;
         case EditorCommand::Write:
             WriteBack(program, kind);

@@ -76,7 +76,7 @@ std::string PrintedLine(const std::uint8_t* bytes, std::uint32_t offset) {
     return line;
 }
 
-void PrintDump(Program& program, std::string_view title, int kind, std::string_view detail) {
+void PrintDump(Program& program, std::string_view title, PrintKind kind, std::string_view detail) {
     if (!PrinterReady(program)) {
         program.Beep();
         program.Alert(3, "||Printer not ready!", 1, "_Abort");
@@ -89,9 +89,9 @@ void PrintDump(Program& program, std::string_view title, int kind, std::string_v
 
     const EditBuffer& buffer = program.Editor();
     std::string header(title);
-    if (kind == 1)
+    if (kind == PrintKind::Memory)
         header += "    (Offset: " + DecimalText(buffer.pageOffset) + ")";
-    else if (kind == 2)
+    else if (kind == PrintKind::Sector)
         header += " " + std::string(detail);
     else
         header += " (" + std::string(detail) + " bytes)";

@@ -45,7 +45,7 @@ LineInputState Field(std::int32_t filter, std::int32_t maxLen, std::string initi
     in.inputX = 16;
     in.inputY = 300;
     in.inputMaxLen = maxLen;
-    in.inputFilter = filter;
+    in.inputFilter = static_cast<InputFilter>(filter);
     in.inputText = std::move(initial);
     return in;
 }

@@ -91,12 +91,12 @@ private:
         in_.editPos = 1;
     }
 
-    static bool Accepted(std::int32_t filter, char ch) {
+    static bool Accepted(InputFilter filter, char ch) {
         auto c = static_cast<unsigned char>(ch);
         switch (filter) {
-            case 1: return c >= 32 && c <= 126;
-            case 2: return c >= '0' && c <= '9';
-            case 3: return kHexCharacters.find(static_cast<char>(std::toupper(c))) != std::string_view::npos;
+            case InputFilter::Printable: return c >= 32 && c <= 126;
+            case InputFilter::Decimal: return c >= '0' && c <= '9';
+            case InputFilter::Hex: return kHexCharacters.find(static_cast<char>(std::toupper(c))) != std::string_view::npos;
             default: return true;
         }
     }

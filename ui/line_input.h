@@ -8,7 +8,6 @@ class Program;
 // The one-line entry of every typed value. Reads the prompt, position, length limit, filter
 // and initial text from program.Input(); lets the user edit until Enter; erases the field and
 // returns the text (empty when the user cleared it with Esc or entered nothing).
-//   filter 1 printable characters, 2 decimal digits, 3 hex digits and "$", other: anything
 std::string LineInput(Program& program);
 
 }  // namespace ravelton
