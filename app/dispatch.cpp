@@ -10,6 +10,7 @@
 #include "editors/sector_editor.h"
 #include "files/program_info.h"
 #include "sysinfo/system_info_screen.h"
+#include "ui/scan_codes.h"
 
 namespace ravelton {
 namespace {
@@ -24,10 +25,12 @@ constexpr CommandEntry kCommands[] = {
     {1, Command::SystemInfo},      {2, Command::ProgramInfo},    {3, Command::DriveInfo},    {5, Command::Exit},
     {8, Command::MemoryEditor},    {9, Command::FileEditor},     {10, Command::SectorEditor}, {13, Command::Help},
     {14, Command::DosShell},       {16, Command::About},
-    {0x1000, Command::Exit},       {0x1200, Command::Exit},      {0x1500, Command::SystemInfo},
-    {0x1900, Command::ProgramInfo}, {0x1E00, Command::SectorEditor}, {0x2000, Command::DriveInfo},
-    {0x2100, Command::FileEditor}, {0x2300, Command::Help},      {0x2D00, Command::Exit},    {0x2E00, Command::DosShell},
-    {0x3200, Command::MemoryEditor}, {0x6B00, Command::Exit},
+    {scan::Word(scan::kQ), Command::Exit},         {scan::Word(scan::kE), Command::Exit},
+    {scan::Word(scan::kY), Command::SystemInfo},   {scan::Word(scan::kP), Command::ProgramInfo},
+    {scan::Word(scan::kA), Command::SectorEditor}, {scan::Word(scan::kD), Command::DriveInfo},
+    {scan::Word(scan::kF), Command::FileEditor},   {scan::Word(scan::kH), Command::Help},
+    {scan::Word(scan::kX), Command::Exit},         {scan::Word(scan::kC), Command::DosShell},
+    {scan::Word(scan::kM), Command::MemoryEditor}, {scan::Word(scan::kAltF4), Command::Exit},
 };
 
 }  // namespace

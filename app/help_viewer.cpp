@@ -10,6 +10,7 @@
 #include "platform/screen/screen_layer.h"
 #include "ui/chirp.h"
 #include "ui/colours.h"
+#include "ui/scan_codes.h"
 
 namespace ravelton {
 namespace {
@@ -28,9 +29,16 @@ struct KeyAction {
 };
 // Decided on the whole key word.
 constexpr KeyAction kKeys[] = {
-    {0x011B, Action::Close},      {0x6B00, Action::Close},    {0x4800, Action::LineUp},   {0x5000, Action::LineDown},
-    {0x4B00, Action::ColumnLeft}, {0x4D00, Action::ColumnRight}, {0x4900, Action::PageUp}, {0x5100, Action::PageDown},
-    {0x4700, Action::First},      {0x4F00, Action::Last},
+    {scan::kEscWord, Action::Close},
+    {scan::Word(scan::kAltF4), Action::Close},
+    {scan::Word(scan::kUp), Action::LineUp},
+    {scan::Word(scan::kDown), Action::LineDown},
+    {scan::Word(scan::kLeft), Action::ColumnLeft},
+    {scan::Word(scan::kRight), Action::ColumnRight},
+    {scan::Word(scan::kPageUp), Action::PageUp},
+    {scan::Word(scan::kPageDown), Action::PageDown},
+    {scan::Word(scan::kHome), Action::First},
+    {scan::Word(scan::kEnd), Action::Last},
 };
 
 struct EventAction {

@@ -9,12 +9,12 @@
 #include "ui/colours.h"
 #include "ui/dos_calls.h"
 #include "ui/drawing.h"
+#include "ui/scan_codes.h"
 
 namespace ravelton {
 namespace {
 
 constexpr int kDrives = 26, kRows = 13;
-constexpr std::uint8_t kEscScan = 0x01, kAltF4Scan = 0x6B;
 constexpr int kLeftButton = 1, kRightButton = 2;
 
 struct Panel {
@@ -95,7 +95,7 @@ std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
         if (std::uint16_t word = screen.PollKeyWord()) {
             auto scan = static_cast<std::uint8_t>(word >> 8);
             int c = std::toupper(word & 0xFF);
-            if (scan == kEscScan || scan == kAltF4Scan) {
+            if (scan == scan::kEsc || scan == scan::kAltF4) {
                 result.clear();
                 done = true;
             } else if (c >= 'A' && c <= 'Z') {

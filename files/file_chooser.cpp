@@ -13,6 +13,7 @@
 #include "ui/dos_memory.h"
 #include "ui/drawing.h"
 #include "ui/pause.h"
+#include "ui/scan_codes.h"
 
 namespace ravelton {
 namespace {
@@ -158,10 +159,11 @@ void FileChooser::Flash(Area area) {
 
 void FileChooser::HandleKey(std::uint8_t scan) {
     static constexpr KeyAction kKeys[] = {
-        {0x01, &FileChooser::Cancel},   {0x0F, &FileChooser::OpenDrives}, {0x1C, &FileChooser::Choose},
-        {0x47, &FileChooser::Home},     {0x48, &FileChooser::LineUp},     {0x49, &FileChooser::PageUp},
-        {0x4F, &FileChooser::End},      {0x50, &FileChooser::LineDown},   {0x51, &FileChooser::PageDown},
-        {0x6B, &FileChooser::Cancel},
+        {scan::kEsc, &FileChooser::Cancel},   {scan::kTab, &FileChooser::OpenDrives},
+        {scan::kEnter, &FileChooser::Choose}, {scan::kHome, &FileChooser::Home},
+        {scan::kUp, &FileChooser::LineUp},    {scan::kPageUp, &FileChooser::PageUp},
+        {scan::kEnd, &FileChooser::End},      {scan::kDown, &FileChooser::LineDown},
+        {scan::kPageDown, &FileChooser::PageDown}, {scan::kAltF4, &FileChooser::Cancel},
     };
     for (const KeyAction& k : kKeys)
         if (k.scan == scan) return (this->*k.action)();

@@ -1,6 +1,7 @@
 #include "hexedit/editor_input.h"
 
 #include "hexedit/editor_window.h"
+#include "ui/scan_codes.h"
 
 namespace ravelton {
 namespace {
@@ -13,10 +14,10 @@ struct KeyEntry {
 };
 
 constexpr KeyEntry kKeys[] = {
-    {0x01, EditorCommand::Close},  {0x11, EditorCommand::Write},    {0x19, EditorCommand::Print},
-    {0x22, EditorCommand::Goto},   {0x2E, EditorCommand::Convert},  {0x47, EditorCommand::Home},
-    {0x48, EditorCommand::RowUp},  {0x49, EditorCommand::PageUp},   {0x4F, EditorCommand::End},
-    {0x50, EditorCommand::RowDown}, {0x51, EditorCommand::PageDown},
+    {scan::kEsc, EditorCommand::Close},    {scan::kW, EditorCommand::Write},       {scan::kP, EditorCommand::Print},
+    {scan::kG, EditorCommand::Goto},       {scan::kC, EditorCommand::Convert},     {scan::kHome, EditorCommand::Home},
+    {scan::kUp, EditorCommand::RowUp},     {scan::kPageUp, EditorCommand::PageUp}, {scan::kEnd, EditorCommand::End},
+    {scan::kDown, EditorCommand::RowDown}, {scan::kPageDown, EditorCommand::PageDown},
 };
 
 struct BarEntry {
