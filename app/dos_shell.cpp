@@ -74,7 +74,7 @@ void Execute(Program& program, const std::string& interpreter) {
     word(6, data::kShellFcbs), word(8, segment);
     word(10, data::kShellFcbs + 16), word(12, segment);
 
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setAx(0x4B00);
     regs.DS = segment;
     regs.setDx(data::kShellProgram);

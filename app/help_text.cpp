@@ -49,7 +49,7 @@ std::vector<std::string> HelpLineReader::Finish() {
 }
 
 bool FindHelpFile(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     PutName(program);
     regs.setAh(0x4E);
     regs.setCx(0x0001);
@@ -60,7 +60,7 @@ bool FindHelpFile(Program& program) {
 }
 
 std::optional<std::vector<std::string>> ReadHelpFile(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     const std::uint16_t segment = dos::DataSegment(program);
     PutName(program);
     regs.setAx(0x3D00);

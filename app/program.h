@@ -38,7 +38,7 @@ public:
     platform::Pc& Pc() { return pc_; }
     platform::ScreenLayer& Screen();
     ProgramValues& Values() { return values_; }
-    RegisterBlock& Registers() { return regs_; }
+    RegisterBlock& Regs() { return regs_; }
     EditBuffer& Editor() { return editBuffer_; }
     DiskState& Disk() { return disk_; }
     ChooserState& Chooser() { return chooser_; }

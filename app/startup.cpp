@@ -11,7 +11,7 @@ namespace {
 
 bool IsVga(Program& program) {
     if (program.Screen().AdapterClass() != 3) return false;
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setAx(0x1A00);
     program.CallInterrupt(0x10);
     return regs.al() == 0x1A && (regs.bl() == 0x07 || regs.bl() == 0x08);

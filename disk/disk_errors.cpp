@@ -38,7 +38,7 @@ std::string DiskErrorText(std::uint8_t biosStatus, std::uint8_t dosCode) {
 }
 
 void ReportDiskError(Program& program) {
-    const RegisterBlock& regs = program.Registers();
+    const RegisterBlock& regs = program.Regs();
     std::string body = DiskErrorText(regs.ah(), regs.al());
     program.Beep();
     program.Alert(3, "||" + body, 1, "OK!");

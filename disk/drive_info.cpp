@@ -50,7 +50,7 @@ void DriveInfoScreen(Program& program) {
     }
     program.Disk().currentSector = 0;
     ReadSector(program);
-    if (program.Registers().carry()) {
+    if (program.Regs().carry()) {
         ReportDiskError(program);
         screen.ClearDesktop();
         return;

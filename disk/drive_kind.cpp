@@ -6,7 +6,7 @@
 namespace ravelton {
 
 std::string DriveKindText(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setAx(0x4408);
     regs.setBl(static_cast<std::uint8_t>(program.Disk().currentDrive));
     program.CallInterrupt(0x21);

@@ -23,7 +23,7 @@ void CopyPageFrom(Program& program) {
 
 // One interrupt call for one sector; the buffer already holds what is to be sent.
 void Transfer(Program& program, int interrupt) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     const std::int32_t drive = program.Disk().currentDrive;
     const std::int32_t sector = program.Disk().currentSector;
     const std::uint16_t segment = dos::DataSegment(program);

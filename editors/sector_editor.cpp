@@ -57,7 +57,7 @@ public:
         }
         program.Disk().currentSector = 0;
         ReadSector(program);
-        if (program.Registers().carry()) {
+        if (program.Regs().carry()) {
             ReportDiskError(program);
             screen.ClearDesktop();
             return false;
@@ -76,7 +76,7 @@ public:
             alreadyRead_ = false;
         } else {
             ReadSector(program);
-            if (program.Registers().carry()) {
+            if (program.Regs().carry()) {
                 ReportDiskError(program);
                 ended_ = true;
                 return;
@@ -122,7 +122,7 @@ public:
         WriteSector(program);
         // Cleared even when the write failed: the user has been told and decides anew.
         program.Editor().modifiedFlag = false;
-        if (program.Registers().carry()) ReportDiskError(program);
+        if (program.Regs().carry()) ReportDiskError(program);
     }
 
     bool BeepWhenWriteRefused() const override { return true; }

@@ -20,7 +20,7 @@ constexpr const char* kClosing = "\x0C\x07\x1B\x40";
 const std::string kLineEnd = "\r\n";
 
 std::uint8_t PrinterStatus(Program& program, int printer) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setAh(0x02);
     regs.setDx(static_cast<std::uint32_t>(printer));
     program.CallInterrupt(0x17);

@@ -5,7 +5,7 @@
 namespace ravelton {
 
 std::string ProbeDosVersion(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     ProbeResults& results = program.Probes();
     // Every DOS that answers the true-version call has a major version above 0, so a BL still 0
     // afterwards means a DOS before 5.0, which only has the plain version call.

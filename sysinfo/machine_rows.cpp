@@ -9,7 +9,7 @@
 namespace ravelton {
 
 std::string BootDriveText(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     // DOS before 4.0 has no such call and leaves DL: starting from 0, no letter is made up.
     regs.setDl(0);
     regs.setAx(0x3305);
@@ -19,7 +19,7 @@ std::string BootDriveText(Program& program) {
 }
 
 std::string MouseRowText(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setAx(0x0000);
     program.CallInterrupt(0x33);
     program.Values().mouseButtons = static_cast<int>(regs.BX);

@@ -26,7 +26,7 @@ std::string EmsStatusText(std::uint8_t ah) {
 }  // namespace
 
 bool ProbeEms(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     ProbeResults& results = program.Probes();
     regs.setAh(0x42);
     program.CallInterrupt(0x67);
@@ -45,7 +45,7 @@ bool ProbeEms(Program& program) {
 }
 
 bool ProbeXms(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     ProbeResults& results = program.Probes();
     regs.setAx(0x4300);
     program.CallInterrupt(0x2F);

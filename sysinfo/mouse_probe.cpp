@@ -10,7 +10,7 @@ constexpr const char* kMouseTypes[] = {"bus", "serial", "InPort", "PS/2", "HP"};
 }  // namespace
 
 void ProbeMouseType(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     ProbeResults& results = program.Probes();
     regs.setAx(0x0024);
     program.CallInterrupt(0x33);

@@ -20,9 +20,9 @@ constexpr CheckAnswer kAnswers[] = {
 
 // Asks AX = function with the other registers as they stand; returns AL.
 std::uint8_t Check(Program& program, std::uint16_t function) {
-    program.Registers().setAx(function);
+    program.Regs().setAx(function);
     program.CallInterrupt(0x2F);
-    return program.Registers().al();
+    return program.Regs().al();
 }
 
 }  // namespace
@@ -36,9 +36,9 @@ std::string MultiplexCheck(Program& program, int id) {
 }
 
 std::string ProbeCdrom(Program& program) {
-    program.Registers().setBx(0);
+    program.Regs().setBx(0);
     std::string text = MultiplexCheck(program, 0x15);
-    return program.Registers().bx() != 0 ? "installed" : text;
+    return program.Regs().bx() != 0 ? "installed" : text;
 }
 
 bool ProbeDosKey(Program& program) { return Check(program, 0x4800) != 0; }
@@ -48,7 +48,7 @@ bool ProbeGraftabl(Program& program) { return Check(program, 0xB000) == 0xFF; }
 bool ProbeAppend(Program& program) { return Check(program, 0xB700) != 0; }
 
 std::string ProbeKeyb(Program& program) {
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setBx(0x0000);
     Check(program, 0xAD80);
     if (regs.bh() == 0) return "not installed";
@@ -57,7 +57,7 @@ std::string ProbeKeyb(Program& program) {
 
 std::string ProbeDoubleSpace(Program& program, std::string_view dosVersion) {
     if (TextValue(dosVersion) < 6) return "n/a";
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
     regs.setBx(0x0000);
     Check(program, 0x4A11);
     if (regs.ax() == 0) return "v" + DecimalText(regs.dx());

@@ -57,7 +57,7 @@ std::string Installed(bool yes) { return yes ? "installed" : "not installed"; }
 
 std::uint16_t Equipment(Program& program) {
     program.CallInterrupt(0x11);
-    return program.Registers().ax();
+    return program.Regs().ax();
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::uint16_t Equipment(Program& program) {
 void SystemInfoScreen(Program& program) {
     platform::ScreenLayer& screen = program.Screen();
     const ProgramValues& values = program.Values();
-    RegisterBlock& regs = program.Registers();
+    RegisterBlock& regs = program.Regs();
 
     for (const Label& label : kLabels) DrawShadowLabel(program, label.x, label.y, label.text);
     screen.SetColours(kYellow, kBlack);

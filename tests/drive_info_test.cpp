@@ -117,9 +117,9 @@ TEST(Selector, ChooserModeSwitchesTheDefaultDriveAndThePath) {
     EXPECT_EQ(s.Run(std::string(kPastAbout) + "type d\n", [&](Program& p) {
         ASSERT_TRUE(p.StartUp());
         DriveSelector(p, 260, 32, SelectorMode::Chooser, [&] { ++refreshed; });
-        p.Registers().setAh(0x19);
+        p.Regs().setAh(0x19);
         p.CallInterrupt(0x21);
-        EXPECT_EQ(p.Registers().al(), 3);
+        EXPECT_EQ(p.Regs().al(), 3);
     }), 0);
     EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\");
     EXPECT_EQ(refreshed, 1);

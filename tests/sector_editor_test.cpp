@@ -304,15 +304,15 @@ TEST(SectorAccess, RegisterFormByDriveLetter) {
         p.Disk().currentSector = 19;
         p.Disk().currentDrive = 1;
         ReadSector(p);
-        EXPECT_FALSE(p.Registers().carry());
-        EXPECT_EQ(p.Registers().cx(), 1);
+        EXPECT_FALSE(p.Regs().carry());
+        EXPECT_EQ(p.Regs().cx(), 1);
         EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));
         EXPECT_EQ(packet(), Bytes(10, 0));
 
         p.Editor().page.fill(0);
         p.Disk().currentDrive = 4;
         ReadSector(p);
-        EXPECT_FALSE(p.Registers().carry());
+        EXPECT_FALSE(p.Regs().carry());
         EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));
         std::uint16_t segment = p.Pc().Image().dataSegment;
         EXPECT_EQ(packet(), (Bytes{19, 0, 0, 0, 1, 0, data::kSectorBuffer & 0xFF, data::kSectorBuffer >> 8,

@@ -165,10 +165,10 @@ TEST(SystemInfoScenario, ThePointerIsShownAgainAfterIt) {
         SCOPED_TRACE(leave);
         Scenario s;
         ASSERT_EQ(s.Run(std::string(kOpenOnDefault) + leave + "wait 2\n"), 3);
-        EXPECT_TRUE(s.Pc().Rodent().PointerVisible()) << "main loop";
+        EXPECT_TRUE(s.Pc().MouseDevice().PointerVisible()) << "main loop";
         Scenario e;
         ASSERT_EQ(e.Run(std::string(kOpenOnDefault) + leave + "wait 2\nkey m\nwait 2\n"), 3);
-        EXPECT_TRUE(e.Pc().Rodent().PointerVisible()) << "memory editor";
+        EXPECT_TRUE(e.Pc().MouseDevice().PointerVisible()) << "memory editor";
     }
 }
 

@@ -125,11 +125,11 @@ std::variant<int, DosError> RunInterpreter(Machine& pc, std::uint16_t environmen
     }
     HostShell& shell = *std::get<std::unique_ptr<HostShell>>(started);
     // The shell has no use for the mouse; its pointer comes back with the program's screen.
-    pc.Rodent().HidePointer();
+    pc.MouseDevice().HidePointer();
     struct PointerBack {
         Mouse& mouse;
         ~PointerBack() { mouse.ShowPointer(); }
-    } pointerBack{pc.Rodent()};
+    } pointerBack{pc.MouseDevice()};
     SessionEnd end = RunShellSession(pc, shell);
     FollowShell(pc, directory, end.directory);
     return end.exitCode;

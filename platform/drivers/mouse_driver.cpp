@@ -25,7 +25,7 @@ std::uint8_t MouseIrq(MouseType type) {
 void MouseDriver(Machine& pc, Registers& regs) {
     const int buttons = pc.Config().mouseButtons;
     if (buttons <= 0) return;  // no driver: the vector leads to an IRET, registers unchanged
-    Mouse& mouse = pc.Rodent();
+    Mouse& mouse = pc.MouseDevice();
     switch (regs.ax) {
         case 0x0000:
         case 0x0021:

@@ -61,7 +61,7 @@ public:
     Memory& Mem() { return memory_; }
     Vga& Video() { return vga_; }
     Keyboard& Keys() { return keyboard_; }
-    Mouse& Rodent() { return mouse_; }
+    Mouse& MouseDevice() { return mouse_; }
     Clock& Time() { return clock_; }
     DosState& Dos();
     // The trace, with any tones still held as a possible chirp written first.

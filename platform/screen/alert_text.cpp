@@ -33,7 +33,7 @@ private:
 };
 
 TextAlert::TextAlert(ScreenLayer& layer, const AlertContent& content)
-    : memory_(layer.Pc().Mem()), content_(content) {
+    : memory_(layer.TheMachine().Mem()), content_(content) {
     auto body = layer.UiColour(8), face = layer.UiColour(0);
     boxAttribute_ = static_cast<std::uint8_t>(((body.second & 7) << 4) | body.first);
     buttonAttribute_ = static_cast<std::uint8_t>(((face.second & 7) << 4) | face.first);

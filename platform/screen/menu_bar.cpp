@@ -167,7 +167,7 @@ int MenuSession::Run(int title, bool byMouse) {
     bool done = false;
     while (!done) {
         auto word = layer_.TakeKeyWord();
-        if (layer_.Pc().QuitRequested()) break;  // the main loop takes the quit as Exit
+        if (layer_.TheMachine().QuitRequested()) break;  // the main loop takes the quit as Exit
         if (word) {
             auto scan = static_cast<std::uint8_t>(*word >> 8);
             auto ascii = static_cast<char>(*word & 0xFF);

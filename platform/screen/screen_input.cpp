@@ -58,8 +58,8 @@ int ScreenLayer::MouseButtons() {
     return machine_.Config().mouseButtons > 0 ? regs.bx & 3 : 0;
 }
 
-int ScreenLayer::MouseX() const { return machine_.Rodent().X(); }
-int ScreenLayer::MouseY() const { return machine_.Rodent().Y(); }
+int ScreenLayer::MouseX() const { return machine_.MouseDevice().X(); }
+int ScreenLayer::MouseY() const { return machine_.MouseDevice().Y(); }
 
 void ScreenLayer::ShowPointer() {
     Registers regs;

@@ -142,7 +142,7 @@ public:
         int first, second;
     };
     Colours UiColour(int entry) const { return uiColours_[static_cast<std::size_t>(entry % 9)]; }
-    Machine& Pc() { return machine_; }
+    Machine& TheMachine() { return machine_; }
     void Call(std::uint8_t number, Registers& regs);
 
 private:
