@@ -45,6 +45,28 @@ TEST(ShortNames, ValidNamesStayAndOthersGetStableAliases) {
     for (const Case& c : cases) EXPECT_EQ(ShortNames(c.host), c.dos) << c.host[0];
 }
 
+TEST(ShortNames, ATrickyDirectoryKeepsItsAliases) {
+    std::ifstream table(std::string(RAVELTON_SOURCE_DIR) + "/tests/aliases/tricky_directory.tsv", std::ios::binary);
+    ASSERT_TRUE(table) << "tricky_directory.tsv";
+    std::vector<std::string> host, dos;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        dos.push_back(line.substr(0, tab));
+        host.push_back(line.substr(tab + 1));
+    }
+    ASSERT_TRUE(std::is_sorted(host.begin(), host.end()));
+    std::vector<std::string> shown = ShortNames(host);
+    ASSERT_EQ(shown.size(), dos.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < host.size() && wrong < 10; ++i)
+        if (shown[i] != dos[i]) {
+            ADD_FAILURE() << host[i] << ": " << shown[i] << " instead of " << dos[i];
+            ++wrong;
+        }
+}
+
 TEST(ShortNames, AHugeDirectoryNeverMakesALongerName) {
     std::vector<std::string> host;
     for (int i = 0; i < 3000; ++i) host.push_back("same-prefix-" + std::to_string(100000 + i) + ".data");
@@ -153,6 +175,34 @@ TEST_P(HostFiles, ListingShowsDosNamesAndAttributesAsDosMatchesThem) {
     EXPECT_EQ(none.ax, 0x12);
     Registers badDir = Dos(0x4E00, "NODIR\\*.*", 0);
     EXPECT_EQ(badDir.ax, 3);
+}
+
+TEST_P(HostFiles, OnlyListedEntriesTakeAnAliasNumber) {
+    // FIFOs, dangling symlinks and symlinks that lead out are not listed and leave no gap.
+    std::string series = root_ + "/series";
+    fs::create_directories(series + "/snapshot-e.jpg");
+    Write(series + "/snapshot-a.jpg", "a");
+    ::mkfifo((series + "/snapshot-b.jpg").c_str(), 0644);
+    fs::create_symlink(top_ + "/secret.txt", series + "/snapshot-c.jpg");
+    fs::create_symlink("snapshot-a.jpg", series + "/snapshot-d.jpg");
+    Write(series + "/snapshot-f.jpg", "ffff");
+    ::chmod((series + "/snapshot-f.jpg").c_str(), 0444);
+    fs::create_symlink("nowhere", series + "/snapshot-g.jpg");
+    Write(series + "/snapshot-h.jpg", "hh");
+    // Name, attribute and size of each entry found.
+    std::vector<std::string> found;
+    Registers dta;
+    dta.setAh(0x1A);
+    dta.ds = data_;
+    dta.dx = 0x400;
+    machine_->Interrupt(0x21, dta);
+    for (Registers r = Dos(0x4E00, "SERIES\\SNAP*.*", 0x10); !r.carry(); r = Dos(0x4F00))
+        found.push_back(machine_->Mem().ReadAsciiz(FarPointer{data_, 0x400 + 0x1E}.Linear(), 13) + " " +
+                        std::to_string(FoundAttribute()) + " " +
+                        std::to_string(machine_->Mem().Read32(FarPointer{data_, 0x400 + 0x1A}.Linear())));
+    EXPECT_EQ(found, (std::vector<std::string>{"SNAPSH~1.JPG 32 1", "SNAPSH~2.JPG 32 1", "SNAPSH~3.JPG 16 0",
+                                               "SNAPSH~4.JPG 33 4", "SNAPSH~5.JPG 32 2"}));
+    EXPECT_EQ(ReadThroughDos("SERIES\\SNAPSH~5.JPG"), "hh");
 }
 
 TEST_P(HostFiles, OpeningAnAliasOpensThatHostFile) {
