@@ -67,10 +67,16 @@ TEST(ShortNames, ATrickyDirectoryKeepsItsAliases) {
         }
 }
 
-TEST(ShortNames, AHugeDirectoryNeverMakesALongerName) {
+TEST(ShortNames, AHugeDirectoryNeverMakesALongerNameNorOneNameTwice) {
     std::vector<std::string> host;
-    for (int i = 0; i < 3000; ++i) host.push_back("same-prefix-" + std::to_string(100000 + i) + ".data");
-    for (const std::string& name : ShortNames(host)) EXPECT_TRUE(IsShortName(name)) << name;
+    for (int i = 0; i < 20000; ++i) host.push_back("same-prefix-" + std::to_string(100000 + i) + ".data");
+    std::vector<std::string> dos = ShortNames(host);
+    for (const std::string& name : dos) EXPECT_TRUE(IsShortName(name)) << name;
+    const std::pair<int, const char*> numbered[] = {
+        {0, "SAME-P~1.DAT"}, {9, "SAME-~10.DAT"}, {99, "SAME~100.DAT"}, {9999, "SA~10000.DAT"}, {19999, "SA~20000.DAT"}};
+    for (const auto& [index, alias] : numbered) EXPECT_EQ(dos[static_cast<std::size_t>(index)], alias);
+    std::sort(dos.begin(), dos.end());
+    EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end());
 }
 
 }  // namespace

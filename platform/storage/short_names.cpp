@@ -1,7 +1,9 @@
 #include "platform/storage/short_names.h"
 
 #include <cctype>
+#include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ravelton::platform {
@@ -37,17 +39,29 @@ std::string AliasPart(std::string_view text, std::size_t limit) {
     return out;
 }
 
-std::string MakeAlias(std::string_view host, int number) {
+// The parts an alias is made of: NAME~N.EXT, with as much of the name as leaves room for N.
+struct AliasParts {
+    std::string name;  // six characters at most, the most any number leaves
+    std::string extension;
+};
+
+AliasParts PartsOf(std::string_view host) {
     std::string_view trimmed = host;
     while (!trimmed.empty() && trimmed.front() == '.') trimmed.remove_prefix(1);
     std::size_t dot = trimmed.rfind('.');
     std::string_view stem = dot == std::string_view::npos ? trimmed : trimmed.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view{} : trimmed.substr(dot + 1);
-    std::string tail = "~" + std::to_string(number);
-    std::string base = AliasPart(stem, 8 - std::min<std::size_t>(tail.size(), 7));
-    if (base.empty()) base = "_";
-    std::string extension = AliasPart(ext, 3);
-    return base + tail + (extension.empty() ? "" : "." + extension);
+    return {AliasPart(stem, 6), AliasPart(ext, 3)};
+}
+
+// The alias's base for a number of this many digits: the name cut to leave room for "~N".
+std::string BaseFor(const AliasParts& parts, int digits) {
+    std::string base = parts.name.substr(0, 8 - std::min(digits + 1, 7));
+    return base.empty() ? "_" : base;
+}
+
+std::string Alias(const std::string& base, int number, const std::string& extension) {
+    return base + "~" + std::to_string(number) + (extension.empty() ? "" : "." + extension);
 }
 
 }  // namespace
@@ -73,13 +87,24 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
         std::string upper = Upper(hostNames[i]);
         if (IsShortName(upper) && taken.insert(upper).second) names[i] = upper;
     }
+    // Each name takes the lowest number whose alias is free. Names with the same base, extension
+    // and length of number try the same aliases in the same order, so each such series keeps the
+    // number below which all are taken: no alias is tried twice, and a directory of one prefix
+    // costs no more than its sort.
+    std::unordered_map<std::string, int> firstUntried;  // by base "." extension "." digits
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
         if (!names[i].empty()) continue;
-        for (int n = 1;; ++n) {
-            std::string alias = MakeAlias(hostNames[i], n);
-            if (taken.insert(alias).second) {
-                names[i] = alias;
-                break;
+        AliasParts parts = PartsOf(hostNames[i]);
+        for (int digits = 1, low = 1; names[i].empty(); ++digits, low *= 10) {
+            std::string base = BaseFor(parts, digits);
+            int& number = firstUntried.try_emplace(base + "." + parts.extension + "." + std::to_string(digits), low).first->second;
+            for (; number < low * 10; ++number) {
+                std::string alias = Alias(base, number, parts.extension);
+                if (taken.insert(alias).second) {
+                    names[i] = std::move(alias);
+                    ++number;
+                    break;
+                }
             }
         }
     }
