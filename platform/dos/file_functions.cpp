@@ -35,10 +35,10 @@ void WriteFound(Machine& pc, const DirEntry& entry, std::uint16_t search, std::u
 bool Continue(Machine& pc, std::uint16_t id, std::size_t position) {
     DirectorySearches::Search* search = pc.Searches().Find(id);
     if (!search) return false;
-    for (std::size_t i = position; i < search->entries.size(); ++i) {
-        const DirEntry& entry = search->entries[i];
+    for (std::size_t i = position; i < search->Count(); ++i) {
+        const DirEntry& entry = search->Brief(i);
         if (AttributesMatch(search->attributes, entry.attributes) && MatchesFcb(search->pattern, entry.name)) {
-            WriteFound(pc, entry, id, static_cast<std::uint16_t>(i + 1));
+            WriteFound(pc, search->Full(i), id, static_cast<std::uint16_t>(i + 1));
             return true;
         }
     }
@@ -126,9 +126,8 @@ void FindFirst(Machine& pc, Registers& regs) {
     DirectorySearches::Search search;
     search.attributes = regs.cl();
     search.pattern = FcbName(pattern);
-    if ((regs.cl() & attribute::kVolume) && directory.empty())
-        if (auto label = p.fs->VolumeLabel()) search.entries.push_back(std::move(*label));
-    for (auto& entry : std::get<std::vector<DirEntry>>(listing)) search.entries.push_back(std::move(entry));
+    if ((regs.cl() & attribute::kVolume) && directory.empty()) search.label = p.fs->VolumeLabel();
+    search.listing = std::move(std::get<std::unique_ptr<DirectoryListing>>(listing));
     std::uint16_t id = pc.Searches().Start(std::move(search));
     if (!Continue(pc, id, 0)) return Fail(regs, DosError::NoMoreFiles);
     regs.Succeed();

@@ -53,7 +53,7 @@ std::variant<StoredEntry, DosError> FatVolume::Lookup(const DosPath& path) {
     return Child(std::get<std::uint32_t>(parent), path.back(), DosError::FileNotFound);
 }
 
-std::variant<std::vector<DirEntry>, DosError> FatVolume::List(const DosPath& directory) {
+std::variant<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosPath& directory) {
     auto cluster = DirectoryCluster(directory);
     if (auto* error = std::get_if<DosError>(&cluster)) return *error;
     std::vector<DirEntry> entries;
@@ -63,7 +63,7 @@ std::variant<std::vector<DirEntry>, DosError> FatVolume::List(const DosPath& dir
         return true;
     });
     if (error != DosError::None) return error;
-    return entries;
+    return std::make_unique<WholeListing>(std::move(entries));
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& file, OpenMode mode) {

@@ -21,7 +21,7 @@ public:
     FatVolume(BlockDevice& device, const FatGeometry& geometry, FatFile::Now now)
         : device_(device), g_(geometry), now_(std::move(now)) {}
 
-    std::variant<std::vector<DirEntry>, DosError> List(const DosPath& directory) override;
+    std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
         return DosError::AccessDenied;

@@ -7,8 +7,9 @@ std::variant<DirEntry, DosError> FindEntry(FileSystem& fs, const DosPath& path) 
     DosPath parent(path.begin(), path.end() - 1);
     auto listing = fs.List(parent);
     if (auto* error = std::get_if<DosError>(&listing)) return *error;
-    for (const DirEntry& entry : std::get<std::vector<DirEntry>>(listing))
-        if (entry.name == path.back()) return entry;
+    DirectoryListing& entries = *std::get<std::unique_ptr<DirectoryListing>>(listing);
+    for (std::size_t i = 0; i < entries.Count(); ++i)
+        if (entries.Brief(i).name == path.back()) return entries.Full(i);
     return DosError::FileNotFound;
 }
 

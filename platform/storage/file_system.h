@@ -25,6 +25,30 @@ struct DirEntry {
     std::uint16_t date = 0, time = 0;  // DOS packed forms
 };
 
+// A directory as a search walks it, in the order DOS gives its entries. A name and the bits a
+// search matches on (directory, hidden, system, volume) are known at once; the rest of an entry
+// (size, date, time, read-only) may be read only when the entry is asked for in full, so a search
+// that stops early, or the look-up of one name, does not pay for every entry of a big directory.
+class DirectoryListing {
+public:
+    virtual ~DirectoryListing() = default;
+    virtual std::size_t Count() const = 0;
+    virtual const DirEntry& Brief(std::size_t i) const = 0;
+    virtual DirEntry Full(std::size_t i) = 0;
+};
+
+// A listing whose entries are whole from the start.
+class WholeListing final : public DirectoryListing {
+public:
+    explicit WholeListing(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
+    std::size_t Count() const override { return entries_.size(); }
+    const DirEntry& Brief(std::size_t i) const override { return entries_[i]; }
+    DirEntry Full(std::size_t i) override { return entries_[i]; }
+
+private:
+    std::vector<DirEntry> entries_;
+};
+
 // A path inside a drive: its components from the root, as DOS names ("TOOLS", "README.TXT").
 using DosPath = std::vector<std::string>;
 
@@ -35,7 +59,7 @@ enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    virtual std::variant<std::vector<DirEntry>, DosError> List(const DosPath& directory) = 0;
+    virtual std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) = 0;
     virtual std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) = 0;
     // Creates the file, or empties it if it is there.
     virtual std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) = 0;

@@ -1,6 +1,5 @@
 #include "platform/storage/host_directory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,30 +11,16 @@
 #include <cstring>
 
 #include "platform/storage/beneath.h"
-#include "platform/storage/dos_time.h"
 #include "platform/storage/host_errors.h"
 #include "platform/storage/host_file.h"
+#include "platform/storage/host_listing.h"
 #include "platform/storage/short_names.h"
 
 namespace ravelton::platform {
 namespace {
 
-constexpr std::size_t kMaxEntries = 65536;  // more than any DOS directory holds
-
-std::string Join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
-
-DirEntry FromStat(const std::string& hostName, const std::string& dosName, const struct stat& st) {
-    DirEntry entry;
-    entry.name = dosName;
-    bool directory = S_ISDIR(st.st_mode);
-    entry.attributes = directory ? attribute::kDirectory : attribute::kArchive;
-    if (!(st.st_mode & S_IWUSR)) entry.attributes |= attribute::kReadOnly;
-    if (!hostName.empty() && hostName[0] == '.') entry.attributes |= attribute::kHidden;
-    entry.size = directory ? 0 : static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-    DosStamp stamp = ToDosStamp(st.st_mtime);
-    entry.date = stamp.date;
-    entry.time = stamp.time;
-    return entry;
+std::string Join(const std::string& dir, std::string_view name) {
+    return dir.empty() ? std::string(name) : dir + "/" + std::string(name);
 }
 
 // Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
@@ -65,53 +50,13 @@ std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string
     return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd), usable));
 }
 
-std::variant<std::vector<HostDirectoryDrive::HostEntry>, DosError> HostDirectoryDrive::ListHost(const std::string& relative) {
-    int opened = OpenBeneath(rootFd_.Get(), relative, O_RDONLY | O_DIRECTORY, 0, confinement_);
-    if (opened < 0) return DosErrorFromErrno(-opened, DosError::PathNotFound) == DosError::FileNotFound
-                               ? DosError::PathNotFound
-                               : DosErrorFromErrno(-opened, DosError::PathNotFound);
-    UniqueFd fd(opened);
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd.Get()), ::closedir);
-    if (!listing) return DosError::PathNotFound;
-    fd.Release();  // the listing owns it now
-    DIR* dir = listing.get();
-    std::vector<std::string> names;
-    while (dirent* d = ::readdir(dir)) {
-        std::string name = d->d_name;
-        if (name == "." || name == "..") continue;
-        names.push_back(std::move(name));
-        if (names.size() >= kMaxEntries) break;
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<HostEntry> entries;
-    std::vector<std::string> kept;
-    std::vector<struct stat> stats;
-    for (const std::string& name : names) {
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            // A symlink counts only if it leads to something inside the drive.
-            UniqueFd target(OpenBeneath(rootFd_.Get(), Join(relative, name), O_PATH, 0, confinement_));
-            if (!target || ::fstat(target.Get(), &st) != 0) continue;
-        }
-        // Only files and directories: a FIFO or a device node is nothing a DOS program may open.
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        kept.push_back(name);
-        stats.push_back(st);
-    }
-    listing.reset();
-    std::vector<std::string> dosNames = ShortNames(kept);
-    for (std::size_t i = 0; i < kept.size(); ++i) entries.push_back({kept[i], FromStat(kept[i], dosNames[i], stats[i])});
-    return entries;
-}
-
 std::variant<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path) {
     std::string relative;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        auto listing = ListHost(relative);
+        auto listing = HostListing::Read(rootFd_.Get(), confinement_, relative, false);
         if (auto* error = std::get_if<DosError>(&listing)) return *error;
-        const auto& entries = std::get<std::vector<HostEntry>>(listing);
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostEntry& e) { return e.dos.name == path[i]; });
+        const auto& entries = std::get<std::unique_ptr<HostListing>>(listing)->Entries();
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) { return e.dos.name == path[i]; });
         bool last = i + 1 == path.size();
         if (found == entries.end()) return last ? DosError::FileNotFound : DosError::PathNotFound;
         if (!last && !(found->dos.attributes & attribute::kDirectory)) return DosError::PathNotFound;
@@ -120,26 +65,12 @@ std::variant<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& p
     return relative;
 }
 
-std::variant<std::vector<DirEntry>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
+std::variant<std::unique_ptr<DirectoryListing>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
     auto relative = Resolve(directory);
     if (auto* error = std::get_if<DosError>(&relative)) return *error == DosError::FileNotFound ? DosError::PathNotFound : *error;
-    auto listing = ListHost(std::get<std::string>(relative));
+    auto listing = HostListing::Read(rootFd_.Get(), confinement_, std::get<std::string>(relative), !directory.empty());
     if (auto* error = std::get_if<DosError>(&listing)) return *error;
-    std::vector<DirEntry> entries;
-    if (!directory.empty()) {
-        // Every subdirectory of a DOS disk holds "." and "..".
-        struct stat st {};
-        UniqueFd self(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_PATH, 0, confinement_));
-        if (self.Get() >= 0 && ::fstat(self.Get(), &st) == 0) {
-            DirEntry dot = FromStat(".", ".", st);
-            dot.attributes = attribute::kDirectory;
-            entries.push_back(dot);
-            dot.name = "..";
-            entries.push_back(dot);
-        }
-    }
-    for (const HostEntry& e : std::get<std::vector<HostEntry>>(listing)) entries.push_back(e.dos);
-    return entries;
+    return std::move(std::get<std::unique_ptr<HostListing>>(listing));
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const DosPath& file, OpenMode mode) {
@@ -225,10 +156,10 @@ std::optional<DosPath> HostDirectoryDrive::DosPathOf(const std::string& hostDire
         if (slash == std::string::npos) slash = full.size();
         std::string name = full.substr(start, slash - start);
         start = slash + 1;
-        auto listing = ListHost(relative);
+        auto listing = HostListing::Read(rootFd_.Get(), confinement_, relative, false);
         if (std::holds_alternative<DosError>(listing)) return std::nullopt;
-        const auto& entries = std::get<std::vector<HostEntry>>(listing);
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostEntry& e) {
+        const auto& entries = std::get<std::unique_ptr<HostListing>>(listing)->Entries();
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) {
             return e.hostName == name && (e.dos.attributes & attribute::kDirectory);
         });
         if (found == entries.end()) return std::nullopt;

@@ -16,7 +16,7 @@ public:
     static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error,
                                                       Confinement confinement = Confinement::Kernel);
 
-    std::variant<std::vector<DirEntry>, DosError> List(const DosPath& directory) override;
+    std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) override;
     DosError Remove(const DosPath& file) override;
@@ -25,16 +25,9 @@ public:
     std::optional<std::string> HostPathOf(const DosPath& directory) override;
     std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override;
 
-    struct HostEntry {
-        std::string hostName;
-        DirEntry dos;
-    };
-
 private:
     HostDirectoryDrive(std::string path, UniqueFd rootFd, Confinement confinement)
         : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement) {}
-    // The entries of a host directory (relative to the root, "" for the root itself).
-    std::variant<std::vector<HostEntry>, DosError> ListHost(const std::string& relative);
     // The host path, relative to the root, of a DOS path.
     std::variant<std::string, DosError> Resolve(const DosPath& path);
     std::string path_;

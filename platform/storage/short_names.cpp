@@ -1,7 +1,8 @@
 #include "platform/storage/short_names.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,7 +62,68 @@ std::string BaseFor(const AliasParts& parts, int digits) {
 }
 
 std::string Alias(const std::string& base, int number, const std::string& extension) {
-    return base + "~" + std::to_string(number) + (extension.empty() ? "" : "." + extension);
+    std::string alias = base;
+    alias += '~';
+    alias += std::to_string(number);
+    if (!extension.empty()) alias += '.' + extension;
+    return alias;
+}
+
+// The names that try the same aliases in the same order: one base, one extension, numbers of
+// one length. Aliases of different series never meet ("~" and digits end the base, a dot the
+// number), so a series is taken only by its own aliases and the real 8.3 names shaped like them.
+struct Series {
+    explicit Series(int first) : next(first) {}
+    int next;               // every number below it is taken
+    std::vector<int> held;  // the numbers real names hold, in increasing order
+    std::size_t passed = 0;  // how many of them lie below next
+
+    // The lowest free number below `end`, now taken; 0 when none is left.
+    int Take(int end) {
+        for (; passed < held.size() && held[passed] <= next; ++passed)
+            if (held[passed] == next) ++next;
+        return next < end ? next++ : 0;
+    }
+};
+
+std::string SeriesKey(std::string_view base, std::string_view extension, std::size_t digits) {
+    std::string key(base);
+    key += '.';
+    key += extension;
+    key += '.';
+    key += static_cast<char>('0' + digits);
+    return key;
+}
+
+// For a real 8.3 name that an alias could equal ("LONGNA~1.TXT" is number 1 of LONGNA, TXT and
+// one digit), its series and number; nothing for any other name.
+std::optional<std::pair<std::string, int>> AsAlias(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view stem = name.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    std::size_t tilde = stem.rfind('~');
+    if (tilde == std::string_view::npos || tilde == 0) return std::nullopt;  // an alias's base is never empty
+    std::string_view digits = stem.substr(tilde + 1);
+    // No alias has a number with a leading zero.
+    if (digits.empty() || digits[0] == '0') return std::nullopt;
+    int number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return std::pair{SeriesKey(stem.substr(0, tilde), extension, digits.size()), number};
+}
+
+int Power10(int exponent) {
+    int power = 1;
+    while (exponent-- > 0) power *= 10;
+    return power;
+}
+
+int LowestOfLength(int number) {
+    int low = 1;
+    while (low <= number / 10) low *= 10;
+    return low;
 }
 
 }  // namespace
@@ -79,36 +141,51 @@ bool IsShortName(std::string_view name) {
     return true;
 }
 
-std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
+std::vector<std::string> ShortNames(const std::vector<std::string_view>& hostNames) {
     std::vector<std::string> names(hostNames.size());
-    std::unordered_set<std::string> taken;
+    std::unordered_set<std::string> real;
+    std::unordered_map<std::string, Series> series;
     // First every host name that is a DOS name already; the first of case twins keeps it.
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
+        if (hostNames[i].size() > 12) continue;  // longer than any 8.3 name
         std::string upper = Upper(hostNames[i]);
-        if (IsShortName(upper) && taken.insert(upper).second) names[i] = upper;
+        if (!IsShortName(upper) || !real.insert(upper).second) continue;
+        if (auto alias = AsAlias(upper))
+            series.try_emplace(alias->first, LowestOfLength(alias->second)).first->second.held.push_back(alias->second);
+        names[i] = std::move(upper);
     }
-    // Each name takes the lowest number whose alias is free. Names with the same base, extension
-    // and length of number try the same aliases in the same order, so each such series keeps the
-    // number below which all are taken: no alias is tried twice, and a directory of one prefix
-    // costs no more than its sort.
-    std::unordered_map<std::string, int> firstUntried;  // by base "." extension "." digits
+    for (auto& [key, s] : series) std::sort(s.held.begin(), s.held.end());
+    // Then every other name takes the lowest number whose alias is free, in byte order of the
+    // host names, so no alias is tried twice. Names in byte order come in runs of the same
+    // parts: a run goes on in the series where its last name found its number (the shorter
+    // numbers are used up, and stay so).
+    AliasParts last;
+    int lastDigits = 1;
+    Series* lastSeries = nullptr;
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
         if (!names[i].empty()) continue;
         AliasParts parts = PartsOf(hostNames[i]);
-        for (int digits = 1, low = 1; names[i].empty(); ++digits, low *= 10) {
+        bool sameRun = lastSeries && parts.name == last.name && parts.extension == last.extension;
+        int digits = sameRun ? lastDigits : 1;
+        for (int low = Power10(digits - 1);; ++digits, low *= 10) {
             std::string base = BaseFor(parts, digits);
-            int& number = firstUntried.try_emplace(base + "." + parts.extension + "." + std::to_string(digits), low).first->second;
-            for (; number < low * 10; ++number) {
-                std::string alias = Alias(base, number, parts.extension);
-                if (taken.insert(alias).second) {
-                    names[i] = std::move(alias);
-                    ++number;
-                    break;
-                }
+            Series& s = sameRun && digits == lastDigits
+                            ? *lastSeries
+                            : series.try_emplace(SeriesKey(base, parts.extension, static_cast<std::size_t>(digits)), low).first->second;
+            if (int number = s.Take(low * 10)) {
+                names[i] = Alias(base, number, parts.extension);
+                lastSeries = &s;
+                break;
             }
         }
+        lastDigits = digits;
+        last = std::move(parts);
     }
     return names;
+}
+
+std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
+    return ShortNames(std::vector<std::string_view>(hostNames.begin(), hostNames.end()));
 }
 
 std::string NormaliseDosName(std::string_view name) {

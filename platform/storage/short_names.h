@@ -13,6 +13,7 @@ bool IsShortName(std::string_view name);
 // upper-cased keeps it; every other (long, several dots, characters DOS refuses or outside
 // ASCII, or a case twin of a name already taken) gets a NAME~N.EXT alias. Aliases are handed out
 // in byte order of the host names, so the same directory gives the same names every time.
+std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames);
 std::vector<std::string> ShortNames(const std::vector<std::string>& sortedHostNames);
 
 // A name typed by a program, in the form a listing shows it: upper case, without trailing dots.
