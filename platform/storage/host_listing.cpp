@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/storage/beneath.h"
@@ -36,6 +37,37 @@ void AddStat(DirEntry& entry, const struct stat& st) {
     entry.time = stamp.time;
 }
 
+// A name as read from the directory: where it lies in the buffer of names, and its kind.
+struct Named {
+    std::uint32_t offset;
+    std::uint16_t length;
+    unsigned char type;
+    std::uint64_t key = 0;  // for the sort
+};
+
+// Sorts names in byte order. Names of one long prefix (a camera's IMG_2023...) are slow to
+// compare whole, so each is first compared by its eight bytes after the prefix all share.
+void SortInByteOrder(std::vector<Named>& names, const std::vector<char>& text) {
+    auto view = [&](const Named& n) { return std::string_view(text.data() + n.offset, n.length); };
+    if (names.empty()) return;
+    std::string_view first = view(names.front());
+    std::size_t shared = first.size();
+    for (const Named& n : names) {
+        std::string_view name = view(n);
+        std::size_t same = 0;
+        while (same < shared && same < name.size() && name[same] == first[same]) ++same;
+        shared = same;
+    }
+    for (Named& n : names) {
+        std::string_view rest = view(n).substr(shared);
+        for (std::size_t i = 0; i < 8; ++i) n.key = n.key << 8 | (i < rest.size() ? static_cast<unsigned char>(rest[i]) : 0u);
+    }
+    std::sort(names.begin(), names.end(), [&](const Named& a, const Named& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return view(a).substr(shared) < view(b).substr(shared);
+    });
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootFd, Confinement confinement,
@@ -56,24 +88,19 @@ std::variant<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootF
     }
     // Every name into one buffer, each with its zero byte, so reading and sorting a big
     // directory allocates once, not once a name.
-    struct Named {
-        std::uint32_t offset;
-        std::uint16_t length;
-        unsigned char type;
-    };
     std::unique_ptr<HostListing> listing(new HostListing(std::move(directory)));
     std::vector<char>& text = listing->names_;
     std::vector<Named> names;
     while (dirent* d = ::readdir(dir.get())) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
         std::size_t length = std::strlen(d->d_name);
-        names.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint16_t>(length), d->d_type});
+        names.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint16_t>(length), d->d_type, 0});
         text.insert(text.end(), d->d_name, d->d_name + length + 1);
         if (names.size() >= kMaxEntries) break;
     }
     dir.reset();
+    SortInByteOrder(names, text);
     auto view = [&](const Named& n) { return std::string_view(text.data() + n.offset, n.length); };
-    std::sort(names.begin(), names.end(), [&](const Named& a, const Named& b) { return view(a) < view(b); });
 
     int fd = listing->directory_.Get();
     std::vector<Entry>& entries = listing->entries_;

@@ -1,24 +1,34 @@
 #include "platform/storage/short_names.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace ravelton::platform {
 namespace {
 
-bool AllowedCharacter(char c) {
-    static constexpr std::string_view kMarks = "!#$%&'()-@^_`{}~";
-    auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || kMarks.find(c) != std::string_view::npos;
-}
+// The characters of a DOS name: capitals, digits and these marks.
+constexpr std::array<bool, 256> kAllowed = [] {
+    std::array<bool, 256> allowed{};
+    for (int c = 'A'; c <= 'Z'; ++c) allowed[c] = true;
+    for (int c = '0'; c <= '9'; ++c) allowed[c] = true;
+    for (unsigned char c : std::string_view("!#$%&'()-@^_`{}~")) allowed[c] = true;
+    return allowed;
+}();
+
+bool AllowedCharacter(char c) { return kAllowed[static_cast<unsigned char>(c)]; }
+
+// Only ASCII letters have a capital here: host names are bytes, not text of a locale.
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Upper(std::string_view text) {
-    std::string out;
-    for (char c : text) out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    std::string out(text);
+    for (char& c : out) c = UpperCase(c);
     return out;
 }
 
@@ -34,11 +44,40 @@ std::string AliasPart(std::string_view text, std::size_t limit) {
             out.push_back('_');
             continue;
         }
-        char c = static_cast<char>(std::toupper(u));
+        char c = UpperCase(static_cast<char>(u));
         out.push_back(AllowedCharacter(c) ? c : '_');
     }
     return out;
 }
+
+// The real 8.3 names taken so far, to find case twins in a big directory quickly: open
+// addressing over the names packed into two words (an 8.3 name is at most 12 bytes, none zero).
+class ShortNameSet {
+public:
+    explicit ShortNameSet(std::size_t count) : slots_(std::bit_ceil(2 * count + 2)) {}
+
+    // False when the name was in already.
+    bool Insert(std::string_view name) {
+        Packed key;
+        std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
+        std::uint64_t mixed = (key.low ^ (key.high * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(mixed ^ (mixed >> 29)) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == key) return false;
+            if (slots_[i] == Packed{}) {
+                slots_[i] = key;
+                return true;
+            }
+        }
+    }
+
+private:
+    struct Packed {
+        std::uint64_t low = 0, high = 0;
+        bool operator==(const Packed&) const = default;
+    };
+    std::vector<Packed> slots_;
+};
 
 // The parts an alias is made of: NAME~N.EXT, with as much of the name as leaves room for N.
 struct AliasParts {
@@ -143,13 +182,16 @@ bool IsShortName(std::string_view name) {
 
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& hostNames) {
     std::vector<std::string> names(hostNames.size());
-    std::unordered_set<std::string> real;
+    constexpr std::size_t kLongest = 12;  // "NAMENAME.EXT"
+    std::size_t fitting = 0;
+    for (std::string_view host : hostNames) fitting += host.size() <= kLongest ? 1 : 0;
+    ShortNameSet real(fitting);
     std::unordered_map<std::string, Series> series;
     // First every host name that is a DOS name already; the first of case twins keeps it.
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (hostNames[i].size() > 12) continue;  // longer than any 8.3 name
+        if (hostNames[i].size() > kLongest) continue;
         std::string upper = Upper(hostNames[i]);
-        if (!IsShortName(upper) || !real.insert(upper).second) continue;
+        if (!IsShortName(upper) || !real.Insert(upper)) continue;
         if (auto alias = AsAlias(upper))
             series.try_emplace(alias->first, LowestOfLength(alias->second)).first->second.held.push_back(alias->second);
         names[i] = std::move(upper);
