@@ -45,26 +45,41 @@ TEST(ShortNames, ValidNamesStayAndOthersGetStableAliases) {
     for (const Case& c : cases) EXPECT_EQ(ShortNames(c.host), c.dos) << c.host[0];
 }
 
-TEST(ShortNames, ATrickyDirectoryKeepsItsAliases) {
-    std::ifstream table(std::string(RAVELTON_SOURCE_DIR) + "/tests/aliases/tricky_directory.tsv", std::ios::binary);
-    ASSERT_TRUE(table) << "tricky_directory.tsv";
+// The table of a tricky directory: its host names in byte order and the DOS name of each.
+struct AliasTable {
     std::vector<std::string> host, dos;
-    for (std::string line; std::getline(table, line);) {
+};
+
+AliasTable ReadAliasTable() {
+    std::ifstream in(std::string(RAVELTON_SOURCE_DIR) + "/tests/aliases/tricky_directory.tsv", std::ios::binary);
+    EXPECT_TRUE(in) << "tricky_directory.tsv";
+    AliasTable table;
+    for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::size_t tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        dos.push_back(line.substr(0, tab));
-        host.push_back(line.substr(tab + 1));
+        EXPECT_NE(tab, std::string::npos) << line;
+        table.dos.push_back(line.substr(0, tab));
+        table.host.push_back(line.substr(tab + 1));
     }
-    ASSERT_TRUE(std::is_sorted(host.begin(), host.end()));
-    std::vector<std::string> shown = ShortNames(host);
-    ASSERT_EQ(shown.size(), dos.size());
+    EXPECT_TRUE(std::is_sorted(table.host.begin(), table.host.end()));
+    return table;
+}
+
+// The first few differences of two lists of DOS names, each as a failure naming the host name.
+void ExpectSameNames(const std::vector<std::string>& shown, const std::vector<std::string>& expected,
+                     const std::vector<std::string>& host) {
+    ASSERT_EQ(shown.size(), expected.size());
     int wrong = 0;
-    for (std::size_t i = 0; i < host.size() && wrong < 10; ++i)
-        if (shown[i] != dos[i]) {
-            ADD_FAILURE() << host[i] << ": " << shown[i] << " instead of " << dos[i];
+    for (std::size_t i = 0; i < shown.size() && wrong < 10; ++i)
+        if (shown[i] != expected[i]) {
+            ADD_FAILURE() << host[i] << ": " << shown[i] << " instead of " << expected[i];
             ++wrong;
         }
+}
+
+TEST(ShortNames, ATrickyDirectoryKeepsItsAliases) {
+    AliasTable table = ReadAliasTable();
+    ExpectSameNames(ShortNames(table.host), table.dos, table.host);
 }
 
 TEST(ShortNames, AHugeDirectoryNeverMakesALongerNameNorOneNameTwice) {
@@ -209,6 +224,28 @@ TEST_P(HostFiles, OnlyListedEntriesTakeAnAliasNumber) {
     EXPECT_EQ(found, (std::vector<std::string>{"SNAPSH~1.JPG 32 1", "SNAPSH~2.JPG 32 1", "SNAPSH~3.JPG 16 0",
                                                "SNAPSH~4.JPG 33 4", "SNAPSH~5.JPG 32 2"}));
     EXPECT_EQ(ReadThroughDos("SERIES\\SNAPSH~5.JPG"), "hh");
+}
+
+TEST_P(HostFiles, AHostDirectoryListsInByteOrderWithItsAliases) {
+    // The tricky directory on disk, and its camera's series alone (names that share a prefix).
+    AliasTable table = ReadAliasTable();
+    std::vector<std::string> series;
+    fs::create_directories(root_ + "/tricky");
+    fs::create_directories(root_ + "/series");
+    for (const std::string& name : table.host) {
+        Write(root_ + "/tricky/" + name, "");
+        if (name.starts_with("IMG_2023")) {
+            Write(root_ + "/series/" + name, "");
+            series.push_back(name);
+        }
+    }
+    std::vector<std::string> found = Find("TRICKY\\*.*", 0x16);
+    ASSERT_GE(found.size(), 2u);
+    EXPECT_EQ(found[0], ".");
+    EXPECT_EQ(found[1], "..");
+    ExpectSameNames(std::vector<std::string>(found.begin() + 2, found.end()), table.dos, table.host);
+    found = Find("SERIES\\*.*", 0x16);
+    ExpectSameNames(std::vector<std::string>(found.begin() + 2, found.end()), ShortNames(series), series);
 }
 
 TEST_P(HostFiles, OpeningAnAliasOpensThatHostFile) {
