@@ -109,8 +109,9 @@ std::string Alias(const std::string& base, int number, const std::string& extens
 }
 
 // The names that try the same aliases in the same order: one base, one extension, numbers of
-// one length. Aliases of different series never meet ("~" and digits end the base, a dot the
-// number), so a series is taken only by its own aliases and the real 8.3 names shaped like them.
+// one length. An alias reads back as its series and number (the number runs from the last "~"
+// to the dot), so two series never make the same alias: a series' numbers are taken only by
+// its own aliases and by real 8.3 names of the same shape.
 struct Series {
     explicit Series(int first) : next(first) {}
     int next;               // every number below it is taken
