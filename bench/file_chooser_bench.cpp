@@ -60,16 +60,23 @@ std::string CameraName(int i) {
 }
 
 // Milliseconds per opening of the chooser (find-first, find-next to the end or the table's
-// 2,001 entries, and the sort), over as many openings as fit in about two seconds.
+// 2,001 entries, and the sort): the best of five rounds of as many openings as fit in about half
+// a second, so a busy machine shows less in the figure; a single opening when one takes seconds.
 double MillisPerOpening(const std::string& directory) {
     std::string base = "click 600 400\n";
     std::string opening = "key f\nkey Esc\nkey Enter\n";
     auto config = platform::MachineConfig::Default(directory);
-    double without = bench::ScriptMilliseconds(config, base + "key q\n");
-    double once = bench::ScriptMilliseconds(config, base + opening + "key q\n") - without;
-    int openings = std::clamp(static_cast<int>(2000.0 / std::max(once, 0.01)), 1, 50);
-    if (openings == 1) return once;
-    return (bench::ScriptMilliseconds(config, base + Repeat(opening, openings) + "key q\n") - without) / openings;
+    auto run = [&](int openings) { return bench::ScriptMilliseconds(config, base + Repeat(opening, openings) + "key q\n"); };
+    double without = run(0);
+    double once = run(1) - without;
+    if (once > 1000.0) return once;
+    int openings = std::clamp(static_cast<int>(500.0 / std::max(once, 0.01)), 1, 50);
+    double best = once;
+    for (int round = 0; round < 5; ++round) {
+        without = std::min(without, run(0));
+        best = std::min(best, (run(openings) - without) / openings);
+    }
+    return best;
 }
 
 }  // namespace
