@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -32,22 +33,23 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-// The alias's letters: what DOS allows, everything else as "_", blanks and dots dropped.
-std::string AliasPart(std::string_view text, std::size_t limit) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && out.size() < limit; ++i) {
+// The alias's letters: what DOS allows, everything else as "_", blanks and dots dropped; at
+// most `limit` of them into `out`. Gives how many.
+std::size_t AliasPart(std::string_view text, char* out, std::size_t limit) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < text.size() && length < limit; ++i) {
         auto u = static_cast<unsigned char>(text[i]);
         if (u == ' ' || u == '.') continue;
         if (u >= 0x80) {
             // One "_" for the whole multi-byte character.
             while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
-            out.push_back('_');
+            out[length++] = '_';
             continue;
         }
         char c = UpperCase(static_cast<char>(u));
-        out.push_back(AllowedCharacter(c) ? c : '_');
+        out[length++] = AllowedCharacter(c) ? c : '_';
     }
-    return out;
+    return length;
 }
 
 // The real 8.3 names taken so far, to find case twins in a big directory quickly: open
@@ -81,8 +83,16 @@ private:
 
 // The parts an alias is made of: NAME~N.EXT, with as much of the name as leaves room for N.
 struct AliasParts {
-    std::string name;  // six characters at most, the most any number leaves
-    std::string extension;
+    std::array<char, 6> name{};  // six characters at most, the most any number leaves
+    std::array<char, 3> extension{};
+    std::size_t nameLength = 0, extensionLength = 0;
+    bool operator==(const AliasParts&) const = default;
+    std::string_view Extension() const { return {extension.data(), extensionLength}; }
+    // The base for a number of this many digits: the name cut to leave room for "~N".
+    std::string_view Base(int digits) const {
+        if (nameLength == 0) return "_";
+        return std::string_view(name.data(), nameLength).substr(0, static_cast<std::size_t>(8 - std::min(digits + 1, 7)));
+    }
 };
 
 AliasParts PartsOf(std::string_view host) {
@@ -91,21 +101,22 @@ AliasParts PartsOf(std::string_view host) {
     std::size_t dot = trimmed.rfind('.');
     std::string_view stem = dot == std::string_view::npos ? trimmed : trimmed.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view{} : trimmed.substr(dot + 1);
-    return {AliasPart(stem, 6), AliasPart(ext, 3)};
+    AliasParts parts;
+    parts.nameLength = AliasPart(stem, parts.name.data(), parts.name.size());
+    parts.extensionLength = AliasPart(ext, parts.extension.data(), parts.extension.size());
+    return parts;
 }
 
-// The alias's base for a number of this many digits: the name cut to leave room for "~N".
-std::string BaseFor(const AliasParts& parts, int digits) {
-    std::string base = parts.name.substr(0, 8 - std::min(digits + 1, 7));
-    return base.empty() ? "_" : base;
-}
-
-std::string Alias(const std::string& base, int number, const std::string& extension) {
-    std::string alias = base;
-    alias += '~';
-    alias += std::to_string(number);
-    if (!extension.empty()) alias += '.' + extension;
-    return alias;
+std::string Alias(std::string_view base, int number, std::string_view extension) {
+    char text[32];
+    std::size_t length = base.copy(text, base.size());
+    text[length++] = '~';
+    length = static_cast<std::size_t>(std::to_chars(text + length, text + sizeof text, number).ptr - text);
+    if (!extension.empty()) {
+        text[length++] = '.';
+        length += extension.copy(text + length, extension.size());
+    }
+    return std::string(text, length);
 }
 
 // The names that try the same aliases in the same order: one base, one extension, numbers of
@@ -208,21 +219,21 @@ std::vector<std::string> ShortNames(const std::vector<std::string_view>& hostNam
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
         if (!names[i].empty()) continue;
         AliasParts parts = PartsOf(hostNames[i]);
-        bool sameRun = lastSeries && parts.name == last.name && parts.extension == last.extension;
+        bool sameRun = lastSeries && parts == last;
         int digits = sameRun ? lastDigits : 1;
         for (int low = Power10(digits - 1);; ++digits, low *= 10) {
-            std::string base = BaseFor(parts, digits);
+            std::string_view base = parts.Base(digits);
             Series& s = sameRun && digits == lastDigits
                             ? *lastSeries
-                            : series.try_emplace(SeriesKey(base, parts.extension, static_cast<std::size_t>(digits)), low).first->second;
+                            : series.try_emplace(SeriesKey(base, parts.Extension(), static_cast<std::size_t>(digits)), low).first->second;
             if (int number = s.Take(low * 10)) {
-                names[i] = Alias(base, number, parts.extension);
+                names[i] = Alias(base, number, parts.Extension());
                 lastSeries = &s;
                 break;
             }
         }
         lastDigits = digits;
-        last = std::move(parts);
+        last = parts;
     }
     return names;
 }
