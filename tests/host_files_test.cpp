@@ -20,6 +20,7 @@
 #include "platform/machine/machine.h"
 #include "platform/storage/beneath.h"
 #include "platform/storage/file_system.h"
+#include "platform/storage/host_directory.h"
 #include "platform/storage/short_names.h"
 
 namespace ravelton::platform {
@@ -92,6 +93,42 @@ TEST(ShortNames, AHugeDirectoryNeverMakesALongerNameNorOneNameTwice) {
     for (const auto& [index, alias] : numbered) EXPECT_EQ(dos[static_cast<std::size_t>(index)], alias);
     std::sort(dos.begin(), dos.end());
     EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end());
+}
+
+TEST(HostListing, ADirectoryThatMayBeReadButNotSearchedShowsNoEntries) {
+    // Its names can be read but no entry's size or date: none is listed, only "." and "..".
+    std::string pattern = (fs::temp_directory_path() / "ravelton-unsearchable-XXXXXX").string();
+    std::string top = mkdtemp(pattern.data());
+    fs::create_directories(top + "/locked");
+    std::ofstream(top + "/locked/a long name.txt") << "x";
+    std::ofstream(top + "/locked/short.txt") << "y";
+    ::chmod(top.c_str(), 0755);
+    ::chmod((top + "/locked").c_str(), 0444);
+    // 0 when only the dots are listed.
+    auto check = [&top] {
+        auto drive = HostDirectoryDrive::Attach(top, nullptr);
+        if (!drive) return 1;
+        auto listing = drive->List({"LOCKED"});
+        if (!std::holds_alternative<std::unique_ptr<DirectoryListing>>(listing)) return 2;
+        return std::get<std::unique_ptr<DirectoryListing>>(listing)->Count() == 2 ? 0 : 3;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(check(), 0);
+    } else {
+        // Root may search anything: the listing runs as an ordinary user in a child.
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+            ::_exit(check());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not attached, 2: not listed, 3: entries listed, 9: no user";
+    }
+    ::chmod((top + "/locked").c_str(), 0755);
+    fs::remove_all(top);
 }
 
 }  // namespace

@@ -118,12 +118,22 @@ std::variant<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootF
             entries.push_back(dot);
         }
     }
+    // Only an entry that can be stat'ed is listed. In a directory that may be read but not
+    // searched no stat succeeds, which the first one tells for all.
+    bool searchable = true;
+    for (const Named& named : names) {
+        if (named.type != DT_REG && named.type != DT_DIR) continue;
+        struct stat st {};
+        searchable = ::fstatat(fd, view(named).data(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != EACCES;
+        break;
+    }
     std::size_t first = entries.size();
     std::vector<std::string_view> kept;
     kept.reserve(names.size());
     for (const Named& named : names) {
         std::string_view name = view(named);
         if (named.type == DT_REG || named.type == DT_DIR) {
+            if (!searchable) continue;
             entries.push_back({name, Unstated(name, named.type == DT_DIR), false});
         } else if (named.type == DT_LNK || named.type == DT_UNKNOWN) {
             // What it is, and for a symlink where it leads, must be known now: only a file or a
