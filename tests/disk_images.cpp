@@ -1,11 +1,13 @@
 #include "tests/disk_images.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +126,31 @@ std::optional<std::string> ShellOutput(const std::string& command) {
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
     if (::pclose(pipe) != 0) return std::nullopt;
     return out;
+}
+
+std::optional<std::string> InChild(const std::function<std::string()>& body) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string report = body();
+        for (std::size_t done = 0; done < report.size();) {
+            ssize_t n = ::write(pipe[1], report.data() + done, report.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);  // nothing of the parent's is torn down twice
+    }
+    ::close(pipe[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return report;
 }
 
 FsckLayout FsckVerbose(const std::string& image) {

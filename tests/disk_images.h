@@ -3,6 +3,7 @@
 // directory, and small helpers to read, patch and check them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +80,10 @@ struct FsckLayout {
 FsckLayout FsckVerbose(const std::string& image);
 // A command's standard output, or nothing when it fails.
 std::optional<std::string> ShellOutput(const std::string& command);
+// Runs `body` in a child process (a fork of this one) and returns what it returned, or nothing
+// when the child did not end normally: for what a test must not do to its own process (give
+// up root, enter namespaces).
+std::optional<std::string> InChild(const std::function<std::string()>& body);
 // A file of the image as mtype gives it; `dosName` with \ or /.
 Bytes Mtype(const std::string& image, const std::string& dosName);
 

@@ -151,7 +151,8 @@ TEST_P(FatFiles, EveryFileReadsAsMtypeAndTheHostGiveIt) {
     for (std::size_t i = 0; i < kDosNames.size(); ++i) {
         SCOPED_TRACE(kDosNames[i]);
         auto read = dos_->ReadAll("D:\\" + kDosNames[i]);
-        ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::uint16_t>(read);
+        EXPECT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::uint16_t>(read);
+        if (!std::holds_alternative<Bytes>(read)) continue;
         EXPECT_EQ(std::get<Bytes>(read), Mtype(kDosNames[i]));
         EXPECT_EQ(std::get<Bytes>(read), Files()[i].second);
     }
@@ -267,7 +268,7 @@ TEST_P(FatFiles, AWriteMayEndAtTheLastByteAndOneThatWouldChangeTheLengthChangesN
 
 TEST_P(FatFiles, TheSectorEditorAndTheFileEditorSeeTheSameBytes) {
     platform::FatGeometry g = Geometry();
-    if (g.bytesPerSector != 512) GTEST_SKIP();
+    ASSERT_EQ(g.bytesPerSector, 512u) << "the sectors are compared 512 bytes at a time";
     // The first sector of INNER.TXT, found through the sectors alone: SUB's entry in the root,
     // then INNER.TXT's entry in SUB's first sector.
     auto entryCluster = [&](std::uint32_t sector, const std::string& raw) -> std::uint32_t {

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,40 +50,21 @@ std::string EnterMountNamespace() {
 // Runs `body` in a child with a tmpfs of `bytes` mounted at `directory` and returns its report.
 // The body's lines are "NAME VALUE".
 ChildReport WithSmallDisk(const std::string& directory, std::size_t bytes, const std::function<std::string()>& body) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return {"no pipe", {}};
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        std::string report = EnterMountNamespace();
-        if (report.empty()) {
-            // Private first, so that the mount does not reach the namespace the test came from.
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("tmpfs", directory.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes) + ",huge=never").c_str()) != 0)
-                report = std::string("no tmpfs: ") + std::strerror(errno);
-        }
-        report = report.empty() ? "mounted\n" + body() : "nodisk " + report;
-        for (std::size_t done = 0; done < report.size();) {
-            ssize_t n = ::write(pipe[1], report.data() + done, report.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string text;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
+    std::optional<std::string> text = InChild([&] {
+        std::string why = EnterMountNamespace();
+        // Private first, so that the mount does not reach the namespace the test came from.
+        if (why.empty() && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                            ::mount("tmpfs", directory.c_str(), "tmpfs", 0,
+                                    ("size=" + std::to_string(bytes) + ",huge=never").c_str()) != 0))
+            why = std::string("no tmpfs: ") + std::strerror(errno);
+        return why.empty() ? body() : "nodisk " + why;
+    });
+    if (!text) return {"the child did not report", {}};
+    if (text->starts_with("nodisk ")) return {text->substr(7), {}};
     ChildReport result;
-    if (child < 0 || !WIFEXITED(status) || text.empty()) return {"the child did not report", {}};
-    if (text.starts_with("nodisk ")) return {text.substr(7), {}};
-    std::istringstream lines(text);
+    std::istringstream lines(*text);
     std::string name;
     long value = 0;
-    std::getline(lines, name);
     while (lines >> name >> value) result.values[name] = value;
     return result;
 }
