@@ -312,7 +312,7 @@ TEST(FatLabel, FindGivesTheDateAndTimeOfTheLabelsEntry) {
     for (const Volume& volume : kVolumes) {
         ImageDirectory dir;
         std::string image = dir.MakeFat(volume.name, volume.kilobytes, volume.options);
-        ASSERT_TRUE(Label(image, "MYVOLUME12"));
+        EXPECT_TRUE(Label(image, "MYVOLUME12")) << volume.name;
         platform::MachineConfig config = BareConfig();
         config.Drive('D') = ImageDrive(image);
         TestMachine machine(config);
