@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,7 @@ using platform::FarPointer;
 using platform::Machine;
 using platform::Registers;
 
-constexpr std::uint16_t kBuffer = 0x4000, kPacket = 0x3F00, kGuardFrom = 0x3000, kGuardTo = 0x6000;
+constexpr std::uint16_t kBuffer = 0x4000, kPacket = 0x3F00, kGuardFrom = 0x3000, kGuardTo = 0x9000;
 constexpr std::uint8_t kGuard = 0xA5;
 
 struct Outcome {
@@ -105,6 +106,14 @@ Bytes Pattern(std::size_t bytes, std::uint8_t seed) {
         if ((i < from || i >= to) && before[i] != after[i])
             return ::testing::AssertionFailure() << "byte " << i << " outside the written sectors changed";
     return ::testing::AssertionSuccess();
+}
+
+// The image is byte for byte the expected one; the first difference is named.
+::testing::AssertionResult SameBytes(const Bytes& expected, const Bytes& actual) {
+    if (expected.size() != actual.size()) return ::testing::AssertionFailure() << "the image changed size";
+    auto [e, a] = std::mismatch(expected.begin(), expected.end(), actual.begin());
+    if (e == expected.end()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "byte " << (e - expected.begin()) << " is " << int{*a} << ", not " << int{*e};
 }
 
 class AbsoluteDisk : public ::testing::Test {
@@ -335,27 +344,81 @@ TEST_F(AbsoluteDisk, SectorsBeyondFourGibibytesDoNotAlias) {
     EXPECT_TRUE(FsckClean(big));
 }
 
-TEST_F(AbsoluteDisk, LargerSectorsShowTheirFirst512BytesAndKeepTheRest) {
-    std::string image = dir.MakeFat("s2048.img", 8192, "-S 2048");
+struct LargeSector {
+    std::uint32_t size;
+    const char* options;
+};
+
+void PrintTo(const LargeSector& row, std::ostream* out) { *out << row.size << "-byte sectors"; }
+
+const LargeSector kLargeSectors[] = {{2048, "-S 2048"}, {4096, "-S 4096 -s 1"}};
+
+class LargeSectors : public ::testing::TestWithParam<LargeSector> {};
+
+// Byte j of sector s of the pattern: no two sectors alike, and no 512 bytes of one alike.
+std::uint8_t PatternByte(std::uint64_t s, std::uint64_t j) {
+    return static_cast<std::uint8_t>(((s * 8191 + j) * 2654435761u) >> 13);
+}
+
+TEST_P(LargeSectors, TheBufferHoldsTheFirst512BytesOfEachSectorAndWritesKeepTheRest) {
+    const std::uint32_t size = GetParam().size;
+    ImageDirectory dir;
+    std::string image = dir.MakeFat("large.img", 8192, GetParam().options);
+    const std::uint32_t sectors = 8192 * 1024 / size;
+    // The second half of a fresh volume is free clusters: every byte of them gets the pattern.
+    const std::uint32_t from = sectors / 2;
+    Bytes pattern(std::size_t{sectors - from} * size);
+    for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = PatternByte(from + k / size, k % size);
+    WriteAt(image, std::uint64_t{from} * size, pattern);
     auto config = BareConfig();
     config.Drive('C') = ImageDrive(image);
     TestMachine pc(config);
     ASSERT_TRUE(pc->Disk(2)->fat) << pc->Disk(2)->notFatReason;
-    EXPECT_EQ(pc->Disk(2)->device->SectorSize(), 2048u);
+    ASSERT_EQ(pc->Disk(2)->device->SectorSize(), size);
     Sectors io(*pc);
-    ASSERT_FALSE(io.Large(0x25, 'C', 3, 1).carry);
-    EXPECT_EQ(io.Buffer(512), ReadAt(image, 3 * 2048, 512));
-    EXPECT_TRUE(io.GuardsKept(512));
 
-    const std::uint32_t sector = 4000;
-    Bytes before = ReadFile(image);
-    io.Fill(Pattern(512, 9));
-    ASSERT_FALSE(io.Large(0x26, 'C', sector, 1).carry);
-    Bytes after = ReadFile(image);
-    EXPECT_EQ(ReadAt(image, sector * 2048, 512), Pattern(512, 9));
-    EXPECT_TRUE(OnlyChanged(before, after, sector * 2048, sector * 2048 + 512));
+    struct Run {
+        std::uint32_t first;
+        std::uint16_t count;
+    };
+    // A transfer is done in pieces of 64 KiB of host sectors: the longest runs cross one.
+    const auto acrossAPiece = static_cast<std::uint16_t>(65536 / size + 1);
+    const Run reads[] = {{3, 1}, {from, 1}, {from + 5, 3}, {from + 10, acrossAPiece}, {sectors - 1, 1}};
+    for (const Run& r : reads) {
+        SCOPED_TRACE("read of " + std::to_string(r.count) + " at " + std::to_string(r.first));
+        io.ResetGuards();
+        Outcome out = io.Large(0x25, 'C', r.first, r.count);
+        EXPECT_FALSE(out.carry) << std::hex << int(out.ah) << "/" << int(out.al);
+        Bytes buffer = io.Buffer(std::size_t{r.count} * 512);
+        for (std::uint32_t i = 0; i < r.count; ++i)
+            EXPECT_TRUE(std::equal(buffer.begin() + i * 512, buffer.begin() + (i + 1) * 512,
+                                   ReadAt(image, std::uint64_t{r.first + i} * size, 512).begin()))
+                << "sector " << r.first + i << " at byte " << i * 512 << " of the buffer";
+        EXPECT_TRUE(io.GuardsKept(buffer.size()));
+    }
+
+    const Run writes[] = {{from + 50, 1}, {from + 60, 3}, {from + 70, acrossAPiece}, {sectors - 1, 1}};
+    for (const Run& w : writes) {
+        SCOPED_TRACE("write of " + std::to_string(w.count) + " at " + std::to_string(w.first));
+        Bytes expected = ReadFile(image);
+        Bytes data = Pattern(std::size_t{w.count} * 512, static_cast<std::uint8_t>(w.first));
+        for (std::uint32_t i = 0; i < w.count; ++i)
+            std::copy_n(data.begin() + i * 512, 512, expected.begin() + static_cast<std::ptrdiff_t>(std::uint64_t{w.first + i} * size));
+        io.ResetGuards();
+        io.Fill(data);
+        Outcome out = io.Large(0x26, 'C', w.first, w.count);
+        EXPECT_FALSE(out.carry) << std::hex << int(out.ah) << "/" << int(out.al);
+        EXPECT_TRUE(SameBytes(expected, ReadFile(image)));
+        EXPECT_TRUE(io.GuardsKept(data.size()));
+        io.Fill(Bytes(data.size(), 0));
+        EXPECT_FALSE(io.Large(0x25, 'C', w.first, w.count).carry);
+        EXPECT_EQ(io.Buffer(data.size()), data) << "read back";
+    }
     EXPECT_TRUE(FsckClean(image));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeSectors, ::testing::ValuesIn(kLargeSectors),
+                         [](const ::testing::TestParamInfo<LargeSector>& info) { return std::to_string(info.param.size); });
 
 TEST_F(AbsoluteDisk, ABufferAtTheTopOfMemoryWrapsInsideItsSegment) {
     std::string floppy = dir.MakeFloppy("a.img");

@@ -1,13 +1,15 @@
-// Boot sector checks and FAT entries: volumes made by mkfs.fat, and the same boot sectors with
-// one field changed per row.
+// Boot sector checks: volumes made by mkfs.fat, the same boot sectors with one field changed
+// per row, and volumes at the limits of the FAT types and sizes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/storage/attach_disk.h"
 #include "platform/storage/boot_sector.h"
 #include "platform/storage/fat_table.h"
 #include "tests/disk_images.h"
+#include "tests/dos_calls.h"
 
 namespace ravelton::testing {
 namespace {
@@ -61,7 +63,7 @@ TEST_F(BootSector, VolumesMadeByMkfsGiveTheirLayout) {
         std::string image = dir.MakeFat(std::string(c.name) + ".img", c.kilobytes, c.options);
         auto parsed = ParseBootSector(ReadAt(image, 0, 512), std::uint64_t{c.kilobytes} * 1024);
         const FatGeometry* v = Parsed(parsed);
-        ASSERT_TRUE(v);
+        if (!v) continue;
         EXPECT_EQ(v->type, c.type);
         EXPECT_EQ(v->bytesPerSector, c.bytesPerSector);
         EXPECT_EQ(v->totalSectors * v->bytesPerSector, std::uint64_t{c.kilobytes} * 1024);
@@ -73,6 +75,14 @@ TEST_F(BootSector, VolumesMadeByMkfsGiveTheirLayout) {
             EXPECT_EQ(v->rootDirectorySectors, 0u);
         }
     }
+}
+
+// A row's name as a test name: its letters and digits.
+std::string TestName(const char* text) {
+    std::string name;
+    for (const char* c = text; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
 }
 
 struct Patch {
@@ -118,8 +128,11 @@ const Malformed kMalformed[] = {
     {"FAT32 FAT too small", true, {{36, 4, 100}}, "too few for"},
     {"FAT32 with too few clusters", true, {{32, 4, 60000}}, "FAT32 layout with only"},
     {"FAT32 active FAT missing", true, {{40, 2, 0x0085}}, "active FAT 5"},
+    {"FAT32 active FAT one past the last", true, {{40, 2, 0x0082}}, "active FAT 2 is not one of the 2 copies"},
     {"FAT32 total 0", true, {{32, 4, 0}}, "total sector count is 0"},
 };
+
+void PrintTo(const Malformed& row, std::ostream* out) { *out << row.name; }
 
 class MalformedBootSector : public ::testing::TestWithParam<Malformed> {};
 
@@ -138,12 +151,123 @@ TEST_P(MalformedBootSector, IsRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedBootSector, ::testing::ValuesIn(kMalformed),
-                         [](const ::testing::TestParamInfo<Malformed>& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
-                         });
+                         [](const auto& info) { return TestName(info.param.name); });
+
+// Volumes at the limits of the FAT types and of the FAT's size. The cluster counts are what
+// fsck.fat -v counts; each FAT volume's last three clusters hold a file (the filler before it
+// leaves no others free), read and written through DOS and checked with mtools and fsck.fat.
+struct Limit {
+    const char* name;
+    std::uint64_t sectors;  // formatted by mkfs.fat
+    const char* options;
+    std::vector<Patch> patches;  // then these boot sector fields
+    std::uint64_t volumeSectors;  // and the image cut to this
+    std::uint32_t clusters;
+    FatType type;
+    const char* refused;  // nullptr: a FAT volume
+};
+
+constexpr const char* kFat12 = "-F 12 -s 1 -R 1 -f 2 -r 512";
+constexpr const char* kFat16 = "-F 16 -s 1 -R 1 -f 2 -r 512";
+constexpr const char* kFat32 = "-F 32 -s 1 -R 32 -f 2";
+
+const Limit kLimits[] = {
+    {"4084 clusters are FAT12", 4141, kFat12, {}, 4141, 4084, FatType::Fat12, nullptr},
+    // mkfs.fat makes no FAT16 below 4087 clusters: two are cut off its end.
+    {"4085 clusters are FAT16", 4152, kFat16, {{19, 2, 4150}}, 4150, 4085, FatType::Fat16, nullptr},
+    {"65524 clusters are FAT16", 66069, kFat16, {}, 66069, 65524, FatType::Fat16, nullptr},
+    {"65525 clusters are FAT32", 66581, kFat32, {}, 66581, 65525, FatType::Fat32, nullptr},
+    // FATs with room for exactly the clusters and the two reserved entries, then the same
+    // volume with a FAT one sector smaller (and the reserved area one larger per FAT, so the
+    // clusters stay where they were).
+    {"a FAT12 FAT exactly full", 1061, kFat12, {}, 1061, 1022, FatType::Fat12, nullptr},
+    {"a FAT16 FAT exactly full", 4159, kFat16, {}, 4159, 4094, FatType::Fat16, nullptr},
+    {"a FAT32 FAT exactly full", 66720, kFat32, {}, 66720, 65662, FatType::Fat32, nullptr},
+    {"a FAT12 FAT a sector short", 1061, kFat12, {{22, 2, 2}, {14, 2, 3}}, 1061, 1022, FatType::Fat12,
+     "a FAT of 2 sectors holds 682 entries, too few for 1022 clusters"},
+    {"a FAT16 FAT a sector short", 4159, kFat16, {{22, 2, 15}, {14, 2, 3}}, 4159, 4094, FatType::Fat16,
+     "a FAT of 15 sectors holds 3840 entries, too few for 4094 clusters"},
+    {"a FAT32 FAT a sector short", 66720, kFat32, {{36, 4, 512}, {14, 2, 34}}, 66720, 65662, FatType::Fat32,
+     "a FAT of 512 sectors holds 65536 entries, too few for 65662 clusters"},
+};
+
+void PrintTo(const Limit& row, std::ostream* out) { *out << row.name; }
+
+class FatGeometryLimits : public ::testing::TestWithParam<Limit> {};
+
+TEST_P(FatGeometryLimits, TheClusterCountGivesTheTypeAndTheLastClusterIsUsed) {
+    const Limit& c = GetParam();
+    ImageDirectory dir;
+    std::string image = dir.MakeFatSectors("limit.img", c.sectors, c.options);
+    // The clusters of the unchanged image: a refused row keeps them, an accepted one is counted again.
+    FsckLayout made = FsckVerbose(image);
+    Bytes boot = ReadAt(image, 0, 512);
+    for (const Patch& p : c.patches) PutLe(boot, p.offset, p.value, p.width);
+    WriteAt(image, 0, boot);
+    std::filesystem::resize_file(image, c.volumeSectors * 512);
+    FsckLayout layout = c.refused ? made : FsckVerbose(image);
+    EXPECT_EQ(layout.clusters, c.clusters) << "the fixture is not what the row says";
+
+    auto attached = platform::AttachDisk('D', ImageDrive(image));
+    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached)) << std::get<std::string>(attached);
+    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    if (c.refused) {
+        EXPECT_FALSE(drive.fat);
+        EXPECT_NE(drive.notFatReason.find(c.refused), std::string::npos) << drive.notFatReason;
+        return;
+    }
+    ASSERT_TRUE(drive.fat) << drive.notFatReason;
+    EXPECT_EQ(drive.fat->type, c.type);
+    EXPECT_EQ(drive.fat->clusterCount, c.clusters);
+    EXPECT_EQ(layout.entryBits, c.type == FatType::Fat12 ? 12 : c.type == FatType::Fat16 ? 16 : 32);
+
+    const std::uint32_t clusterBytes = 512;
+    const std::uint32_t free = c.clusters - (c.type == FatType::Fat32 ? 1 : 0);  // FAT32's root takes one
+    std::string filler = dir.Path("filler"), last = dir.Path("last");
+    { std::ofstream create(filler, std::ios::binary); }
+    std::filesystem::resize_file(filler, std::uint64_t{free - 3} * clusterBytes);
+    Bytes lastBytes(3 * clusterBytes);
+    for (std::size_t i = 0; i < lastBytes.size(); ++i) lastBytes[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
+    WriteFile(last, lastBytes);
+    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(filler) + " ::FILL.BIN && mcopy -i " + Quoted(image) +
+                      " " + Quoted(last) + " ::LAST.BIN"));
+    // Clusters 2 .. clusters + 1 exist: the file ends in the last of them.
+    EXPECT_EQ(ShellOutput("mshowfat -i " + Quoted(image) + " ::LAST.BIN"),
+              "::/LAST.BIN <" + std::to_string(c.clusters - 1) + "-" + std::to_string(c.clusters + 1) + ">\n");
+
+    platform::MachineConfig config = BareConfig();
+    config.Drive('D') = ImageDrive(image);
+    TestMachine machine(config);
+    DosCalls dos(*machine);
+    auto read = dos.ReadAll("D:\\LAST.BIN");
+    ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::uint16_t>(read);
+    EXPECT_EQ(std::get<Bytes>(read), lastBytes);
+    EXPECT_EQ(std::get<Bytes>(read), Mtype(image, "LAST.BIN"));
+
+    // A write from the second cluster to the file's (and the data area's) last byte is taken;
+    // the same moved on by one byte passes the end and changes nothing.
+    Registers opened = dos.Call(0x3D02, "D:\\LAST.BIN");
+    ASSERT_FALSE(opened.carry());
+    const Bytes patch(600, 0xC5);
+    const std::uint32_t at = static_cast<std::uint32_t>(lastBytes.size() - patch.size());
+    dos.Seek(opened.ax, at);
+    Registers written = dos.Write(opened.ax, patch);
+    EXPECT_FALSE(written.carry());
+    EXPECT_EQ(written.ax, patch.size());
+    Bytes afterWrite = ReadFile(image);
+    dos.Seek(opened.ax, at + 1);
+    Registers past = dos.Write(opened.ax, patch);
+    EXPECT_TRUE(past.carry());
+    EXPECT_EQ(past.ax, 5);
+    EXPECT_EQ(ReadFile(image), afterWrite);
+    EXPECT_FALSE(dos.Call(0x3E00, "", 0, opened.ax).carry());
+    std::copy(patch.begin(), patch.end(), lastBytes.begin() + at);
+    EXPECT_EQ(Mtype(image, "LAST.BIN"), lastBytes);
+    EXPECT_TRUE(FsckClean(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FatGeometryLimits, ::testing::ValuesIn(kLimits),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(BootSector, AForeignOrBlankBootSectorIsNotFat) {
     Bytes zeros(512, 0);
@@ -166,83 +290,6 @@ std::vector<std::uint32_t> ChainOf(platform::BlockDevice& volume, const FatGeome
     });
     if (end) *end = e;
     return clusters;
-}
-
-TEST_F(BootSector, FatChainsOfFilesCopiedWithMcopy) {
-    struct Case {
-        const char* name;
-        std::uint32_t kilobytes;
-        const char* options;
-        std::size_t fileBytes;
-    } cases[] = {
-        {"fat12", 1440, "-F 12", 300 * 1024},  // past entry 341, the first that straddles two sectors
-        {"fat16", 16384, "-F 16", 1 << 20},
-        {"fat32", 65536, "-F 32 -s 1", 200 * 1024},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string image = dir.MakeFat(std::string(c.name) + ".img", c.kilobytes, c.options);
-        std::string file = dir.Path("data.bin");
-        std::ofstream(file, std::ios::binary) << std::string(c.fileBytes, 'x');
-        ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
-        auto attached = platform::AttachDisk('C', ImageDrive(image));
-        ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached));
-        platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
-        ASSERT_TRUE(drive.fat) << drive.notFatReason;
-        const FatGeometry& g = *drive.fat;
-        // The file is the first entry of the root directory (FAT32: of the root cluster).
-        std::uint64_t rootSector = g.type == FatType::Fat32 ? g.ClusterSector(g.rootCluster) : g.rootDirectorySector;
-        Bytes root = ReadAt(image, rootSector * g.bytesPerSector, 32);
-        ASSERT_EQ(std::string(root.begin(), root.begin() + 11), "DATA    BIN");
-        std::uint32_t first = root[26] | root[27] << 8 | root[20] << 16 | root[21] << 24;
-        platform::ChainEnd end;
-        std::vector<std::uint32_t> chain = ChainOf(*drive.device, g, first, &end);
-        std::size_t clusterBytes = std::size_t{g.sectorsPerCluster} * g.bytesPerSector;
-        EXPECT_EQ(end.fault, platform::ChainFault::None);
-        EXPECT_EQ(chain.size(), (c.fileBytes + clusterBytes - 1) / clusterBytes);
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            ASSERT_EQ(chain[i], chain[i - 1] + 1) << "a fresh volume fills in order";
-        }
-    }
-}
-
-TEST_F(BootSector, BrokenChainsEndWithAFaultNotAHang) {
-    std::string image = dir.MakeFat("fat16.img", 16384, "-F 16");
-    std::string file = dir.Path("data.bin");
-    std::ofstream(file, std::ios::binary) << std::string(20 * 2048, 'x');
-    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
-    MemoryDisk base = MemoryDisk::FromImage(image);
-    auto parsed = ParseBootSector(ReadAt(image, 0, 512), base.SectorCount() * 512);
-    const FatGeometry g = std::get<FatGeometry>(parsed);
-    Bytes root = ReadAt(image, g.rootDirectorySector * 512, 32);
-    std::uint32_t first = root[26] | root[27] << 8;
-    auto entryAt = [&](std::uint32_t cluster) { return g.FatSector(0) * 512 + cluster * 2; };
-
-    struct Case {
-        const char* name;
-        std::uint32_t value;  // put in the entry of the file's fifth cluster
-        platform::ChainFault fault;
-    } cases[] = {
-        {"back to the first cluster", first, platform::ChainFault::Loop},
-        {"to itself", first + 4, platform::ChainFault::Loop},
-        {"free", 0x0000, platform::ChainFault::BrokenLink},
-        {"reserved value 1", 0x0001, platform::ChainFault::BrokenLink},
-        {"past the last cluster", g.MaxCluster() + 1, platform::ChainFault::BrokenLink},
-        {"bad cluster", 0xFFF7, platform::ChainFault::BrokenLink},
-        {"end early", 0xFFF8, platform::ChainFault::None},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MemoryDisk disk = base;
-        disk.Put(entryAt(first + 4), c.value, 2);
-        platform::ChainEnd end;
-        std::vector<std::uint32_t> chain = ChainOf(disk, g, first, &end);
-        EXPECT_EQ(end.fault, c.fault);
-        EXPECT_LE(chain.size(), g.clusterCount);
-        if (c.fault == platform::ChainFault::None) {
-            EXPECT_EQ(chain.size(), 5u);
-        }
-    }
 }
 
 TEST_F(BootSector, Fat32EntriesAreReadWithoutTheirTopFourBits) {

@@ -1,11 +1,15 @@
 #include "tests/disk_images.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/frontend/headless/script.h"
 
@@ -26,6 +30,15 @@ std::string ImageDirectory::MakeFat(const std::string& name, std::uint32_t kilob
     std::string path = Path(name);
     std::string command = "mkfs.fat -C --invariant -i 1995C0DE " + options + " " + Quoted(path) + " " +
                           std::to_string(kilobytes) + " >/dev/null";
+    EXPECT_TRUE(Shell(command)) << command;
+    return path;
+}
+
+std::string ImageDirectory::MakeFatSectors(const std::string& name, std::uint64_t sectors, const std::string& options) {
+    std::string path = Path(name);
+    { std::ofstream create(path, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(path, sectors * 512);
+    std::string command = "mkfs.fat -a --invariant -i 1995C0DE " + options + " " + Quoted(path) + " >/dev/null";
     EXPECT_TRUE(Shell(command)) << command;
     return path;
 }
@@ -103,6 +116,67 @@ bool FsckClean(const std::string& image) { return Shell("fsck.fat -n " + Quoted(
 
 bool Label(const std::string& image, const std::string& label) {
     return Shell("TZ=UTC SOURCE_DATE_EPOCH=763739122 mlabel -i " + Quoted(image) + " ::" + label);
+}
+
+std::optional<std::string> ShellOutput(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> InChild(const std::function<std::string()>& body) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string report = body();
+        for (std::size_t done = 0; done < report.size();) {
+            ssize_t n = ::write(pipe[1], report.data() + done, report.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);  // nothing of the parent's is torn down twice
+    }
+    ::close(pipe[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return report;
+}
+
+FsckLayout FsckVerbose(const std::string& image) {
+    std::istringstream lines(ShellOutput("fsck.fat -n -v " + Quoted(image) + " 2>/dev/null").value_or(""));
+    FsckLayout layout;
+    // A line matches a form only when the whole form was read (%n is set at its end).
+    auto number = [](const std::string& line, const char* form, unsigned long long& n) {
+        int end = -1;
+        return std::sscanf(line.c_str(), form, &n, &end) == 1 && end > 0;
+    };
+    for (std::string line; std::getline(lines, line);) {
+        unsigned long long n = 0;
+        if (number(line, " %llu bytes per cluster%n", n)) layout.clusterBytes = static_cast<std::uint32_t>(n);
+        if (number(line, " %*d FATs, %llu bit entries%n", n)) layout.entryBits = static_cast<int>(n);
+        if (number(line, " %llu data clusters%n", n)) layout.clusters = n;
+    }
+    EXPECT_NE(layout.clusters, 0u) << "fsck.fat -v gave no cluster count for " << image;
+    return layout;
+}
+
+Bytes Mtype(const std::string& image, const std::string& dosName) {
+    std::string name = dosName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::optional<std::string> out = ShellOutput("mtype -i " + Quoted(image) + " " + Quoted("::" + name));
+    EXPECT_TRUE(out) << "mtype of " << dosName << " failed";
+    return out ? Bytes(out->begin(), out->end()) : Bytes{};
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -3,8 +3,10 @@
 // directory, and small helpers to read, patch and check them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ public:
 
     // mkfs.fat -C with a fixed volume id and no time-based values; `options` as for mkfs.fat.
     std::string MakeFat(const std::string& name, std::uint32_t kilobytes, const std::string& options);
+    // mkfs.fat on an image of exactly `sectors` 512-byte sectors, without aligning the data
+    // area, so that the cluster count follows from the size and the options alone.
+    std::string MakeFatSectors(const std::string& name, std::uint64_t sectors, const std::string& options);
     // A 1.44 MB FAT12 floppy.
     std::string MakeFloppy(const std::string& name) { return MakeFat(name, 1440, "-F 12"); }
     // A disk of `sectors` sectors: partition 1 a FAT16 volume at sector 2048, partition 2 an
@@ -66,6 +71,21 @@ bool FsckClean(const std::string& image);
 // that moment is fixed at kLabelDate, kLabelTime (1994-03-15 13:45:22).
 bool Label(const std::string& image, const std::string& label);
 inline constexpr std::uint16_t kLabelDate = (14 << 9) | (3 << 5) | 15, kLabelTime = (13 << 11) | (45 << 5) | 11;
+// What fsck.fat -v counts on a volume: the layout a test holds the code's against.
+struct FsckLayout {
+    std::uint64_t clusters = 0;
+    int entryBits = 0;
+    std::uint32_t clusterBytes = 0;
+};
+FsckLayout FsckVerbose(const std::string& image);
+// A command's standard output, or nothing when it fails.
+std::optional<std::string> ShellOutput(const std::string& command);
+// Runs `body` in a child process (a fork of this one) and returns what it returned, or nothing
+// when the child did not end normally: for what a test must not do to its own process (give
+// up root, enter namespaces).
+std::optional<std::string> InChild(const std::function<std::string()>& body);
+// A file of the image as mtype gives it; `dosName` with \ or /.
+Bytes Mtype(const std::string& image, const std::string& dosName);
 
 Bytes ReadFile(const std::string& path);
 Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);

@@ -1,11 +1,13 @@
-// How often a chain walk reads the FAT: a run of clusters reads each FAT sector once (FAT12
-// entries across a sector boundary included), a chain hopping between sectors still gives the
-// right clusters, and nothing read by one call hides a change made before the next.
+// FAT chain walks on FAT12, FAT16 and FAT32: a file mcopy wrote is a run that reads each FAT
+// sector once (FAT12 entries across a sector boundary included), a chain hopping between
+// sectors gives its clusters and ends at each kind of broken link, and nothing read by one
+// call hides a change made before the next.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 
+#include "platform/storage/attach_disk.h"
 #include "platform/storage/boot_sector.h"
 #include "platform/storage/fat_table.h"
 #include "platform/storage/fat_volume.h"
@@ -50,110 +52,150 @@ std::vector<std::uint32_t> Walk(platform::FatTable& fat, std::uint32_t first, pl
     return clusters;
 }
 
-// Sets a FAT12 entry in the first FAT, keeping the half byte it shares with its neighbour.
-void PutFat12(MemoryDisk& disk, const FatGeometry& g, std::uint32_t cluster, std::uint32_t value) {
-    std::uint64_t at = g.FatSector(0) * 512 + cluster * 3 / 2;
-    std::uint32_t pair = disk.At(at) | disk.At(at + 1) << 8;
-    pair = (cluster & 1) ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
-    disk.Put(at, pair, 2);
+// Sets an entry of the first FAT; a FAT12 entry keeps the half byte it shares with its neighbour.
+void PutFat(MemoryDisk& disk, const FatGeometry& g, std::uint32_t cluster, std::uint32_t value) {
+    std::uint64_t fat = g.FatSector(0) * 512;
+    switch (g.type) {
+        case FatType::Fat12: {
+            std::uint64_t at = fat + cluster * 3 / 2;
+            std::uint32_t pair = disk.At(at) | disk.At(at + 1) << 8;
+            pair = (cluster & 1) ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
+            disk.Put(at, pair, 2);
+            break;
+        }
+        case FatType::Fat16: disk.Put(fat + cluster * 2, value, 2); break;
+        case FatType::Fat32: disk.Put(fat + std::uint64_t{cluster} * 4, value, 4); break;
+    }
 }
+
+struct Volume {
+    const char* name;
+    std::uint32_t kilobytes;
+    const char* options;
+    std::size_t fileBytes;  // of the file copied with mcopy
+    // A chain that hops forward, back and across FAT sectors: on FAT12 entries 341 and 682
+    // straddle sectors 0/1 and 1/2; on FAT16 255|256 and 511|512, on FAT32 127|128 and 255|256
+    // are the last and first of two sectors. The entry of the fourth cluster is the one broken.
+    std::vector<std::uint32_t> hops;
+    std::uint32_t badMark, endMark;
+};
+
+void PrintTo(const Volume& volume, std::ostream* out) { *out << volume.name; }
+
+const Volume kVolumes[] = {
+    {"fat12", 1440, "-F 12", 700 * 1024, {2, 341, 683, 682, 340, 1000, 342, 2000, 681, 5}, 0xFF7, 0xFF8},
+    {"fat16", 16384, "-F 16", 1 << 20, {2, 255, 256, 511, 257, 1000, 512, 3000, 510, 3}, 0xFFF7, 0xFFF8},
+    {"fat32", 65536, "-F 32 -s 1", 400 * 1024, {3, 127, 128, 255, 129, 1000, 256, 3000, 254, 4}, 0x0FFFFFF7, 0x0FFFFFF8},
+};
+
+// A fresh volume of each FAT type.
+class FatChainWalks : public ::testing::TestWithParam<Volume> {
+protected:
+    void SetUp() override { image = dir.MakeFat(std::string(GetParam().name) + ".img", GetParam().kilobytes, GetParam().options); }
+    ImageDirectory dir;
+    std::string image;
+};
+
+TEST_P(FatChainWalks, AFileCopiedWithMcopyIsARunAndEachFatSectorIsReadOnce) {
+    const Volume& v = GetParam();
+    std::string file = dir.Path("data.bin");
+    std::ofstream(file, std::ios::binary) << std::string(v.fileBytes, 'x');
+    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
+    auto attached = platform::AttachDisk('C', ImageDrive(image));
+    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached));
+    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    ASSERT_TRUE(drive.fat) << drive.notFatReason;
+    const FatGeometry g = *drive.fat;
+    // The file is the first entry of the root directory (FAT32: of the root cluster).
+    std::uint64_t root = g.type == FatType::Fat32 ? g.ClusterSector(g.rootCluster) : g.rootDirectorySector;
+    Bytes entry = ReadAt(image, root * 512, 32);
+    ASSERT_EQ(std::string(entry.begin(), entry.begin() + 11), "DATA    BIN");
+    std::uint32_t first = entry[26] | entry[27] << 8 | entry[20] << 16 | entry[21] << 24;
+
+    MemoryDisk memory = MemoryDisk::FromImage(image);
+    CountingDisk disk(memory);
+    platform::FatTable fat(disk, g);
+    platform::ChainEnd end;
+    std::vector<std::uint32_t> chain = Walk(fat, first, &end);
+    std::size_t clusterBytes = FsckVerbose(image).clusterBytes;
+    std::size_t clusters = (v.fileBytes + clusterBytes - 1) / clusterBytes;
+    std::vector<std::uint32_t> run(clusters);
+    for (std::size_t i = 0; i < clusters; ++i) run[i] = static_cast<std::uint32_t>(first + i);
+    EXPECT_EQ(end.fault, platform::ChainFault::None);
+    EXPECT_EQ(chain, run) << "a fresh volume fills in order";
+
+    std::uint64_t entryBits = g.type == FatType::Fat12 ? 12 : g.type == FatType::Fat16 ? 16 : 32;
+    std::uint64_t firstSector = g.FatSector(0) + first * entryBits / 8 / 512;
+    std::uint64_t lastSector = g.FatSector(0) + ((first + clusters - 1) * entryBits + entryBits - 1) / 8 / 512;
+    EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1) << "only the sectors of the chain's entries";
+    for (const auto& [sector, count] : disk.reads) {
+        EXPECT_EQ(count, 1) << "FAT sector " << sector;
+        EXPECT_GE(sector, firstSector);
+        EXPECT_LE(sector, lastSector);
+    }
+
+    // A second walk with the same table reads the FAT again.
+    disk.reads.clear();
+    Walk(fat, first, &end);
+    EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1);
+}
+
+TEST_P(FatChainWalks, AChainHoppingAcrossFatSectorsGivesItsClustersAndEndsAtEachFault) {
+    const Volume& v = GetParam();
+    MemoryDisk base = MemoryDisk::FromImage(image);
+    const FatGeometry g = GeometryOf(image, base.SectorCount());
+    const std::uint32_t clusters = static_cast<std::uint32_t>(FsckVerbose(image).clusters);
+    const std::vector<std::uint32_t>& hops = v.hops;
+    for (std::size_t i = 0; i + 1 < hops.size(); ++i) PutFat(base, g, hops[i], hops[i + 1]);
+    PutFat(base, g, hops.back(), v.endMark);
+    {
+        platform::FatTable fat(base, g);
+        platform::ChainEnd end;
+        EXPECT_EQ(Walk(fat, hops[0], &end), hops);
+        EXPECT_EQ(end.fault, platform::ChainFault::None);
+    }
+
+    const std::uint32_t broken = hops[3];
+    struct Case {
+        const char* name;
+        std::uint32_t value;  // put in the entry of the fourth cluster
+        platform::ChainFault fault;
+        std::size_t visited;
+    } cases[] = {
+        // A loop ends after as many clusters as the volume has.
+        {"back to the start", hops[0], platform::ChainFault::Loop, clusters},
+        {"to itself", broken, platform::ChainFault::Loop, clusters},
+        {"free", 0, platform::ChainFault::BrokenLink, 4},
+        {"reserved value 1", 1, platform::ChainFault::BrokenLink, 4},
+        {"one past the last cluster", clusters + 2, platform::ChainFault::BrokenLink, 4},
+        {"bad", v.badMark, platform::ChainFault::BrokenLink, 4},
+        {"end early", v.endMark, platform::ChainFault::None, 4},
+        {"on to the last cluster, which ends it", clusters + 1, platform::ChainFault::None, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDisk changed = base;
+        PutFat(changed, g, broken, c.value);
+        PutFat(changed, g, clusters + 1, v.endMark);
+        platform::FatTable fat(changed, g);
+        platform::ChainEnd end;
+        std::vector<std::uint32_t> chain = Walk(fat, hops[0], &end);
+        EXPECT_EQ(end.fault, c.fault);
+        EXPECT_EQ(end.clusters, c.visited);
+        EXPECT_EQ(chain.size(), c.visited);
+        if (c.visited == 5) {
+            EXPECT_EQ(chain.back(), clusters + 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, FatChainWalks, ::testing::ValuesIn(kVolumes),
+                         [](const ::testing::TestParamInfo<Volume>& info) { return std::string(info.param.name); });
 
 class FatChainReads : public ::testing::Test {
 protected:
     ImageDirectory dir;
 };
-
-TEST_F(FatChainReads, AWalkReadsEachFatSectorOnceAlongARunOfClusters) {
-    struct Case {
-        const char* name;
-        std::uint32_t kilobytes;
-        const char* options;
-        std::size_t fileBytes;
-    } cases[] = {
-        {"fat12", 1440, "-F 12", 700 * 1024},  // entries 341 and 682 lie across FAT sectors
-        {"fat16", 16384, "-F 16", 1 << 20},
-        {"fat32", 65536, "-F 32 -s 1", 400 * 1024},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string image = dir.MakeFat(std::string(c.name) + ".img", c.kilobytes, c.options);
-        std::string file = dir.Path("data.bin");
-        std::ofstream(file, std::ios::binary) << std::string(c.fileBytes, 'x');
-        ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
-        MemoryDisk memory = MemoryDisk::FromImage(image);
-        const FatGeometry g = GeometryOf(image, memory.SectorCount());
-        std::uint64_t root = g.type == FatType::Fat32 ? g.ClusterSector(g.rootCluster) : g.rootDirectorySector;
-        Bytes entry = ReadAt(image, root * 512, 32);
-        std::uint32_t first = entry[26] | entry[27] << 8 | entry[20] << 16 | entry[21] << 24;
-
-        CountingDisk disk(memory);
-        platform::FatTable fat(disk, g);
-        platform::ChainEnd end;
-        std::vector<std::uint32_t> chain = Walk(fat, first, &end);
-        std::size_t clusterBytes = std::size_t{g.sectorsPerCluster} * 512;
-        std::size_t clusters = (c.fileBytes + clusterBytes - 1) / clusterBytes;
-        EXPECT_EQ(end.fault, platform::ChainFault::None);
-        ASSERT_EQ(chain.size(), clusters);
-        for (std::size_t i = 0; i < chain.size(); ++i) ASSERT_EQ(chain[i], first + i);
-
-        std::uint64_t entryBits = g.type == FatType::Fat12 ? 12 : g.type == FatType::Fat16 ? 16 : 32;
-        std::uint64_t firstSector = g.FatSector(0) + first * entryBits / 8 / 512;
-        std::uint64_t lastSector = g.FatSector(0) + ((first + clusters - 1) * entryBits + entryBits - 1) / 8 / 512;
-        EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1) << "only the sectors of the chain's entries";
-        for (const auto& [sector, count] : disk.reads) {
-            EXPECT_EQ(count, 1) << "FAT sector " << sector;
-            EXPECT_GE(sector, firstSector);
-            EXPECT_LE(sector, lastSector);
-        }
-
-        // A second walk with the same table reads the FAT again.
-        disk.reads.clear();
-        Walk(fat, first, &end);
-        EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1);
-    }
-}
-
-TEST_F(FatChainReads, AChainHoppingBetweenFat12SectorsGivesItsClustersAndFaults) {
-    std::string image = dir.MakeFloppy("fat12.img");
-    MemoryDisk base = MemoryDisk::FromImage(image);
-    const FatGeometry g = GeometryOf(image, base.SectorCount());
-    // 341 and 682 straddle FAT sectors 0/1 and 1/2; the hops go forward, back and across.
-    const std::vector<std::uint32_t> hops = {2, 341, 683, 682, 340, 1000, 342, 2000, 681, 5};
-    MemoryDisk memory = base;
-    for (std::size_t i = 0; i + 1 < hops.size(); ++i) PutFat12(memory, g, hops[i], hops[i + 1]);
-    PutFat12(memory, g, hops.back(), 0xFFF);
-    {
-        CountingDisk disk(memory);
-        platform::FatTable fat(disk, g);
-        platform::ChainEnd end;
-        EXPECT_EQ(Walk(fat, 2, &end), hops);
-        EXPECT_EQ(end.fault, platform::ChainFault::None);
-    }
-
-    struct Case {
-        const char* name;
-        std::uint32_t value;  // put in the entry of 682, across sectors 1 and 2
-        platform::ChainFault fault;
-        std::size_t clusters;
-    } cases[] = {
-        {"back to the start", 2, platform::ChainFault::Loop, g.clusterCount},
-        {"free", 0x000, platform::ChainFault::BrokenLink, 4},
-        {"bad", 0xFF7, platform::ChainFault::BrokenLink, 4},
-        {"past the last cluster", g.MaxCluster() + 1, platform::ChainFault::BrokenLink, 4},
-        {"end early", 0xFF8, platform::ChainFault::None, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MemoryDisk changed = memory;
-        PutFat12(changed, g, 682, c.value);
-        platform::FatTable fat(changed, g);
-        platform::ChainEnd end;
-        std::vector<std::uint32_t> chain = Walk(fat, 2, &end);
-        EXPECT_EQ(end.fault, c.fault);
-        EXPECT_EQ(end.clusters, c.clusters);
-        EXPECT_EQ(chain.size(), c.clusters);
-    }
-}
 
 TEST_F(FatChainReads, AChangeToTheFatBetweenCallsIsSeenByTheNext) {
     std::string image = dir.MakeFat("fat32.img", 65536, "-F 32 -s 1");

@@ -1,5 +1,5 @@
-// Damaged FATs and directories on image drives: each case ends in its DOS error, quickly,
-// and nothing is written.
+// Damaged FATs and directories on FAT12, FAT16 and FAT32 image drives: each case ends in its
+// DOS error, quickly, and nothing is written.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,6 +55,15 @@ struct Image {
             case platform::FatType::Fat32: PutLe(bytes, fat + cluster * 4, value, 4); break;
         }
     }
+    // The type's bad-cluster and end marks, and a reserved value past every cluster.
+    std::uint32_t Bad() const { return Marks()[0]; }
+    std::uint32_t End() const { return Marks()[1]; }
+    std::uint32_t Reserved() const { return Marks()[2]; }
+    const std::uint32_t* Marks() const {
+        static constexpr std::uint32_t kMarks[][3] = {{0xFF7, 0xFFF, 0xFF0}, {0xFFF7, 0xFFFF, 0xFFF0},
+                                                      {0x0FFFFFF7, 0x0FFFFFFF, 0x0FFFFFF0}};
+        return kMarks[static_cast<int>(g.type)];
+    }
     // The clusters of SUB and of SUB\DEEP, and the first of BIG.BIN.
     std::uint64_t SubEntry() const { return Entry(RootOffset(), "SUB        "); }
     std::uint32_t Sub() const { return ClusterOf(SubEntry()); }
@@ -70,7 +79,7 @@ void Save(const std::string& path, const Bytes& bytes) {
 
 struct Case {
     const char* what;
-    const char* volume;  // "fat12" or "fat32"
+    bool fat32Only;
     std::function<void(Image&)> damage;
     std::uint16_t function;  // 3Dh opens and reads all, 4Eh finds
     const char* path;
@@ -80,22 +89,22 @@ struct Case {
 constexpr std::uint16_t kGeneralFailure = 0x1F;
 
 const Case kCases[] = {
-    {"no damage", "fat12", [](Image&) {}, 0x3D, "BIG.BIN", 0},
-    {"no damage on FAT32", "fat32", [](Image&) {}, 0x4E, "SUB\\DEEP\\*.*", 0},
-    {"a FAT loop", "fat12", [](Image& i) { i.SetFat(i.Big() + 3, i.Big() + 1); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a loop on FAT32", "fat32", [](Image& i) { i.SetFat(i.Big() + 1, i.Big()); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a link past the last cluster", "fat12", [](Image& i) { i.SetFat(i.Big() + 2, 0xFF0); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a first cluster past the last", "fat12", [](Image& i) { i.SetCluster(i.BigEntry(), 0xFF0); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a bad cluster in the chain", "fat12", [](Image& i) { i.SetFat(i.Big() + 1, 0xFF7); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a free cluster in the chain", "fat12", [](Image& i) { i.SetFat(i.Big() + 1, 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a chain shorter than the size", "fat12", [](Image& i) { i.SetFat(i.Big() + 2, 0xFFF); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a size of 4 GiB - 1", "fat32", [](Image& i) { PutLe(i.bytes, i.BigEntry() + 28, 0xFFFFFFFF, 4); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a size with no cluster", "fat12", [](Image& i) { i.SetCluster(i.BigEntry(), 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a directory at cluster 0", "fat12", [](Image& i) { i.SetCluster(i.SubEntry(), 0); }, 0x4E, "SUB\\*.*", kGeneralFailure},
-    {"a directory at the root cluster", "fat32", [](Image& i) { i.SetCluster(i.SubEntry(), i.g.rootCluster); }, 0x4E, "SUB\\*.*", kGeneralFailure},
-    {"a directory that is its own parent", "fat12", [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x4E, "SUB\\DEEP\\*.*", kGeneralFailure},
-    {"a file inside a directory that is its own parent", "fat32", [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x3D, "SUB\\DEEP\\INNER.TXT", kGeneralFailure},
-    {"a directory chain that loops without an end slot", "fat12",
+    {"no damage", false, [](Image&) {}, 0x3D, "BIG.BIN", 0},
+    {"no damage, a find", false, [](Image&) {}, 0x4E, "SUB\\DEEP\\*.*", 0},
+    {"a FAT loop", false, [](Image& i) { i.SetFat(i.Big() + 3, i.Big() + 1); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a loop back to the first cluster", false, [](Image& i) { i.SetFat(i.Big() + 1, i.Big()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a link past the last cluster", false, [](Image& i) { i.SetFat(i.Big() + 2, i.Reserved()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a first cluster past the last", false, [](Image& i) { i.SetCluster(i.BigEntry(), i.Reserved()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a bad cluster in the chain", false, [](Image& i) { i.SetFat(i.Big() + 1, i.Bad()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a free cluster in the chain", false, [](Image& i) { i.SetFat(i.Big() + 1, 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a chain shorter than the size", false, [](Image& i) { i.SetFat(i.Big() + 2, i.End()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a size of 4 GiB - 1", false, [](Image& i) { PutLe(i.bytes, i.BigEntry() + 28, 0xFFFFFFFF, 4); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a size with no cluster", false, [](Image& i) { i.SetCluster(i.BigEntry(), 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a directory at cluster 0", false, [](Image& i) { i.SetCluster(i.SubEntry(), 0); }, 0x4E, "SUB\\*.*", kGeneralFailure},
+    {"a directory at the root cluster", true, [](Image& i) { i.SetCluster(i.SubEntry(), i.g.rootCluster); }, 0x4E, "SUB\\*.*", kGeneralFailure},
+    {"a directory that is its own parent", false, [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x4E, "SUB\\DEEP\\*.*", kGeneralFailure},
+    {"a file inside a directory that is its own parent", false, [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x3D, "SUB\\DEEP\\INNER.TXT", kGeneralFailure},
+    {"a directory chain that loops without an end slot", false,
      [](Image& i) {
          std::uint64_t at = i.ClusterOffset(i.Sub());
          for (std::uint64_t slot = at; slot < at + i.g.bytesPerSector; slot += 32)
@@ -103,10 +112,29 @@ const Case kCases[] = {
          i.SetFat(i.Sub(), i.Sub());
      },
      0x4E, "SUB\\*.*", kGeneralFailure},
-    {"a boot sector that is not FAT's", "fat12", [](Image& i) { PutLe(i.bytes, 11, 0, 2); }, 0x4E, "*.*", 0x15},
+    // Mirroring off and the second copy active: the first one is not read at all.
+    {"the first FAT cleared while the second is active", true,
+     [](Image& i) {
+         PutLe(i.bytes, 40, 0x0081, 2);
+         std::fill_n(i.bytes.begin() + static_cast<std::ptrdiff_t>(i.SectorOffset(i.g.FatSector(0))),
+                     i.g.sectorsPerFat * i.g.bytesPerSector, std::uint8_t{0});
+     },
+     0x3D, "SUB\\DEEP\\INNER.TXT", 0},
+    {"a boot sector that is not FAT's", false, [](Image& i) { PutLe(i.bytes, 11, 0, 2); }, 0x4E, "*.*", 0x15},
 };
 
-class FatDamage : public ::testing::Test {
+struct Volume {
+    const char* name;
+    std::uint32_t kilobytes;
+    const char* options;  // clusters of one sector, so that BIG.BIN spans twelve
+};
+
+// The FAT32 volume is near the smallest one (65525 clusters): every case writes it whole.
+const Volume kVolumes[] = {{"fat12", 1440, "-F 12"}, {"fat16", 16384, "-F 16 -s 1"}, {"fat32", 33792, "-F 32 -s 1"}};
+
+void PrintTo(const Volume& volume, std::ostream* out) { *out << volume.name; }
+
+class FatDamage : public ::testing::TestWithParam<Volume> {
 protected:
     static void SetUpTestSuite() {
         dir_ = new ImageDirectory;
@@ -114,8 +142,8 @@ protected:
         for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<std::uint8_t>(k * 7);
         std::ofstream(dir_->Path("big"), std::ios::binary).write(reinterpret_cast<const char*>(big.data()), 6000);
         std::ofstream(dir_->Path("inner")) << "inner";
-        for (const auto& [name, options] : {std::pair{"fat12", "-F 12"}, std::pair{"fat32", "-F 32 -s 1"}}) {
-            std::string image = dir_->MakeFat(name, std::string(name) == "fat12" ? 1440 : 65536, options);
+        for (const Volume& v : kVolumes) {
+            std::string image = dir_->MakeFat(v.name, v.kilobytes, v.options);
             std::string i = "-i " + Quoted(image) + " ";
             EXPECT_TRUE(Shell("mcopy " + i + Quoted(dir_->Path("big")) + " ::BIG.BIN && mmd " + i + "::SUB && mmd " + i +
                               "::SUB/DEEP && mcopy " + i + Quoted(dir_->Path("inner")) + " ::SUB/DEEP/INNER.TXT"));
@@ -127,11 +155,12 @@ protected:
 
 ImageDirectory* FatDamage::dir_ = nullptr;
 
-TEST_F(FatDamage, EachCaseEndsInItsDosErrorQuicklyAndWritesNothing) {
+TEST_P(FatDamage, EachCaseEndsInItsDosErrorQuicklyAndWritesNothing) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        Image image{ReadFile(dir_->Path(c.volume)), {}};
+        Image image{ReadFile(dir_->Path(GetParam().name)), {}};
         image.g = std::get<platform::FatGeometry>(platform::ParseBootSector(image.bytes, image.bytes.size()));
+        if (c.fat32Only && image.g.type != platform::FatType::Fat32) continue;
         c.damage(image);
         std::string path = dir_->Path("damaged");
         Save(path, image.bytes);
@@ -156,9 +185,9 @@ TEST_F(FatDamage, EachCaseEndsInItsDosErrorQuicklyAndWritesNothing) {
 }
 
 // The chain was whole at the open and is broken before a read, as the sector editor may do.
-TEST_F(FatDamage, AChainBrokenUnderAnOpenHandleGivesAnError) {
-    std::string path = dir_->Path("changed");
-    Image image{ReadFile(dir_->Path("fat12")), {}};
+TEST_P(FatDamage, AChainBrokenUnderAnOpenHandleGivesAnError) {
+    std::string path = dir_->Path(std::string("changed-") + GetParam().name);
+    Image image{ReadFile(dir_->Path(GetParam().name)), {}};
     image.g = std::get<platform::FatGeometry>(platform::ParseBootSector(image.bytes, image.bytes.size()));
     Save(path, image.bytes);
     platform::MachineConfig config = BareConfig();
@@ -167,7 +196,7 @@ TEST_F(FatDamage, AChainBrokenUnderAnOpenHandleGivesAnError) {
     DosCalls dos(*machine);
     Registers opened = dos.Call(0x3D02, "D:\\BIG.BIN");
     ASSERT_FALSE(opened.carry());
-    image.SetFat(image.Big() + 4, 0xFF0);  // the fifth cluster links out of the volume
+    image.SetFat(image.Big() + 4, image.Reserved());  // the fifth cluster links out of the volume
     WriteAt(path, image.SectorOffset(image.g.FatSector(0)),
             Bytes(image.bytes.begin() + static_cast<std::ptrdiff_t>(image.SectorOffset(image.g.FatSector(0))),
                   image.bytes.begin() + static_cast<std::ptrdiff_t>(image.SectorOffset(image.g.FatSector(1)))));
@@ -182,6 +211,9 @@ TEST_F(FatDamage, AChainBrokenUnderAnOpenHandleGivesAnError) {
     read = dos.Call(0x3F00, "", 100, opened.ax, DosCalls::kBuffer);  // the clusters before the break still read
     EXPECT_EQ(read.ax, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, FatDamage, ::testing::ValuesIn(kVolumes),
+                         [](const ::testing::TestParamInfo<Volume>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravelton::testing

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <tuple>
 
 #include "platform/storage/boot_sector.h"
@@ -150,7 +151,8 @@ TEST_P(FatFiles, EveryFileReadsAsMtypeAndTheHostGiveIt) {
     for (std::size_t i = 0; i < kDosNames.size(); ++i) {
         SCOPED_TRACE(kDosNames[i]);
         auto read = dos_->ReadAll("D:\\" + kDosNames[i]);
-        ASSERT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::uint16_t>(read);
+        EXPECT_TRUE(std::holds_alternative<Bytes>(read)) << std::get<std::uint16_t>(read);
+        if (!std::holds_alternative<Bytes>(read)) continue;
         EXPECT_EQ(std::get<Bytes>(read), Mtype(kDosNames[i]));
         EXPECT_EQ(std::get<Bytes>(read), Files()[i].second);
     }
@@ -212,31 +214,45 @@ TEST_P(FatFiles, WritesAndAttributesChangeTheEntryInPlace) {
     EXPECT_TRUE(FsckClean(image_));
 }
 
-TEST_P(FatFiles, WritesThatWouldChangeTheLengthFailAndChangeNothing) {
-    const Bytes before = ReadFile(image_);
+TEST_P(FatFiles, AWriteMayEndAtTheLastByteAndOneThatWouldChangeTheLengthChangesNothing) {
     Registers opened = dos_->Call(0x3D02, "D:\\SUB\\INNER.TXT");
     ASSERT_FALSE(opened.carry());
+    Bytes expected = Files()[5].second;  // 1500 bytes
     struct Case {
         const char* what;
         std::uint32_t at;
         std::size_t count;
+        bool taken;
     };
     const Case cases[] = {
-        {"past the end", 1500 - 2, 5},
-        {"at the end", 1500, 1},
-        {"far past the end", 0x7FFFFFF0, 16},
-        {"a cut (no bytes before the end)", 100, 0},
+        {"ending at the last byte", 1500 - 5, 5, true},
+        {"ending one byte past the end", 1500 - 4, 5, false},
+        {"past the end", 1500 - 2, 5, false},
+        {"at the end", 1500, 1, false},
+        {"far past the end", 0x7FFFFFF0, 16, false},
+        {"a cut (no bytes before the end)", 100, 0, false},
+        {"no bytes at the end: nothing to change", 1500, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Bytes before = ReadFile(image_);
+        const Bytes bytes(c.count, static_cast<std::uint8_t>(0xE0 + c.count));
         dos_->Seek(opened.ax, c.at);
-        Registers r = dos_->Write(opened.ax, Bytes(c.count, 0xEE));
-        EXPECT_TRUE(r.carry());
-        EXPECT_EQ(r.ax, 5);
+        Registers r = dos_->Write(opened.ax, bytes);
+        if (c.taken) {
+            EXPECT_FALSE(r.carry());
+            EXPECT_EQ(r.ax, c.count);
+            std::copy(bytes.begin(), bytes.end(), expected.begin() + c.at);
+            EXPECT_EQ(Mtype("SUB\\INNER.TXT"), expected);
+        } else {
+            EXPECT_TRUE(r.carry());
+            EXPECT_EQ(r.ax, 5);
+            EXPECT_EQ(ReadFile(image_), before);
+        }
     }
-    dos_->Seek(opened.ax, 1500);
-    EXPECT_FALSE(dos_->Write(opened.ax, {}).carry());  // no bytes at the end: nothing to change
     EXPECT_FALSE(dos_->Call(0x3E00, "", 0, opened.ax).carry());
+    EXPECT_TRUE(FsckClean(image_));
+    const Bytes before = ReadFile(image_);
     Registers readOnly = dos_->Call(0x3D00, "D:\\README.TXT");
     EXPECT_EQ(dos_->Write(readOnly.ax, {'x'}).ax, 5);
     dos_->Call(0x3E00, "", 0, readOnly.ax);
@@ -252,7 +268,7 @@ TEST_P(FatFiles, WritesThatWouldChangeTheLengthFailAndChangeNothing) {
 
 TEST_P(FatFiles, TheSectorEditorAndTheFileEditorSeeTheSameBytes) {
     platform::FatGeometry g = Geometry();
-    if (g.bytesPerSector != 512) GTEST_SKIP();
+    ASSERT_EQ(g.bytesPerSector, 512u) << "the sectors are compared 512 bytes at a time";
     // The first sector of INNER.TXT, found through the sectors alone: SUB's entry in the root,
     // then INNER.TXT's entry in SUB's first sector.
     auto entryCluster = [&](std::uint32_t sector, const std::string& raw) -> std::uint32_t {
@@ -296,7 +312,7 @@ TEST(FatLabel, FindGivesTheDateAndTimeOfTheLabelsEntry) {
     for (const Volume& volume : kVolumes) {
         ImageDirectory dir;
         std::string image = dir.MakeFat(volume.name, volume.kilobytes, volume.options);
-        ASSERT_TRUE(Label(image, "MYVOLUME12"));
+        EXPECT_TRUE(Label(image, "MYVOLUME12")) << volume.name;
         platform::MachineConfig config = BareConfig();
         config.Drive('D') = ImageDrive(image);
         TestMachine machine(config);
@@ -304,6 +320,98 @@ TEST(FatLabel, FindGivesTheDateAndTimeOfTheLabelsEntry) {
         EXPECT_EQ(dos.Find("D:\\*.*", 0x08), (std::vector<Listed>{{"MYVOLUME.12", 0x08, 0, kLabelDate, kLabelTime}}))
             << volume.name;
     }
+}
+
+// How many clusters each run of consecutive clusters of a file holds, as mshowfat lists them.
+std::vector<std::uint32_t> Pieces(const std::string& image, const std::string& name) {
+    std::string shown = ShellOutput("mshowfat -i " + Quoted(image) + " ::" + name).value_or("");
+    std::vector<std::uint32_t> pieces;
+    static const std::regex kRun("<([0-9]+)(-([0-9]+))?>");
+    for (auto m = std::sregex_iterator(shown.begin(), shown.end(), kRun); m != std::sregex_iterator(); ++m) {
+        std::uint32_t first = static_cast<std::uint32_t>(std::stoul((*m)[1]));
+        std::uint32_t last = (*m)[3].matched ? static_cast<std::uint32_t>(std::stoul((*m)[3])) : first;
+        pieces.push_back(last - first + 1);
+    }
+    return pieces;
+}
+
+TEST_P(FatFiles, FragmentedFilesReadAndWriteExactlyTheirBytes) {
+    // Files with holes between them, which the next file mcopy writes fills before it goes on
+    // past the last one: FRAG.BIN lies in pieces, and ends inside a cluster.
+    const std::uint32_t c = FsckVerbose(image_).clusterBytes;
+    const std::string i = "-i " + Quoted(image_) + " ";
+    auto content = [](std::size_t size, std::uint8_t seed) {
+        Bytes bytes = Pattern(size);
+        for (std::uint8_t& b : bytes) b ^= seed;
+        return bytes;
+    };
+    std::vector<std::pair<std::string, Bytes>> kept;
+    const std::pair<const char*, std::uint32_t> around[] = {{"P1.BIN", 2}, {"P2.BIN", 1}, {"P3.BIN", 2}, {"P4.BIN", 2}, {"P5.BIN", 1}};
+    for (const auto& [name, clusters] : around) {
+        Bytes bytes = content(std::size_t{clusters} * c - 17, static_cast<std::uint8_t>(name[1]));
+        WriteHost(dir_.Path(name), bytes);
+        ASSERT_TRUE(Shell("mcopy " + i + Quoted(dir_.Path(name)) + " ::" + name));
+        kept.emplace_back(name, bytes);
+    }
+    ASSERT_TRUE(Shell("mdel " + i + "::P2.BIN ::P4.BIN"));
+    kept.erase(kept.begin() + 3);
+    kept.erase(kept.begin() + 1);
+    if (Geometry().type == platform::FatType::Fat32) {
+        // FAT32 keeps a hint of the next free cluster; with it unknown, mtools looks from the start.
+        Bytes fsInfo = ReadAt(image_, 48, 2);
+        WriteAt(image_, (fsInfo[0] | fsInfo[1] << 8) * 512u + 492, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+    }
+    Bytes frag = content(std::size_t{7} * c + 300, 0x5A);
+    WriteHost(dir_.Path("frag"), frag);
+    ASSERT_TRUE(Shell("mcopy " + i + Quoted(dir_.Path("frag")) + " ::FRAG.BIN"));
+    std::vector<std::uint32_t> pieces = Pieces(image_, "FRAG.BIN");
+    ASSERT_GE(pieces.size(), 3u) << "FRAG.BIN is not in pieces";
+    std::vector<std::uint32_t> joins;  // file offsets where one piece ends and the next begins
+    for (std::size_t k = 0, at = 0; k + 1 < pieces.size(); ++k) joins.push_back(static_cast<std::uint32_t>(at += pieces[k] * c));
+    Restart();
+    ASSERT_EQ(Mtype("FRAG.BIN"), frag);
+    const auto size = static_cast<std::uint32_t>(frag.size());
+
+    struct Span {
+        std::uint32_t at, count;
+    };
+    std::vector<Span> reads = {{0, size}, {c / 2 + 3, size - c - 10}, {c + 10, 20}, {size - 100, 300}};
+    for (std::uint32_t join : joins) reads.push_back({join - 3, 8});
+    Registers opened = dos_->Call(0x3D00, "D:\\FRAG.BIN");
+    ASSERT_FALSE(opened.carry());
+    for (const Span& r : reads) {
+        SCOPED_TRACE("read of " + std::to_string(r.count) + " at " + std::to_string(r.at));
+        dos_->Seek(opened.ax, r.at);
+        Registers got = dos_->Call(0x3F00, "", static_cast<std::uint16_t>(r.count), opened.ax, DosCalls::kBuffer);
+        Bytes want(frag.begin() + r.at, frag.begin() + std::min(r.at + r.count, size));
+        EXPECT_FALSE(got.carry());
+        EXPECT_EQ(got.ax, want.size());
+        EXPECT_EQ(dos_->Buffer(want.size()), want);
+    }
+    dos_->Call(0x3E00, "", 0, opened.ax);
+
+    std::vector<Span> writes = {{c / 3, size - c / 3 - 77}, {size - 5, 5}};
+    for (std::uint32_t join : joins) writes.push_back({join - 7, 16});
+    opened = dos_->Call(0x3D02, "D:\\FRAG.BIN");
+    ASSERT_FALSE(opened.carry());
+    Bytes expected = frag;
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        const Span& w = writes[k];
+        SCOPED_TRACE("write of " + std::to_string(w.count) + " at " + std::to_string(w.at));
+        Bytes bytes = content(w.count, static_cast<std::uint8_t>(0x81 + k));
+        dos_->Seek(opened.ax, w.at);
+        Registers put = dos_->Write(opened.ax, bytes);
+        EXPECT_FALSE(put.carry());
+        EXPECT_EQ(put.ax, w.count);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + w.at);
+        EXPECT_EQ(Mtype("FRAG.BIN"), expected);
+    }
+    dos_->Call(0x3E00, "", 0, opened.ax);
+    // Nothing but FRAG.BIN's bytes changed.
+    for (const auto& [name, bytes] : kept) EXPECT_EQ(Mtype(name), bytes) << name;
+    for (std::size_t k = 0; k < kDosNames.size(); ++k) EXPECT_EQ(Mtype(kDosNames[k]), Files()[k].second) << kDosNames[k];
+    EXPECT_TRUE(FsckClean(image_));
+    ExpectFatCopiesEqual();
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FatFiles, ::testing::ValuesIn(kVolumes),
