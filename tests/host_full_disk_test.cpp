@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -173,6 +174,44 @@ TEST(HostFullDisk, TheFileEditorShowsAWriteThatDidNotFitAsAWriteFault) {
     EXPECT_EQ(report.values["exit"], 3);
     EXPECT_EQ(report.values["fault"], 1) << "the write that stored 64 of 512 bytes is shown as failed";
     EXPECT_EQ(report.values["size"], 2 * page);
+}
+
+// A file-size limit (ulimit -f) is a full disk for that file: the bytes up to the limit are
+// stored and counted, the next write stores none, and nothing ends the run.
+TEST(HostFullDisk, AFileSizeLimitReportsOnlyTheBytesStored) {
+    ImageDirectory dir;
+    const std::string drive = dir.Path("drive");
+    fs::create_directory(drive);
+    WriteFile(drive + "/LIMIT.TXT", Bytes(1000, '.'));
+    std::optional<std::string> text = InChild([&] {
+        platform::MachineConfig config = BareConfig();
+        config.Drive('C') = {platform::DriveConfig::Kind::HostDirectory, drive, false};
+        TestMachine machine(config);  // the machine takes SIGXFSZ as a write error
+        rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("nolimit 1\n");
+        DosCalls dos(*machine);
+        Registers opened = dos.Call(0x3D02, "LIMIT.TXT");
+        dos.Seek(opened.ax, 1000);
+        Registers first = dos.Write(opened.ax, Numbered(5000));
+        Registers again = dos.Write(opened.ax, Numbered(10));
+        dos.Call(0x3E00, "", 0, opened.ax);
+        std::ostringstream out;
+        out << "first.ax " << first.ax << "\nfirst.carry " << first.carry() << "\nagain.ax " << again.ax
+            << "\nagain.carry " << again.carry() << "\nsize " << fs::file_size(drive + "/LIMIT.TXT") << "\n";
+        return out.str();
+    });
+    ASSERT_TRUE(text) << "the child did not report";
+    std::map<std::string, long> v;
+    std::istringstream lines(*text);
+    std::string name;
+    long value = 0;
+    while (lines >> name >> value) v[name] = value;
+    ASSERT_EQ(v.count("nolimit"), 0u) << "no file-size limit can be set here";
+    EXPECT_EQ(v["first.carry"], 0);
+    EXPECT_EQ(v["first.ax"], 4096 - 1000);
+    EXPECT_EQ(v["again.carry"], 0);
+    EXPECT_EQ(v["again.ax"], 0);
+    EXPECT_EQ(v["size"], 4096);
 }
 
 }  // namespace

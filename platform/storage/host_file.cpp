@@ -37,7 +37,8 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == ENOSPC) break;  // a full disk: DOS reports fewer bytes written
+        // A full disk or a file-size limit: DOS reports fewer bytes written.
+        if ((n < 0 && (errno == ENOSPC || errno == EFBIG)) || n == 0) break;
         if (n < 0) return DosErrorFromErrno(errno, DosError::WriteFault);
         done += static_cast<std::size_t>(n);
     }
