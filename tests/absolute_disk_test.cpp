@@ -427,11 +427,10 @@ TEST_F(AbsoluteDisk, ABufferAtTheTopOfMemoryWrapsInsideItsSegment) {
     TestMachine pc(config);
     Sectors io(*pc);
     ASSERT_FALSE(io.Classic(0x25, 'A', 0, 1, FarPointer{0xFFFF, 0xFF00}).carry);
-    Bytes sector = ReadAt(floppy, 0, 512);
-    for (std::uint32_t i = 0; i < 512; ++i) {
-        FarPointer at{0xFFFF, static_cast<std::uint16_t>(0xFF00 + i)};
-        ASSERT_EQ(pc->Mem().Read8(at.Linear()), sector[i]) << "byte " << i;
-    }
+    Bytes seen(512);
+    for (std::uint32_t i = 0; i < 512; ++i)
+        seen[i] = pc->Mem().Read8(FarPointer{0xFFFF, static_cast<std::uint16_t>(0xFF00 + i)}.Linear());
+    EXPECT_EQ(seen, ReadAt(floppy, 0, 512));
 }
 
 TEST_F(AbsoluteDisk, AVolumeThatIsNotFatStillServesItsSectors) {
