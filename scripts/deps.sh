@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev libvterm-dev
-  libsdl2-dev xvfb xdotool
-  dosfstools mtools
+  libsdl2-dev xvfb xdotool libblkid-dev zlib1g-dev
+  dosfstools mtools fdisk
 )
 
 missing=()

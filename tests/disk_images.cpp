@@ -11,7 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "platform/frontend/headless/script.h"
+#include "platform/storage/image_file.h"
 
 namespace ravelton::testing {
 
@@ -106,6 +109,92 @@ std::string ImageDirectory::MakeLogicalChainDisk(const std::string& name, std::u
         WriteAt(path, l.ebr * 512, ebr);
     }
     return path;
+}
+
+std::string ImageDirectory::MakeGptDisk(const std::string& name, const GptLayout& layout) {
+    std::string path = Path(name);
+    { std::ofstream create(path, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(path, layout.Bytes());
+    const char* kDiskGuid = "1995C0DE-0000-4000-8000-000000000001";
+    auto partGuid = [](int n) { return std::string("1995C0DE-0000-4000-8000-00000000010") + std::to_string(n); };
+    std::string script;
+    if (layout.lbaSize == 512) {
+        script = std::string("label: gpt\nlabel-id: ") + kDiskGuid + "\n";
+        for (const GptPartitionLayout& p : layout.partitions)
+            script += "start=" + std::to_string(p.firstLba) + ", size=" + std::to_string(p.lbaCount) + ", type=" +
+                      p.typeGuid + ", uuid=" + partGuid(p.number) + ", name=\"" + p.name + "\"\n";
+        WriteFile(Path(name + ".sfdisk"), Bytes(script.begin(), script.end()));
+        std::string command = "sfdisk -q " + Quoted(path) + " < " + Quoted(Path(name + ".sfdisk")) + " >/dev/null";
+        EXPECT_TRUE(Shell(command)) << command;
+    } else {
+        // fdisk's dialogue: a new GPT, each partition with its type, then in expert mode the
+        // names and GUIDs.
+        script = "g\n";
+        for (const GptPartitionLayout& p : layout.partitions)
+            script += "n\n" + std::to_string(p.number) + "\n" + std::to_string(p.firstLba) + "\n" +
+                      std::to_string(p.firstLba + p.lbaCount - 1) + "\nt\n" + (p.number > 1 ? std::to_string(p.number) + "\n" : "") +
+                      p.typeGuid + "\n";
+        script += "x\ni\n" + std::string(kDiskGuid) + "\n";
+        for (const GptPartitionLayout& p : layout.partitions)
+            script += "n\n" + std::to_string(p.number) + "\n" + p.name + "\nu\n" + std::to_string(p.number) + "\n" +
+                      partGuid(p.number) + "\n";
+        script += "r\nw\n";
+        WriteFile(Path(name + ".fdisk"), Bytes(script.begin(), script.end()));
+        std::string command = "fdisk -b " + std::to_string(layout.lbaSize) + " " + Quoted(path) + " < " +
+                              Quoted(Path(name + ".fdisk")) + " >/dev/null 2>&1";
+        EXPECT_TRUE(Shell(command)) << command;
+    }
+    for (const GptPartitionLayout& p : layout.partitions) {
+        // --offset counts sectors of the volume's size, which here is the disk's.
+        std::string format = "mkfs.fat --invariant -i 1995C0DE -n " + std::string(p.label) + " " + p.fatOptions +
+                             " --offset=" + std::to_string(p.firstLba) + " " + Quoted(path) + " " +
+                             std::to_string(p.lbaCount * layout.lbaSize / 1024) + " >/dev/null 2>&1";
+        EXPECT_TRUE(Shell(format)) << format;
+        std::string text = Path(name + ".txt"), words = GptVolumeText(p.number);
+        WriteFile(text, Bytes(words.begin(), words.end()));
+        std::string copy = "mcopy -i " + Quoted(AtOffset(path, p.firstLba * layout.lbaSize)) + " " + Quoted(text) + " ::VOL.TXT";
+        EXPECT_TRUE(Shell(copy)) << copy;
+    }
+    return path;
+}
+
+std::string AtOffset(const std::string& image, std::uint64_t offset) { return image + "@@" + std::to_string(offset); }
+
+void SealGptHeader(platform::BlockDevice& disk, std::uint32_t lbaSize, std::uint64_t lba) {
+    auto read = [&](std::uint64_t byte, std::size_t count) {
+        Bytes bytes(count);
+        if (byte % 512 || count % 512 || disk.Read({byte / 512}, bytes)) bytes.clear();
+        return bytes;
+    };
+    auto crc = [](const Bytes& bytes) {
+        return static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+    };
+    auto le = [](const Bytes& b, std::size_t at, int width) {
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i) value = (value << 8) | b[at + static_cast<std::size_t>(i)];
+        return value;
+    };
+    Bytes header = read(lba * lbaSize, lbaSize);
+    if (header.empty()) return;
+    std::uint64_t entries = le(header, 72, 8), count = le(header, 80, 4), size = le(header, 84, 4);
+    std::uint64_t bytes = count * size;
+    if (bytes > 0 && bytes <= (4u << 20) && entries < disk.SectorCount() / (lbaSize / 512)) {
+        Bytes array = read(entries * lbaSize, (bytes + lbaSize - 1) / lbaSize * lbaSize);
+        if (!array.empty()) {
+            array.resize(bytes);
+            PutLe(header, 88, crc(array), 4);
+        }
+    }
+    std::uint64_t headerSize = std::clamp<std::uint64_t>(le(header, 12, 4), 92, lbaSize);
+    PutLe(header, 16, 0, 4);
+    PutLe(header, 16, crc(Bytes(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(headerSize))), 4);
+    EXPECT_FALSE(disk.Write({lba * lbaSize / 512}, header));
+}
+
+void SealGptHeader(const std::string& image, std::uint32_t lbaSize, std::uint64_t lba) {
+    auto opened = platform::ImageFile::Open(image, false);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened));
+    SealGptHeader(*std::get<std::unique_ptr<platform::ImageFile>>(opened), lbaSize, lba);
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }

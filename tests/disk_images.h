@@ -59,9 +59,54 @@ public:
     static constexpr std::uint64_t kChainDiskSectors = kChainStart + 2401 + 1440;
     static std::string VolumeText(int number) { return "the volume of logical partition " + std::to_string(number) + "\r\n"; }
 
+    // A GPT disk of two FAT partitions, each labelled and holding VOL.TXT reading
+    // GptVolumeText(n), with the entries 3 and on unused. Tables of 512-byte sectors are written
+    // by sfdisk; those of 4096-byte sectors by fdisk -b 4096 (this sfdisk cannot), with fixed
+    // GUIDs both, so every run makes the same bytes.
+    struct GptPartitionLayout {
+        int number;
+        std::uint64_t firstLba, lbaCount;
+        const char* name;
+        const char* typeGuid;
+        const char* label;
+        const char* fatOptions;
+    };
+    struct GptLayout {
+        const char* name;
+        std::uint32_t lbaSize;
+        std::uint64_t lbaCount;
+        GptPartitionLayout partitions[2];
+        std::uint64_t Bytes() const { return lbaCount * lbaSize; }
+        std::uint64_t LastLba() const { return lbaCount - 1; }
+        std::uint64_t Offset(int number) const { return partitions[number - 1].firstLba * lbaSize; }
+        std::uint64_t PartitionBytes(int number) const { return partitions[number - 1].lbaCount * lbaSize; }
+    };
+    static constexpr const char* kEspType = "C12A7328-F81F-11D2-BA4B-00A0C93EC93B";
+    static constexpr const char* kBasicDataType = "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7";
+    static constexpr GptLayout kGpt512{"512",
+                                       512,
+                                       81920,
+                                       {{1, 2048, 16384, "EFI system", kEspType, "EFISYS", "-F 12"},
+                                        {2, 20480, 32768, "Basic data", kBasicDataType, "GPTDATA", "-F 16"}}};
+    static constexpr GptLayout kGpt4096{"4096",
+                                        4096,
+                                        8192,
+                                        {{1, 256, 2048, "EFI system", kEspType, "EFISYS4K", "-F 12 -S 4096"},
+                                         {2, 2304, 4096, "Basic data", kBasicDataType, "GPTDATA4K", "-F 12 -S 4096"}}};
+    std::string MakeGptDisk(const std::string& name, const GptLayout& layout);
+    static std::string GptVolumeText(int number) { return "the volume of GPT partition " + std::to_string(number) + "\r\n"; }
+
 private:
     std::string directory_;
 };
+
+// "image@@offset", the form in which mtools reach a volume inside a disk image.
+std::string AtOffset(const std::string& image, std::uint64_t offset);
+
+// After a test changed a GPT header or its entry array: the CRC32 of the array the header at
+// `lba` names (as far as it can be read) and then of the header itself, written again.
+void SealGptHeader(platform::BlockDevice& disk, std::uint32_t lbaSize, std::uint64_t lba);
+void SealGptHeader(const std::string& image, std::uint32_t lbaSize, std::uint64_t lba);
 
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);

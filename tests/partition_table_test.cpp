@@ -156,7 +156,11 @@ struct EdgeTable {
     const char* name;
     std::vector<Edit> edits;
     int asked;
-    Partition found;
+    struct {
+        int number;
+        std::uint8_t type;
+        std::uint64_t first, sectorCount;
+    } found;
 };
 
 // Each row's one-sector-further twin is refused in the table above.
@@ -164,12 +168,12 @@ const EdgeTable kEdgeTables[] = {
     {"primary partition ending at the disk's end",
      {{Count(0, 0), 4, D::kDiskSectors - D::kPart1Start}},
      1,
-     {1, 0x06, {D::kPart1Start}, D::kDiskSectors - D::kPart1Start}},
+     {1, 0x06, D::kPart1Start, D::kDiskSectors - D::kPart1Start}},
     {"logical partition ending at the disk's end",
      {{Count(kEbr, 0), 4, D::kDiskSectors - D::kLogicalStart}},
      5,
-     {5, 0x01, {D::kLogicalStart}, D::kDiskSectors - D::kLogicalStart}},
-    {"extended container ending at the disk's end", {}, 5, {5, 0x01, {D::kLogicalStart}, D::kLogicalSectors}},
+     {5, 0x01, D::kLogicalStart, D::kDiskSectors - D::kLogicalStart}},
+    {"extended container ending at the disk's end", {}, 5, {5, 0x01, D::kLogicalStart, D::kLogicalSectors}},
 };
 
 void PrintTo(const EdgeTable& row, std::ostream* out) { *out << row.name; }
@@ -184,7 +188,7 @@ TEST_P(EdgePartitionTable, IsAccepted) {
     const Partition& p = std::get<Partition>(found);
     EXPECT_EQ(p.number, c.found.number);
     EXPECT_EQ(p.type, c.found.type);
-    EXPECT_EQ(p.first.value, c.found.first.value);
+    EXPECT_EQ(p.first.value, c.found.first);
     EXPECT_EQ(p.sectorCount, c.found.sectorCount);
 }
 

@@ -19,14 +19,16 @@ struct DriveConfig {
         None,
         HostDirectory,   // files only: a directory of the host
         EmptyRemovable,  // a drive with no disk in it
-        Image,           // sectors: a raw image file, an MBR-partitioned disk image or a block device node
+        Image,           // sectors: a raw image file, a partition of an MBR or GPT disk image, or a block device node
     };
     Kind kind = Kind::None;
     std::string hostPath;  // the directory, image file or device node
     bool removable = false;
-    // Image: the partition of an MBR disk (1-4 primary, 5 to kMaxPartitionNumber logical); 0 for the
-    // whole image, or for a partitioned one its first FAT partition.
+    // Image: the partition of an MBR disk (1-4 primary, 5 and on logical) or of a GPT disk (its
+    // entry, from 1); 0 for the whole image, or for a partitioned one its first FAT partition.
+    // kAllFatPartitions, every FAT partition, is for the launcher to turn into one drive each.
     int partition = 0;
+    static constexpr int kAllFatPartitions = -1;
     bool readOnly = false;  // Image: writes fail as on a write-protected disk
     // HostDirectory: Walk takes the way of kernels without openat2 on every kernel (for tests).
     Confinement confinement = Confinement::Kernel;

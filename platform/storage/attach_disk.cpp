@@ -23,25 +23,36 @@ std::optional<std::string> CheckRootCluster(BlockDevice& volume, const FatGeomet
 
 }  // namespace
 
+std::string DriveName(char letter, const DriveConfig& config) {
+    std::string suffix;
+    if (config.partition == DriveConfig::kAllFatPartitions) suffix = "@all";
+    else if (config.partition != 0) suffix = "@" + std::to_string(config.partition);
+    return std::string("drive ") + letter + ": (" + config.hostPath + suffix + ")";
+}
+
 std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk, int partition) {
     std::array<std::uint8_t, 512> sector{};
+    if (partition < 0) return std::string("'@all' names many drives; each is attached by its own number");
     if (disk->SectorSize() != 512) return std::string("the disk's sectors are not 512 bytes");
     if (disk->Read({0}, sector)) return std::string("sector 0 cannot be read");
     SectorNumber first{0};
     std::uint64_t count = disk->SectorCount();
     bool partitioned = partition != 0 || (std::holds_alternative<std::string>(ParseBootSector(sector, count * 512)) &&
                                           LooksLikePartitionTable(sector));
+    DiskDrive drive;
+    // Sectors without a FAT boot sector to size them are the table's own.
+    std::uint32_t sectorSize = 512;
     if (partitioned) {
-        auto found = FindPartition(*disk, partition);
+        auto found = FindPartition(*disk, partition, &drive.notice);
         if (auto* why = std::get_if<std::string>(&found)) return *why;
         const Partition& p = std::get<Partition>(found);
         first = p.first;
         count = p.sectorCount;
+        sectorSize = p.lbaSize;
+        drive.partition = p;
         if (disk->Read(first, sector)) return "the first sector of partition " + std::to_string(p.number) + " cannot be read";
     }
-    DiskDrive drive;
     auto parsed = ParseBootSector(sector, count * 512);
-    std::uint32_t sectorSize = 512;
     if (auto* g = std::get_if<FatGeometry>(&parsed)) {
         drive.fat = *g;
         sectorSize = g->bytesPerSector;
@@ -62,13 +73,14 @@ std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> d
 }
 
 std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config) {
-    std::string name = std::string("drive ") + letter + ": (" + config.hostPath +
-                       (config.partition ? "@" + std::to_string(config.partition) : "") + "): ";
-    if (config.kind == DriveConfig::Kind::EmptyRemovable) return DiskDrive{std::make_unique<EmptyDrive>(), {}, "no disk"};
+    std::string name = DriveName(letter, config) + ": ";
+    if (config.kind == DriveConfig::Kind::EmptyRemovable) return DiskDrive{std::make_unique<EmptyDrive>(), {}, "no disk", {}, {}};
     auto opened = ImageFile::Open(config.hostPath, config.readOnly);
     if (auto* why = std::get_if<std::string>(&opened)) return name + *why;
     auto attached = AttachVolume(std::move(std::get<std::unique_ptr<ImageFile>>(opened)), config.partition);
     if (auto* why = std::get_if<std::string>(&attached)) return name + *why;
+    DiskDrive& drive = std::get<DiskDrive>(attached);
+    if (!drive.notice.empty()) drive.notice = name + drive.notice;
     return attached;
 }
 

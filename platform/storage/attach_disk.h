@@ -12,10 +12,15 @@ namespace ravelton::platform {
 
 // The volume on a disk: partition `partition` of its table (1-based), or with 0 the whole
 // disk when sector 0 is a boot sector, else its first FAT partition, else (no table at all)
-// the whole disk as sectors only. The reason in words when it cannot be attached.
+// the whole disk as sectors only. The reason in words when it cannot be attached. A volume's
+// sectors are as its boot sector says, else those of the partition table.
 std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk, int partition);
 
-// Opens what backs an image or empty drive; the reason names the drive and its path.
+// "drive C: (/path/disk.img@2)": how messages name a drive.
+std::string DriveName(char letter, const DriveConfig& config);
+
+// Opens what backs an image or empty drive; the reason names the drive and its path, and so
+// does a notice.
 std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config);
 
 // The sectors of every drive letter (nullopt for host directories and letters without a drive).

@@ -5,6 +5,7 @@
 
 #include "platform/storage/block_device.h"
 #include "platform/storage/boot_sector.h"
+#include "platform/storage/partition_table.h"
 
 namespace ravelton::platform {
 
@@ -16,6 +17,10 @@ struct DiskDrive {
     // file services do not treat the volume as FAT.
     std::optional<FatGeometry> fat;
     std::string notFatReason;
+    // The partition of the disk the drive was taken from, if it was.
+    std::optional<Partition> partition;
+    // Worth telling the user, though the drive attached: a GPT read from its backup header.
+    std::string notice;
 };
 
 }  // namespace ravelton::platform

@@ -6,9 +6,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/frontend/headless/script_file.h"
-#include "platform/frontend/launcher/options.h"
+#include <optional>
+#include <set>
+
 #include "platform/frontend/headless/printable.h"
+#include "platform/frontend/headless/script_file.h"
+#include "platform/frontend/launcher/drive_table.h"
+#include "platform/frontend/launcher/options.h"
+#include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
 namespace {
@@ -66,6 +71,25 @@ int RunWindow(const LaunchOptions& options, const ProgramEntry& program, const W
     return window(WindowRun{options.machine, trace, options.scale}, program);
 }
 
+// Attaches the image drives once before any front-end starts, so that one that cannot be
+// attached stops the run with its line, and what the user should know of one that could (a GPT
+// read from its backup) is said once a disk. The machine attaches its own afterwards.
+std::optional<DiskDrives> CheckDrives(const MachineConfig& machine) {
+    auto attached = AttachDrives(machine);
+    if (auto* why = std::get_if<std::string>(&attached)) {
+        Complain(*why);
+        return std::nullopt;
+    }
+    DiskDrives& drives = std::get<DiskDrives>(attached);
+    std::set<std::string> told;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const auto& drive = drives[static_cast<std::size_t>(letter - 'A')];
+        if (drive && !drive->notice.empty() && told.insert(machine.Drive(letter).hostPath).second)
+            Complain(drive->notice);
+    }
+    return std::move(drives);
+}
+
 }  // namespace
 
 int Launch(const std::vector<std::string>& arguments, const ProgramEntry& program, const WindowRunner& window) {
@@ -76,6 +100,13 @@ int Launch(const std::vector<std::string>& arguments, const ProgramEntry& progra
         (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << '\n';
         return outcome.exitCode;
     }
+    auto drives = CheckDrives(outcome.options->machine);
+    if (!drives) return kExitBadDrive;
+    if (outcome.options->listDrives) {
+        std::cout << DriveTable(outcome.options->machine, *drives);
+        return 0;
+    }
+    drives.reset();
     if (outcome.options->headless) return RunScript(*outcome.options, program);
     return RunWindow(*outcome.options, program, window);
 }

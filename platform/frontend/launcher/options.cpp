@@ -43,7 +43,7 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config) {
     if (text.size() < 3 || text[1] != ':' || text[2] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
-        return "--drive: expected X:=PATH[@N][,ro|,rw][,removable|,fixed], got '" + text + "'";
+        return "--drive: expected X:=PATH[@N|@all][,ro|,rw][,removable|,fixed], got '" + text + "'";
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     std::string named = "--drive " + text + ": ";
     DriveConfig drive;
@@ -66,16 +66,10 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
         words[found->group] = found->value;
     }
     if (path.empty()) return named + "no path before the options ('X:=' alone is an empty drive)";
-    std::size_t at = path.rfind('@');
-    if (at != std::string::npos && at + 1 < path.size() &&
-        path.find_first_not_of("0123456789", at + 1) == std::string::npos) {
-        std::string digits = path.substr(at + 1);
-        auto number = ParseDigits(digits, 10, kMaxPartitionNumber);
-        if (!number || *number == 0)
-            return named + "partition '" + digits + "' is not a number from 1 to " + std::to_string(kMaxPartitionNumber);
-        drive.partition = static_cast<int>(*number);
-        path.resize(at);
-    }
+    auto spec = ParseDriveSpec(path);
+    if (auto* why = std::get_if<std::string>(&spec)) return named + *why;
+    path = std::get<DriveSpec>(spec).path;
+    drive.partition = std::get<DriveSpec>(spec).partition;
     if (words[1]) drive.removable = *words[1];
 
     struct stat info {};
@@ -217,9 +211,14 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
           "Resident DOS extension NAME[=VALUE]: print, assign, driver, share, network, cdrom, ansi (each "
           "also NAME=notok), doskey, keyb[=X.YY], graftabl, append, dblspace[=N]");
     value("--drive", drives,
-          "Drive X:=PATH[@N][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N of a disk "
-          "image (1-4 primary, 5-" + std::to_string(kMaxPartitionNumber) + " logical; without @N the first FAT one) "
-          "or a block device (read-only unless ,rw); X:= alone is an empty removable drive. A: and B: are removable");
+          "Drive X:=PATH[@N|@all][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N of a "
+          "disk image (MBR: 1-4 primary, 5-" + std::to_string(4 + kMaxLogicalPartitions) + " logical; GPT: 1-" +
+          std::to_string(kMaxGptEntries) + " as sfdisk -l numbers them; without @N the first FAT one; @all every FAT "
+          "one, as X: and the next free letters) or a block device (read-only unless ,rw); X:= alone is an empty "
+          "removable drive. A: and B: are removable");
+    app.add_flag("--list-drives", options.listDrives,
+                 "Print the drive table of this run (letter, kind, backing, partition, file system, size, label, "
+                 "access) and exit");
     value("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
@@ -304,6 +303,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
             return fail("--drive " + drive + ": drive " + letter + ": is given twice");
         lettersGiven.push_back(letter);
     }
+    if (auto e = ExpandAllPartitions(machine)) return fail(*e);
     if (options.machine.Drive(options.machine.startDrive).kind == DriveConfig::Kind::None) {
         options.machine.startDrive = 0;
         for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/machine/machine_config.h"
@@ -15,6 +16,7 @@ struct LaunchOptions {
     std::string tracePath;  // "-" for standard output
     std::string finalShot;
     int scale = 0;  // the window's: 640x480 times this, 0 for the largest that fits
+    bool listDrives = false;  // print the drive table and stop
     MachineConfig machine;
 };
 
@@ -34,7 +36,17 @@ std::optional<std::uint32_t> ParseDigits(std::string_view text, int base, std::u
 // A number option's value: plain decimal digits, from min to max.
 std::optional<std::string> ParseNumberOption(const std::string& option, const std::string& text, std::uint32_t min,
                                              std::uint32_t max, std::uint32_t& value);
+// What backs a drive: PATH, PATH@N (a partition) or PATH@all (every FAT partition, as
+// DriveConfig::kAllFatPartitions). An '@' not followed by digits or "all" is part of the path.
+struct DriveSpec {
+    std::string path;
+    int partition = 0;
+};
+std::variant<DriveSpec, std::string> ParseDriveSpec(const std::string& text);
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
+// Each image drive given as PATH@all becomes one drive per FAT partition of its disk, in table
+// order: the first keeps the letter, the others take the next free letters after it (C: on).
+std::optional<std::string> ExpandAllPartitions(MachineConfig& config);
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
 std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
 // A version X.Y (minorDigits 1) or X.YY (2) into the BCD form drivers report: 4.0 as 40h, 3.00 as 0300h.

@@ -1,0 +1,166 @@
+#include "platform/frontend/launcher/drive_table.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "platform/storage/file_system_probe.h"
+
+namespace ravelton::platform {
+namespace {
+
+// Valid UTF-8 of printable characters stays as it is; any other byte becomes \xNN.
+std::string TerminalSafe(const std::string& text) {
+    std::string out;
+    auto escape = [&](unsigned char c) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        std::uint32_t point = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && point >= kSmallest[length] && point <= 0x10FFFF && !(point >= 0xD800 && point < 0xE000) &&
+                point >= 0x20 && !(point >= 0x7F && point < 0xA0);
+        if (valid) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            escape(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The largest unit in which the size is a whole number, if that needs at most five digits;
+// else one decimal in the largest unit it fills.
+std::string Size(std::uint64_t bytes) {
+    static constexpr const char* kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    int whole = 0;
+    while (whole < 4 && bytes % (std::uint64_t{1} << (10 * (whole + 1))) == 0 && bytes != 0) ++whole;
+    std::uint64_t value = bytes >> (10 * whole);
+    if (value < 100000) return std::to_string(value) + " " + kUnits[whole];
+    int unit = 0;
+    while (unit < 4 && bytes >= (std::uint64_t{1} << (10 * (unit + 1)))) ++unit;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", static_cast<double>(bytes) / static_cast<double>(std::uint64_t{1} << (10 * unit)),
+                  kUnits[unit]);
+    return text;
+}
+
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string FatName(FatType type) {
+    switch (type) {
+        case FatType::Fat12: return "FAT12";
+        case FatType::Fat16: return "FAT16";
+        case FatType::Fat32: return "FAT32";
+    }
+    return "FAT";
+}
+
+bool IsDevice(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+}
+
+std::string PartitionPlace(char letter, const DriveConfig& config, const Partition& p) {
+    std::ostringstream line;
+    line << "  " << letter << ": " << (p.scheme == PartitionScheme::Gpt ? "GPT" : "MBR") << " partition " << p.number
+         << " of " << TerminalSafe(config.hostPath) << ": ";
+    if (p.scheme == PartitionScheme::Gpt) {
+        line << "name \"" << TerminalSafe(p.name) << "\", type " << GuidText(p.typeGuid);
+    } else {
+        char type[8];
+        std::snprintf(type, sizeof type, "%02Xh", p.type);
+        line << "type " << type;
+    }
+    line << ", start " << p.FirstLba() << ", " << p.LbaCount() << " sectors of " << p.lbaSize << " bytes ("
+         << Size(p.sectorCount * 512) << ")";
+    return line.str();
+}
+
+}  // namespace
+
+std::string DriveTable(const MachineConfig& config, const DiskDrives& disks) {
+    using Row = std::vector<std::string>;
+    std::vector<Row> rows{{"Drive", "Kind", "Backing", "Partition", "File system", "Size", "Label", "Access"}};
+    std::vector<std::string> places;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const DriveConfig& drive = config.Drive(letter);
+        const std::optional<DiskDrive>& disk = disks[static_cast<std::size_t>(letter - 'A')];
+        std::string removable = drive.removable ? "removable " : "";
+        Row row{std::string(1, letter) + ":", "", "-", "-", "-", "-", "-", drive.readOnly ? "read-only" : "read-write"};
+        switch (drive.kind) {
+            case DriveConfig::Kind::None: continue;
+            case DriveConfig::Kind::EmptyRemovable:
+                row[1] = "removable, no disk";
+                row[7] = "-";
+                break;
+            case DriveConfig::Kind::HostDirectory:
+                row[1] = "directory";
+                row[2] = TerminalSafe(drive.hostPath);
+                row[4] = "host files";
+                break;
+            case DriveConfig::Kind::Image: {
+                row[1] = removable + (IsDevice(drive.hostPath) ? "device" : "image");
+                row[2] = TerminalSafe(drive.hostPath);
+                if (!disk) break;
+                const BlockDevice& device = *disk->device;
+                const std::uint64_t bytes = device.SectorCount() * device.SectorSize();
+                std::uint64_t offset = 0;
+                if (disk->partition) {
+                    const Partition& p = *disk->partition;
+                    row[3] = (p.scheme == PartitionScheme::Gpt ? "GPT " : "MBR ") + std::to_string(p.number);
+                    offset = p.first.value * 512;
+                    places.push_back(PartitionPlace(letter, drive, p));
+                }
+                row[5] = Size(bytes);
+                auto probed = ProbeFileSystem(drive.hostPath, offset, bytes);
+                if (probed && !probed->label.empty()) row[6] = TerminalSafe(probed->label);
+                if (disk->fat) {
+                    row[4] = FatName(disk->fat->type);
+                } else {
+                    row[4] = (probed ? TerminalSafe(probed->type) : std::string("unknown")) + ", sectors only";
+                }
+                break;
+            }
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const Row& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+    std::string text;
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
+        }
+        text += line + "\n";
+    }
+    if (!places.empty()) {
+        text += "\nPartitions:\n";
+        for (const std::string& place : places) text += place + "\n";
+    }
+    return text;
+}
+
+}  // namespace ravelton::platform
