@@ -9,6 +9,7 @@
 #include "disk/disk_errors.h"
 #include "disk/drive_info.h"
 #include "disk/drive_selector.h"
+#include "platform/frontend/launcher/options.h"
 #include "platform/machine/machine.h"
 #include "platform/screen/screen_layer.h"
 #include "tests/disk_images.h"
@@ -212,6 +213,36 @@ TEST_F(DriveInfo, PartitionsOfAnMbrDisk) {
     Show('e');
     ExpectRows({"512", "2880"});
     EXPECT_TRUE(s.TextIs(224, 240, "1440K (1474560)", kYellow, kBlack));
+}
+
+// Each FAT partition of a GPT disk, as @all attaches them, shows its own boot sector as minfo
+// reads it inside the disk; on a disk of 4096-byte sectors its sectors are 4096 bytes.
+TEST_F(DriveInfo, PartitionsOfAGptDisk) {
+    for (const ImageDirectory::GptLayout* layout : {&ImageDirectory::kGpt512, &ImageDirectory::kGpt4096}) {
+        SCOPED_TRACE(layout->name);
+        std::string disk = dir.MakeGptDisk(std::string("gpt") + layout->name + ".img", *layout);
+        platform::OptionsOutcome parsed = platform::ParseOptions({"--drive", "D:=" + disk + "@all"}, dir.Path(""));
+        ASSERT_TRUE(parsed.options) << parsed.message;
+        for (char letter : {'D', 'E'}) s.config.Drive(letter) = parsed.options->machine.Drive(letter);
+        for (int number : {1, 2}) {
+            SCOPED_TRACE(number);
+            const char letter = static_cast<char>('c' + number);
+            ASSERT_EQ(s.config.Drive(static_cast<char>(letter - 'a' + 'A')).partition, number);
+            Show(letter);
+            auto field = [&](const char* name) { return MinfoField(AtOffset(disk, layout->Offset(number)), name); };
+            const std::uint64_t sectorSize = std::stoull(field("sector size"));
+            EXPECT_EQ(sectorSize, layout->lbaSize);
+            const std::uint64_t bytes = std::stoull(field("small size")) * sectorSize;
+            EXPECT_EQ(bytes, layout->PartitionBytes(number));
+            const std::uint64_t slots = std::stoull(field("max available root directory slots"));
+            ExpectRows({field("sector size"), field("small size"), field("reserved (boot) sectors"),
+                        field("hidden sectors"), field("cluster size"), field("sectors per track"), field("fats"),
+                        field("sectors per fat"), field("heads"),
+                        // The screen counts 16 entries a sector, whatever the sector size.
+                        std::to_string(slots) + " (" + std::to_string(slots / 16) + " sectors)",
+                        "nonremoveable", std::to_string(bytes / 1024) + "K (" + std::to_string(bytes) + ")"});
+        }
+    }
 }
 
 TEST_F(DriveInfo, SectorsThatAreNoFatBootSectorShowWhatTheyHold) {

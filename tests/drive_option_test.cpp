@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "platform/frontend/launcher/options.h"
@@ -97,6 +98,49 @@ TEST_F(DriveOption, BadValuesAreRefusedNamingThem) {
         }
         EXPECT_NE(error->find(c.reason), std::string::npos) << *error;
         EXPECT_EQ(error->find('\n'), std::string::npos);
+    }
+}
+
+// @all: one drive for each FAT partition, in table order, on the next free letters; explicit
+// letters keep theirs.
+TEST_F(DriveOption, AllBecomesADriveForEachFatPartition) {
+    std::string gpt = dir.MakeGptDisk("gpt.img", ImageDirectory::kGpt512);
+    std::string mbr = dir.MakePartitionedDisk("mbr.img");
+    std::string noFat = dir.Path("nofat.img");
+    ASSERT_TRUE(Shell("cp " + Quoted(gpt) + " " + Quoted(noFat)));
+    for (std::uint64_t offset : {ImageDirectory::kGpt512.Offset(1), ImageDirectory::kGpt512.Offset(2)})
+        WriteAt(noFat, offset + 11, Bytes{0, 0});  // no boot sector of a FAT volume left
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<char, int> partitions;  // the image drives made, and their partitions
+        std::string refused;
+    } cases[] = {
+        {{"--drive", "D:=" + gpt + "@all"}, {{'D', 1}, {'E', 2}}, ""},
+        {{"--drive", "D:=" + gpt + "@all", "--drive", "E:=" + folder}, {{'D', 1}, {'F', 2}}, ""},
+        {{"--drive", "A:=" + gpt + "@all,ro"}, {{'A', 1}, {'D', 2}}, ""},
+        {{"--drive", "D:=" + mbr + "@all"}, {{'D', 1}, {'E', 5}}, ""},
+        {{"--drive", "Z:=" + gpt + "@all"}, {}, "drive Z: (" + gpt + "@all): no drive letter is left for partition 2 (2 FAT partitions)"},
+        {{"--drive", "D:=" + noFat + "@all"}, {}, "drive D: (" + noFat + "@all): the partition table holds no FAT partition"},
+        {{"--drive", "D:=" + image + "@all"}, {}, "drive D: (" + image + "@all): there is no partition table in sector 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        platform::OptionsOutcome outcome = platform::ParseOptions(c.arguments, folder);
+        if (!c.refused.empty()) {
+            EXPECT_FALSE(outcome.options);
+            EXPECT_EQ(outcome.exitCode, 2);
+            EXPECT_EQ(outcome.message, "ravelton: " + c.refused);
+            continue;
+        }
+        ASSERT_TRUE(outcome.options) << outcome.message;
+        std::map<char, int> made;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const DriveConfig& d = outcome.options->machine.Drive(letter);
+            if (d.kind != Kind::Image) continue;
+            made[letter] = d.partition;
+            EXPECT_EQ(d.readOnly, c.arguments[1].ends_with(",ro")) << letter;
+        }
+        EXPECT_EQ(made, c.partitions);
     }
 }
 

@@ -1,6 +1,8 @@
 // The file editor on a FAT image: what it writes is what the real tools read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/program.h"
 #include "tests/disk_images.h"
 #include "tests/scenario.h"
@@ -46,6 +48,40 @@ INSTANTIATE_TEST_SUITE_P(Table, FileEditorOnEachFat,
                          ::testing::Values(Volume{"Fat12", 1440, "-F 12"}, Volume{"Fat16", 16384, "-F 16"},
                                            Volume{"Fat32", 40960, "-F 32"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On partition 2 of a GPT disk: the file changes as the tools read it inside the disk, the
+// volume stays clean, and no byte outside that partition changes.
+TEST(FileEditorOnImage, EditsAFileOnAGptPartition) {
+    for (const ImageDirectory::GptLayout* layout : {&ImageDirectory::kGpt512, &ImageDirectory::kGpt4096}) {
+        SCOPED_TRACE(layout->name);
+        ImageDirectory dir;
+        std::string disk = dir.MakeGptDisk("gpt.img", *layout);
+        const std::string volume = AtOffset(disk, layout->Offset(2));
+        WriteFile(dir.Path("data.bin"), Pattern(3000));
+        ASSERT_TRUE(Shell("mcopy -i " + Quoted(volume) + " " + Quoted(dir.Path("data.bin")) + " ::DATA.BIN"));
+        const Bytes before = ReadFile(disk);
+        Scenario s;
+        s.config.Drive('C') = {platform::DriveConfig::Kind::Image, disk, false, 2, false};
+        // Edit, File: DATA.BIN sorts before VOL.TXT; page 2, row 2, column 3 becomes $AB; Write, Cont.
+        EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Enter\nkey PgDn\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n"), 3);
+        EXPECT_EQ(s.Prog().Chooser().chosenName, "data.bin");
+        EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
+        ASSERT_TRUE(Shell("mtype -i " + Quoted(volume) + " ::DATA.BIN > " + Quoted(dir.Path("back.bin"))));
+        Bytes expected = Pattern(3000);
+        expected[512 + 35] = 0xAB;
+        EXPECT_EQ(ReadFile(dir.Path("back.bin")), expected);
+
+        const Bytes after = ReadFile(disk);
+        ASSERT_EQ(after.size(), before.size());
+        const auto start = static_cast<std::ptrdiff_t>(layout->Offset(2));
+        const auto end = start + static_cast<std::ptrdiff_t>(layout->PartitionBytes(2));
+        WriteFile(dir.Path("p2.img"), Bytes(after.begin() + start, after.begin() + end));
+        EXPECT_TRUE(FsckClean(dir.Path("p2.img")));
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + start, before.begin())) << "the table or partition 1 changed";
+        EXPECT_TRUE(std::equal(after.begin() + end, after.end(), before.begin() + end)) << "the backup table changed";
+        EXPECT_FALSE(std::equal(after.begin() + start, after.begin() + end, before.begin() + start)) << "nothing was written";
+    }
+}
 
 // Made shorter from outside while its last page is shown (Print runs the command that does it):
 // Write answers as on a host directory and leaves the file and the volume alone.

@@ -80,16 +80,47 @@ bool IsDevice(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
+// The names sfdisk -l gives the types a FAT volume is most often found under, and their neighbours.
+struct TypeName {
+    const char* guid;
+    const char* name;
+};
+constexpr TypeName kGptTypes[] = {
+    {"C12A7328-F81F-11D2-BA4B-00A0C93EC93B", "EFI System"},
+    {"EBD0A0A2-B9E5-4433-87C0-68B6B72699C7", "Microsoft basic data"},
+    {"E3C9E316-0B5C-4DB8-817D-F92DF00215AE", "Microsoft reserved"},
+    {"DE94BBA4-06D1-4D40-A16A-BFD50179D6AC", "Windows recovery environment"},
+    {"21686148-6449-6E6F-744E-656564454649", "BIOS boot"},
+    {"0FC63DAF-8483-4772-8E79-3D69D8477DE4", "Linux filesystem"},
+    {"0657FD6D-A4AB-43C4-84E5-0933C84B4F4F", "Linux swap"},
+};
+struct MbrTypeName {
+    std::uint8_t type;
+    const char* name;
+};
+constexpr MbrTypeName kMbrTypes[] = {
+    {0x01, "FAT12"}, {0x04, "FAT16 <32M"}, {0x06, "FAT16"}, {0x07, "HPFS/NTFS/exFAT"}, {0x0B, "W95 FAT32"},
+    {0x0C, "W95 FAT32 (LBA)"}, {0x0E, "W95 FAT16 (LBA)"}, {0x82, "Linux swap"}, {0x83, "Linux"}, {0xEF, "EFI (FAT-12/16/32)"},
+};
+
 std::string PartitionPlace(char letter, const DriveConfig& config, const Partition& p) {
     std::ostringstream line;
     line << "  " << letter << ": " << (p.scheme == PartitionScheme::Gpt ? "GPT" : "MBR") << " partition " << p.number
          << " of " << TerminalSafe(config.hostPath) << ": ";
     if (p.scheme == PartitionScheme::Gpt) {
-        line << "name \"" << TerminalSafe(p.name) << "\", type " << GuidText(p.typeGuid);
+        const std::string guid = GuidText(p.typeGuid);
+        line << "name \"" << TerminalSafe(p.name) << "\", type ";
+        auto known = std::find_if(std::begin(kGptTypes), std::end(kGptTypes), [&](const TypeName& t) { return guid == t.guid; });
+        if (known != std::end(kGptTypes))
+            line << known->name << " (" << guid << ")";
+        else
+            line << guid;
     } else {
         char type[8];
         std::snprintf(type, sizeof type, "%02Xh", p.type);
         line << "type " << type;
+        auto known = std::find_if(std::begin(kMbrTypes), std::end(kMbrTypes), [&](const MbrTypeName& t) { return p.type == t.type; });
+        if (known != std::end(kMbrTypes)) line << " (" << known->name << ")";
     }
     line << ", start " << p.FirstLba() << ", " << p.LbaCount() << " sectors of " << p.lbaSize << " bytes ("
          << Size(p.sectorCount * 512) << ")";
