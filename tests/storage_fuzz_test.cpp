@@ -1,4 +1,4 @@
-// Random mutations of boot sectors, partition tables and FATs: attaching the disk, reading
+// Random mutations of boot sectors, MBR and GPT partition tables and FATs: attaching the disk, reading
 // its sectors and walking FAT chains must end with a result or a reason, never a hang, nor a
 // stray read or write, which the sanitizers of the debug build catch. RAVELTON_FUZZ_ITERATIONS
 // and RAVELTON_FUZZ_SEED run it longer or elsewhere by hand; RAVELTON_FUZZ_VERBOSE=1 prints each
@@ -28,6 +28,7 @@ struct Seed {
     std::string name;
     MemoryDisk disk;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> hot;  // byte ranges worth changing
+    const ImageDirectory::GptLayout* gpt = nullptr;  // a GPT disk: its CRC32s can be made to match again
 };
 
 std::vector<Seed> MakeSeeds(ImageDirectory& dir) {
@@ -50,6 +51,19 @@ std::vector<Seed> MakeSeeds(ImageDirectory& dir) {
                      {{0, 512}, {D::kExtendedStart * 512, D::kExtendedStart * 512 + 512},
                       {D::kPart1Start * 512, D::kPart1Start * 512 + 512},
                       {D::kLogicalStart * 512, D::kLogicalStart * 512 + 512}}});
+    // GPT disks: the protective MBR, both headers, the first entries of both arrays (where the
+    // tools put them) and the partitions' boot sectors.
+    for (const D::GptLayout* layout : {&D::kGpt512, &D::kGpt4096}) {
+        std::string gpt = dir.MakeGptDisk(std::string("gpt") + layout->name, *layout);
+        const std::uint64_t size = layout->lbaSize, last = layout->LastLba() * size;
+        const std::uint64_t backupArray = last - (layout->lbaSize == 512 ? 32 : 4) * size;
+        seeds.push_back({std::string("gpt") + layout->name,
+                         MemoryDisk::FromImage(gpt),
+                         {{446, 512}, {size, size + 92}, {2 * size, 2 * size + 3 * 128}, {last, last + 92},
+                          {backupArray, backupArray + 3 * 128}, {layout->Offset(1), layout->Offset(1) + 512},
+                          {layout->Offset(2), layout->Offset(2) + 512}},
+                         layout});
+    }
     return seeds;
 }
 
@@ -121,6 +135,22 @@ const Found kFound[] = {
     {"fat12", 0, {{512 + 8 * 3 / 2, 2, 0xA008}}},        // cluster 8 (SUB) links to itself
 };
 
+// GPT inputs with their CRC32s made to match, so that the checks behind them are reached.
+constexpr std::uint64_t kArray512 = 2 * 512, kBackup512 = 81919 * 512, kBackupArray512 = 81887 * 512;
+constexpr std::uint64_t kHeader4k = 4096, kArray4k = 2 * 4096;
+const Found kFoundSealed[] = {
+    {"gpt512", 2, {{512 + 80, 4, 0xFFFFFFFF}, {kBackup512 + 80, 4, 0xFFFFFFFF}}},              // 2^32 - 1 entries
+    {"gpt512", 2, {{512 + 84, 4, 0xFFFFFF80}, {kBackup512 + 84, 4, 0xFFFFFF80}}},              // huge entries
+    {"gpt512", 0, {{512 + 72, 8, ~0ull}, {kBackup512 + 72, 8, ~0ull - 31}}},                   // arrays past 2^64
+    {"gpt512", 0, {{512 + 48, 8, ~0ull}, {kBackup512 + 48, 8, ~0ull}}},                        // usable to 2^64 - 1
+    {"gpt512", 2, {{kArray512 + 128 + 40, 8, ~0ull}, {kBackupArray512 + 128 + 40, 8, ~0ull}}},  // ends at 2^64 - 1
+    {"gpt512", 1, {{kArray512 + 32, 8, 0}, {kBackupArray512 + 32, 8, 0}}},                     // over the MBR
+    {"gpt512", 0, {{512 + 80, 4, 0}, {kBackup512 + 80, 4, 0}}},                                // no entries
+    {"gpt512", 1024, {{512 + 80, 4, 1024}, {kBackup512 + 80, 4, 1024}}},                       // reads past the array
+    {"gpt4096", 2, {{kHeader4k + 12, 4, 4096}, {kArray4k + 128 + 32, 8, 1}}},                  // only the primary sealed
+    {"gpt4096", 0, {{kArray4k + 32, 8, 2304}, {kArray4k + 40, 8, 6399}}},                      // two entries, one place
+};
+
 class StorageFuzz : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -137,9 +167,13 @@ protected:
         ADD_FAILURE() << "no seed " << name;
         return seeds_->front();
     }
-    static std::unique_ptr<MemoryDisk> Mutated(const Seed& seed, const std::vector<Mutation>& mutations) {
+    static std::unique_ptr<MemoryDisk> Mutated(const Seed& seed, const std::vector<Mutation>& mutations, bool seal = false) {
         auto disk = std::make_unique<MemoryDisk>(seed.disk);
         for (const Mutation& m : mutations) disk->Put(m.offset, m.value, m.width);
+        if (seal && seed.gpt) {
+            SealGptHeader(*disk, seed.gpt->lbaSize, 1);
+            SealGptHeader(*disk, seed.gpt->lbaSize, seed.gpt->LastLba());
+        }
         return disk;
     }
     static ImageDirectory* dir_;
@@ -153,6 +187,10 @@ TEST_F(StorageFuzz, FoundCasesStayHarmlessUnderTheSanitizers) {
     for (const Found& f : kFound) {
         SCOPED_TRACE(Describe(f.seed, f.partition, f.mutations));
         UseAttached(Mutated(Named(f.seed), f.mutations), f.partition);
+    }
+    for (const Found& f : kFoundSealed) {
+        SCOPED_TRACE("sealed " + Describe(f.seed, f.partition, f.mutations));
+        UseAttached(Mutated(Named(f.seed), f.mutations, true), f.partition);
     }
 }
 
@@ -170,6 +208,7 @@ TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReasonUnderTheSanitizers) {
                                           0x80000000, 0xFFFFFFFF, 0x0FFFFFF7, 0x0FFFFFF8, 4085, 65525,
                                           512, 1024, 2048, 4096};
     const int kPartitions[] = {0, 1, 2, 3, 5, 6};
+    const int kGptPartitions[] = {0, 1, 2, 3, 128, 1024};
     for (std::uint64_t i = 0; i < iterations; ++i) {
         const Seed& seed = (*seeds_)[below(seeds_->size())];
         std::vector<Mutation> mutations;
@@ -179,11 +218,15 @@ TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReasonUnderTheSanitizers) {
             std::uint64_t value = below(3) == 0 ? random() : kInteresting[below(std::size(kInteresting))];
             mutations.push_back({range.first + below(range.second - range.first - width + 1), width, value});
         }
-        int partition = seed.name == "disk" ? kPartitions[below(std::size(kPartitions))] : 0;
-        std::string described = Describe(seed.name, partition, mutations);
+        int partition = seed.name == "disk" ? kPartitions[below(std::size(kPartitions))]
+                        : seed.gpt          ? kGptPartitions[below(std::size(kGptPartitions))]
+                                            : 0;
+        // Most GPT mutations are made to pass the CRC32s, or they would only ever test those.
+        bool seal = seed.gpt && below(4) != 0;
+        std::string described = (seal ? "sealed " : "") + Describe(seed.name, partition, mutations);
         if (verbose) std::cerr << described << '\n';
         SCOPED_TRACE("iteration " + std::to_string(i) + " of seed " + std::to_string(seedValue) + ": " + described);
-        UseAttached(Mutated(seed, mutations), partition);
+        UseAttached(Mutated(seed, mutations, seal), partition);
     }
 }
 
