@@ -102,7 +102,8 @@ std::variant<Header, std::string> ReadHeader(const Layout& layout, std::uint64_t
                " or pass the end of the disk";
     if (h.firstUsable < 2) return "has usable LBAs from " + std::to_string(h.firstUsable) + ", over the primary header at LBA 1";
     if (h.entrySize < kEntryUnit || h.entrySize % kEntryUnit != 0 || h.entrySize > kEntryMaximum)
-        return "has an entry size of " + std::to_string(h.entrySize) + ", not a multiple of 128 from 128 to 4096";
+        return "has an entry size of " + std::to_string(h.entrySize) + ", not a multiple of 128 from 128 to " +
+               std::to_string(kEntryMaximum);
     if (h.entryCount > kMaxGptEntries)
         return "has " + std::to_string(h.entryCount) + " entries, more than " + std::to_string(kMaxGptEntries);
     if (h.entryCount == 0) return h;
@@ -137,7 +138,7 @@ std::optional<std::string> Disagreement(const Header& primary, const Header& bac
         {"number of entries", primary.entryCount, backup.entryCount},
         {"entry size", primary.entrySize, backup.entrySize},
         {"entry array CRC32", primary.arrayCrc, backup.arrayCrc},
-        {"LBA of the other header", primary.alternateLba, backup.myLba},
+        {"LBA of the backup header", primary.alternateLba, backup.myLba},
         {"LBA of the primary header", primary.myLba, backup.alternateLba},
     };
     for (const Field& f : fields)
