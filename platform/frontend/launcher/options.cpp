@@ -41,6 +41,26 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 }  // namespace
 
+std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
+    DrivePath drive{text, 0};
+    std::size_t at = text.rfind('@');
+    if (at == std::string::npos || at + 1 == text.size()) return drive;
+    std::string suffix = text.substr(at + 1);
+    if (suffix == "all") {
+        drive.partition = DriveConfig::kAllFatPartitions;
+    } else if (suffix.find_first_not_of("0123456789") == std::string::npos) {
+        auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
+        if (!number || *number == 0)
+            return "partition '" + suffix + "' is not a number from 1 to " + std::to_string(kMaxPartitionNumber) +
+                   ", nor 'all'";
+        drive.partition = static_cast<int>(*number);
+    } else {
+        return drive;  // an '@' that belongs to the name
+    }
+    drive.path.resize(at);
+    return drive;
+}
+
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config) {
     if (text.size() < 3 || text[1] != ':' || text[2] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
         return "--drive: expected X:=PATH[@N|@all][,ro|,rw][,removable|,fixed], got '" + text + "'";
@@ -66,10 +86,10 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
         words[found->group] = found->value;
     }
     if (path.empty()) return named + "no path before the options ('X:=' alone is an empty drive)";
-    auto spec = ParseDriveSpec(path);
-    if (auto* why = std::get_if<std::string>(&spec)) return named + *why;
-    path = std::get<DriveSpec>(spec).path;
-    drive.partition = std::get<DriveSpec>(spec).partition;
+    auto split = ParseDrivePath(path);
+    if (auto* why = std::get_if<std::string>(&split)) return named + *why;
+    path = std::get<DrivePath>(split).path;
+    drive.partition = std::get<DrivePath>(split).partition;
     if (words[1]) drive.removable = *words[1];
 
     struct stat info {};

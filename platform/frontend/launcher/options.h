@@ -36,13 +36,14 @@ std::optional<std::uint32_t> ParseDigits(std::string_view text, int base, std::u
 // A number option's value: plain decimal digits, from min to max.
 std::optional<std::string> ParseNumberOption(const std::string& option, const std::string& text, std::uint32_t min,
                                              std::uint32_t max, std::uint32_t& value);
-// What backs a drive: PATH, PATH@N (a partition) or PATH@all (every FAT partition, as
-// DriveConfig::kAllFatPartitions). An '@' not followed by digits or "all" is part of the path.
-struct DriveSpec {
+// PATH[@N|@all], as --drive and the path arguments take it: the path and the partition its
+// suffix names (0 without one; DriveConfig::kAllFatPartitions for @all). An "@" followed by
+// anything but digits or "all" is part of the path.
+struct DrivePath {
     std::string path;
     int partition = 0;
 };
-std::variant<DriveSpec, std::string> ParseDriveSpec(const std::string& text);
+std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text);
 std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
 // Each image drive given as PATH@all becomes one drive per FAT partition of its disk, in table
 // order: the first keeps the letter, the others take the next free letters after it (C: on).

@@ -1,4 +1,4 @@
-// What names a drive's backing: PATH, PATH@N or PATH@all, and the drives that @all becomes.
+// PATH@all: the drives it becomes, one for each FAT partition of the disk.
 #include <variant>
 
 #include "platform/frontend/launcher/options.h"
@@ -7,26 +7,6 @@
 #include "platform/storage/partition_table.h"
 
 namespace ravelton::platform {
-
-std::variant<DriveSpec, std::string> ParseDriveSpec(const std::string& text) {
-    DriveSpec spec{text, 0};
-    std::size_t at = text.rfind('@');
-    if (at == std::string::npos || at + 1 == text.size()) return spec;
-    std::string suffix = text.substr(at + 1);
-    if (suffix == "all") {
-        spec.partition = DriveConfig::kAllFatPartitions;
-    } else if (suffix.find_first_not_of("0123456789") == std::string::npos) {
-        auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
-        if (!number || *number == 0)
-            return "partition '" + suffix + "' is not a number from 1 to " + std::to_string(kMaxPartitionNumber) +
-                   ", nor 'all'";
-        spec.partition = static_cast<int>(*number);
-    } else {
-        return spec;  // an '@' that belongs to the name
-    }
-    spec.path.resize(at);
-    return spec;
-}
 
 std::optional<std::string> ExpandAllPartitions(MachineConfig& config) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
