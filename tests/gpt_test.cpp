@@ -65,6 +65,13 @@ TEST_P(GptDisk, PartitionsAreTheEntriesSfdiskNumbersAndTheFirstFatOneIsTakenWith
         EXPECT_EQ(platform::GuidText(p.typeGuid), made.typeGuid);
         EXPECT_EQ(notice, "");
     }
+    // Without a number, a partition that holds no FAT boot sector is passed over.
+    const Bytes boot = ReadAt(disk, layout.Offset(1), 512);
+    WriteAt(disk, layout.Offset(1) + 11, Bytes{0, 0});
+    auto second = FindPartition(*Open(disk), 0);
+    ASSERT_TRUE(std::holds_alternative<Partition>(second)) << std::get<std::string>(second);
+    EXPECT_EQ(std::get<Partition>(second).number, 2);
+    WriteAt(disk, layout.Offset(1), boot);
     // A hybrid MBR's own entries are not read: the GPT's partition 1 is still the one taken.
     Bytes slot(16, 0);
     slot[4] = 0x06;
