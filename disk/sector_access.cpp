@@ -13,12 +13,12 @@ constexpr int kAbsoluteRead = 0x25, kAbsoluteWrite = 0x26;
 constexpr std::int32_t kLastClassicDrive = 2;  // A: and B: use the old register form
 constexpr std::uint32_t kLargeForm = 0xFFFF;
 
-void CopyPageTo(Program& program) {
-    dos::PutBytes(program, dos::DataAddress(program, data::kSectorBuffer), program.Editor().page);
+void CopyPageTo(Program& program, const Page& page) {
+    dos::PutBytes(program, dos::DataAddress(program, data::kSectorBuffer), page);
 }
 
-void CopyPageFrom(Program& program) {
-    dos::GetBytes(program, dos::DataAddress(program, data::kSectorBuffer), program.Editor().page);
+void CopyPageFrom(Program& program, Page& page) {
+    dos::GetBytes(program, dos::DataAddress(program, data::kSectorBuffer), page);
 }
 
 // One interrupt call for one sector; the buffer already holds what is to be sent.
@@ -50,16 +50,18 @@ void Transfer(Program& program, int interrupt) {
 
 }  // namespace
 
-void ReadSector(Program& program) {
+void ReadSector(Program& program) { ReadSectorInto(program, program.Editor().page); }
+
+void ReadSectorInto(Program& program, Page& into) {
     // The page is refilled with blanks first, so a failed read leaves no old sector behind.
-    program.Editor().page.fill(' ');
-    CopyPageTo(program);
+    into.fill(' ');
+    CopyPageTo(program, into);
     Transfer(program, kAbsoluteRead);
-    CopyPageFrom(program);
+    CopyPageFrom(program, into);
 }
 
 void WriteSector(Program& program) {
-    CopyPageTo(program);
+    CopyPageTo(program, program.Editor().page);
     Transfer(program, kAbsoluteWrite);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "hexedit/edit_buffer.h"
 
 namespace ravelton {
 
@@ -8,6 +9,8 @@ class Program;
 // through INT 25h/26h. The outcome is left in the register block: carry set = failure, AH the
 // BIOS status, AL the DOS code.
 void ReadSector(Program& program);
+// The same sector into a page of the caller's, leaving the editors' page as it is.
+void ReadSectorInto(Program& program, Page& into);
 void WriteSector(Program& program);
 
 }  // namespace ravelton

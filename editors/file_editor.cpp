@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "editors/file_errors.h"
@@ -75,6 +76,7 @@ public:
         if (read.value != static_cast<std::uint32_t>(buffer.validCount)) Fail(program, kReadFault);
         dos::GetBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
         CloseFile(program);
+        readFrom_.assign(ValidBytes(buffer).begin(), ValidBytes(buffer).end());
         DrawStatusText(program, StatusText(program));
         DrawDump(program);
     }
@@ -102,6 +104,23 @@ public:
 
     std::string WriteQuestion(Program&) override { return "||Write File ... |Be Careful! This is permanent."; }
 
+    // One extra read of the page's range. A file now too short for the page is refused here as
+    // at the write itself.
+    DiskCheck CheckDisk(Program& program) override {
+        EditBuffer& buffer = program.Editor();
+        OpenFile(program, kReadAccess);
+        RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
+        Seek(program, buffer.pageOffset);
+        auto count = static_cast<std::uint16_t>(buffer.validCount);
+        DosResult read = dos::Read(program, *handle_, data::kFilePage, count);
+        if (!read.ok) Fail(program, read.value);
+        if (read.value != count) Fail(program, kReadFault);
+        std::vector<std::uint8_t> now(count);
+        dos::GetBytes(program, dos::DataAddress(program, data::kFilePage), now);
+        CloseFile(program);
+        return now == readFrom_ ? DiskCheck::Unchanged : DiskCheck::Changed;
+    }
+
     void Store(Program& program) override {
         EditBuffer& buffer = program.Editor();
         dos::PutBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
@@ -114,6 +133,7 @@ public:
         if (written.value != count) Fail(program, kWriteFault);
         CloseFile(program);
         buffer.modifiedFlag = false;
+        readFrom_.assign(ValidBytes(buffer).begin(), ValidBytes(buffer).end());
     }
 
     bool BeepWhenWriteRefused() const override { return false; }
@@ -199,6 +219,7 @@ private:
 
     std::int32_t length_ = 0;
     std::optional<std::uint16_t> handle_;
+    std::vector<std::uint8_t> readFrom_;  // the page's file bytes as read, or as last written
 };
 
 }  // namespace

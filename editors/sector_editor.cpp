@@ -63,6 +63,7 @@ public:
             return false;
         }
         alreadyRead_ = true;
+        readFrom_ = program.Editor().page;
         layout_ = VolumeLayout(ReadBootParameters(program.Editor().page));
         return true;
     }
@@ -81,6 +82,7 @@ public:
                 ended_ = true;
                 return;
             }
+            readFrom_ = program.Editor().page;
         }
         DrawDump(program);
     }
@@ -118,11 +120,25 @@ public:
         return "||Write Sector " + DecimalText(program.Disk().currentSector) + " ... |Be Careful! This is permanent.";
     }
 
+    // One extra read of the sector, into a page of its own.
+    DiskCheck CheckDisk(Program& program) override {
+        Page now;
+        ReadSectorInto(program, now);
+        if (program.Regs().carry()) {
+            ReportDiskError(program);
+            return DiskCheck::Failed;
+        }
+        return now == readFrom_ ? DiskCheck::Unchanged : DiskCheck::Changed;
+    }
+
     void Store(Program& program) override {
         WriteSector(program);
         // Cleared even when the write failed: the user has been told and decides anew.
         program.Editor().modifiedFlag = false;
-        if (program.Regs().carry()) ReportDiskError(program);
+        if (program.Regs().carry())
+            ReportDiskError(program);
+        else
+            readFrom_ = program.Editor().page;
     }
 
     bool BeepWhenWriteRefused() const override { return true; }
@@ -138,6 +154,7 @@ private:
     static std::string Letter(Program& program) { return std::string(1, program.Disk().DriveLetter()); }
 
     VolumeLayout layout_{BootParameters{}};
+    Page readFrom_{};  // the sector as the page was filled from it, or as it was last written
     bool alreadyRead_ = false;
     bool ended_ = false;
 };

@@ -27,6 +27,10 @@ public:
     virtual void Goto(Program& program) = 0;
     // The write-back's question after the program title, and the write itself.
     virtual std::string WriteQuestion(Program& program) = 0;
+    // Before a confirmed write: whether the file or sector still holds what the page was filled
+    // from. Failed: the check could not read it and has said so; nothing is written.
+    enum class DiskCheck { Unchanged, Changed, Failed };
+    virtual DiskCheck CheckDisk(Program&) { return DiskCheck::Unchanged; }
     virtual void Store(Program& program) = 0;
     virtual bool BeepWhenWriteRefused() const = 0;
     // Printing: the header's title, the kind, and what the header adds (region, length).

@@ -5,6 +5,19 @@
 
 namespace ravelton {
 
+namespace {
+
+// Something else changed the data since the page was read: the page goes over it only when the
+// user says so. True to write.
+bool WriteOverOutsideChange(Program& program, EditorKind& kind, bool& failed) {
+    EditorKind::DiskCheck check = kind.CheckDisk(program);
+    failed = check == EditorKind::DiskCheck::Failed;
+    if (check != EditorKind::DiskCheck::Changed) return !failed;
+    return program.Alert(3, "||The data on disk has changed|since this page was read!", 2, "_Cont|_Abort") == 1;
+}
+
+}  // namespace
+
 void WriteBack(Program& program, EditorKind& kind) {
     if (!program.Editor().modifiedFlag) {
         program.Beep();
@@ -12,9 +25,11 @@ void WriteBack(Program& program, EditorKind& kind) {
         return;
     }
     Chirp(program);
-    if (program.Alert(3, kind.WriteQuestion(program), 1, "_Cont|_Abort") == 1) {
+    bool checkFailed = false;
+    if (program.Alert(3, kind.WriteQuestion(program), 1, "_Cont|_Abort") == 1 &&
+        WriteOverOutsideChange(program, kind, checkFailed)) {
         kind.Store(program);
-    } else if (kind.BeepWhenWriteRefused()) {
+    } else if (kind.BeepWhenWriteRefused() && !checkFailed) {
         program.Beep();
     }
 }

@@ -10,11 +10,14 @@
 #include "platform/dos/handle_table.h"
 #include "platform/storage/attach_disk.h"
 #include "platform/storage/file_system.h"
+#include "platform/storage/write_journal.h"
 
 namespace ravelton::platform {
 
 struct DosKernel {
-    explicit DosKernel(DiskDrives attached) : disks(std::move(attached)) {}
+    DosKernel(DiskDrives attached, std::shared_ptr<WriteJournal> writeJournal)
+        : journal(std::move(writeJournal)), disks(std::move(attached)) {}
+    std::shared_ptr<WriteJournal> journal;  // nullptr: writes are not journaled
     DiskDrives disks;
     DosState state;
     HandleTable handles;

@@ -36,10 +36,12 @@ constexpr Service kServices[] = {
     {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
 };
 
-DiskDrives AttachOrThrow(const MachineConfig& config) {
-    auto attached = AttachDrives(config);
+// The journal, and the image drives attached with it.
+std::unique_ptr<DosKernel> AttachOrThrow(const MachineConfig& config) {
+    auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
+    auto attached = AttachDrives(config, journal);
     if (auto* why = std::get_if<std::string>(&attached)) throw DriveAttachFailed(*why);
-    return std::move(std::get<DiskDrives>(attached));
+    return std::make_unique<DosKernel>(std::move(std::get<DiskDrives>(attached)), std::move(journal));
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& fronten
 
 Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     : config_(std::move(config)),
-      dos_(std::make_unique<DosKernel>(AttachOrThrow(config_))),
+      dos_(AttachOrThrow(config_)),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
@@ -81,7 +83,7 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
         if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
         std::string why;
-        dos_->fileSystems[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement);
+        dos_->fileSystems[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, dos_->journal);
         if (!dos_->fileSystems[static_cast<std::size_t>(d)])
             throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
     }

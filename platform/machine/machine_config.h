@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,22 @@ struct PrinterConfig {
     std::string path;          // File: bytes are appended raw
     std::vector<std::string> command;  // Command: run without a shell, bytes on its standard input
     std::optional<std::uint8_t> fixedStatus;  // the status byte the port reports, whatever the sink
+};
+
+// Where an append to the write journal can be stopped by a test, to see what a crash there leaves.
+enum class JournalPoint {
+    HalfAppended,  // half of the record's bytes are in the journal file
+    Recorded,      // the record is durable; the write it describes is not made yet
+};
+
+// The write journal: every write to a host file, an image or a device is recorded there first.
+struct JournalConfig {
+    std::string path;  // empty: no journal
+    std::uint64_t limitBytes = std::uint64_t{64} << 20;  // past this the oldest records are dropped
+    // How a write refused for want of its record is reported (one line); unset: standard error.
+    std::function<void(const std::string&)> report;
+    // Tests only: called at each point of an append, so a test can end the process there.
+    std::function<void(JournalPoint)> testPoint;
 };
 
 // A calendar date and time of day, as the machine's clock starts.
@@ -92,6 +109,8 @@ struct MachineConfig {
     std::string startDirectory;
     // The user's shell that the command interpreter runs; empty: $SHELL, else /bin/sh.
     std::string shell;
+    // None unless asked for: the launcher gives its runs the user's journal, tests a temporary one.
+    JournalConfig journal;
 
     // The defaults a run without options gets: A: an empty floppy drive, C: the given directory,
     // LPT1 appending to LPT1.PRN there.

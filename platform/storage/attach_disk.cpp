@@ -72,24 +72,29 @@ std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> d
     return drive;
 }
 
-std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config) {
+std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config,
+                                                std::shared_ptr<WriteJournal> journal) {
     std::string name = DriveName(letter, config) + ": ";
     if (config.kind == DriveConfig::Kind::EmptyRemovable) return DiskDrive{std::make_unique<EmptyDrive>(), {}, "no disk", {}, {}};
     auto opened = ImageFile::Open(config.hostPath, config.readOnly);
     if (auto* why = std::get_if<std::string>(&opened)) return name + *why;
+    ImageFile* image = std::get<std::unique_ptr<ImageFile>>(opened).get();  // owned by the drive from here
     auto attached = AttachVolume(std::move(std::get<std::unique_ptr<ImageFile>>(opened)), config.partition);
     if (auto* why = std::get_if<std::string>(&attached)) return name + *why;
     DiskDrive& drive = std::get<DiskDrive>(attached);
     if (!drive.notice.empty()) drive.notice = name + drive.notice;
+    // The journal names the partition by the byte it starts at.
+    if (journal) image->Journal(std::move(journal), drive.partition ? drive.partition->first.value * 512 : 0);
     return attached;
 }
 
-std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config) {
+std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config,
+                                                  const std::shared_ptr<WriteJournal>& journal) {
     DiskDrives drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);
         if (drive.kind != DriveConfig::Kind::Image && drive.kind != DriveConfig::Kind::EmptyRemovable) continue;
-        auto attached = AttachDisk(letter, drive);
+        auto attached = AttachDisk(letter, drive, journal);
         if (auto* why = std::get_if<std::string>(&attached)) return *why;
         drives[static_cast<std::size_t>(letter - 'A')] = std::move(std::get<DiskDrive>(attached));
     }

@@ -10,6 +10,8 @@
 
 namespace ravelton::platform {
 
+class WriteJournal;
+
 // The volume on a disk: partition `partition` of its table (1-based), or with 0 the whole
 // disk when sector 0 is a boot sector, else its first FAT partition, else (no table at all)
 // the whole disk as sectors only. The reason in words when it cannot be attached. A volume's
@@ -20,12 +22,14 @@ std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> d
 std::string DriveName(char letter, const DriveConfig& config);
 
 // Opens what backs an image or empty drive; the reason names the drive and its path, and so
-// does a notice.
-std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config);
+// does a notice. With a journal every write to the image goes there first.
+std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config,
+                                                std::shared_ptr<WriteJournal> journal = nullptr);
 
 // The sectors of every drive letter (nullopt for host directories and letters without a drive).
 using DiskDrives = std::array<std::optional<DiskDrive>, 26>;
 // Attaches every image and empty drive of the configuration; the first failure's reason.
-std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config);
+std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config,
+                                                  const std::shared_ptr<WriteJournal>& journal = nullptr);
 
 }  // namespace ravelton::platform

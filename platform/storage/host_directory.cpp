@@ -25,7 +25,7 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 // Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
 // refused before it is read from.
-std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement,
+std::variant<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement,
                                                                  const std::string& relative, int flags, mode_t mode,
                                                                  bool canRead, bool canWrite) {
     int opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode, confinement);
@@ -34,20 +34,38 @@ std::variant<std::unique_ptr<OpenFile>, DosError> OpenRegularFile(int rootFd, Co
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::AccessDenied;
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    return std::unique_ptr<OpenFile>(std::make_unique<HostFile>(std::move(fd), canRead, canWrite));
+    return std::make_unique<HostFile>(std::move(fd), canRead, canWrite);
 }
 
 }  // namespace
 
 std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error,
-                                                               Confinement confinement) {
+                                                               Confinement confinement, std::shared_ptr<WriteJournal> journal) {
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
         return nullptr;
     }
     Confinement usable = UsableConfinement(fd.Get(), confinement);
-    return std::unique_ptr<HostDirectoryDrive>(new HostDirectoryDrive(path, std::move(fd), usable));
+    char real[PATH_MAX];
+    std::string realRoot = ::realpath(path.c_str(), real) ? std::string(real) : path;
+    return std::unique_ptr<HostDirectoryDrive>(
+        new HostDirectoryDrive(path, std::move(fd), usable, std::move(journal), std::move(realRoot)));
+}
+
+std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::OpenHost(const std::string& relative, int flags,
+                                                                              mode_t mode, bool canRead, bool canWrite) {
+    std::variant<std::unique_ptr<HostFile>, DosError> opened = DosError::AccessDenied;
+    // A journaled write first reads the bytes it replaces, so a file opened for writing only is
+    // opened for reading too where the host allows it.
+    if (journal_ && (flags & O_ACCMODE) == O_WRONLY)
+        opened = OpenRegularFile(rootFd_.Get(), confinement_, relative, (flags & ~O_ACCMODE) | O_RDWR, mode, canRead, canWrite);
+    if (std::holds_alternative<DosError>(opened))
+        opened = OpenRegularFile(rootFd_.Get(), confinement_, relative, flags, mode, canRead, canWrite);
+    if (auto* error = std::get_if<DosError>(&opened)) return *error;
+    std::unique_ptr<HostFile> file = std::move(std::get<std::unique_ptr<HostFile>>(opened));
+    if (journal_) file->Journal(journal_, realRoot_ == "/" ? "/" + relative : realRoot_ + "/" + relative);
+    return std::unique_ptr<OpenFile>(std::move(file));
 }
 
 std::variant<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path) {
@@ -83,7 +101,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const
     auto relative = Resolve(file);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    return OpenRegularFile(rootFd_.Get(), confinement_, std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
+    return OpenHost(std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
@@ -103,7 +121,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(con
         relative = Join(std::get<std::string>(parentPath), file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    return OpenRegularFile(rootFd_.Get(), confinement_, relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
+    return OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
 }
 
 DosError HostDirectoryDrive::Remove(const DosPath& file) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <sys/types.h>
 
 #include "platform/host/unique_fd.h"
 #include "platform/storage/beneath.h"
@@ -7,14 +9,18 @@
 
 namespace ravelton::platform {
 
+class WriteJournal;
+
 // A drive backed by a host directory. Host names are shown as DOS 8.3 names (aliases where
 // needed), and every host file is opened relative to the root's descriptor so that nothing
 // outside the directory, by ".." or by a symlink, can be reached.
 class HostDirectoryDrive final : public FileSystem {
 public:
-    // Fails (nullptr, with the reason) when the directory cannot be opened.
+    // Fails (nullptr, with the reason) when the directory cannot be opened. With a journal every
+    // write to one of its files goes there first.
     static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error,
-                                                      Confinement confinement = Confinement::Kernel);
+                                                      Confinement confinement = Confinement::Kernel,
+                                                      std::shared_ptr<WriteJournal> journal = nullptr);
 
     std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
@@ -26,13 +32,19 @@ public:
     std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override;
 
 private:
-    HostDirectoryDrive(std::string path, UniqueFd rootFd, Confinement confinement)
-        : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement) {}
+    HostDirectoryDrive(std::string path, UniqueFd rootFd, Confinement confinement, std::shared_ptr<WriteJournal> journal,
+                       std::string realRoot)
+        : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement), journal_(std::move(journal)),
+          realRoot_(std::move(realRoot)) {}
+    std::variant<std::unique_ptr<OpenFile>, DosError> OpenHost(const std::string& relative, int flags, mode_t mode,
+                                                              bool canRead, bool canWrite);
     // The host path, relative to the root, of a DOS path.
     std::variant<std::string, DosError> Resolve(const DosPath& path);
     std::string path_;
     UniqueFd rootFd_;
     Confinement confinement_;
+    std::shared_ptr<WriteJournal> journal_;
+    std::string realRoot_;  // the root with its symlinks resolved, as the journal names files
 };
 
 }  // namespace ravelton::platform

@@ -5,11 +5,41 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/storage/dos_time.h"
 #include "platform/storage/host_errors.h"
+#include "platform/storage/write_journal.h"
 
 namespace ravelton::platform {
+
+void HostFile::Journal(std::shared_ptr<WriteJournal> journal, const std::string& hostPath) {
+    struct stat st {};
+    ::fstat(fd_.Get(), &st);
+    journal_ = std::move(journal);
+    target_ = {hostPath, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), 0};
+}
+
+// The bytes the write replaces are those from the position on, as far as the file reaches.
+bool HostFile::Record(std::span<const std::uint8_t> bytes) {
+    off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);
+    std::vector<std::uint8_t> before(bytes.size());
+    std::size_t done = 0;
+    while (here >= 0 && done < before.size()) {
+        ssize_t n = ::pread(fd_.Get(), before.data() + done, before.size() - done, here + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) here = -1;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (here < 0) {
+        journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
+                         " was not made: the bytes it replaces cannot be read for the journal");
+        return false;
+    }
+    before.resize(done);
+    return journal_->RecordWrite(target_, static_cast<std::uint64_t>(here), before, bytes);
+}
 
 std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
     if (!canRead_) return DosError::AccessDenied;
@@ -33,6 +63,7 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
         if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return DosErrorFromErrno(errno, DosError::WriteFault);
         return std::uint16_t{0};
     }
+    if (journal_ && !Record(bytes)) return DosError::WriteFault;
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);

@@ -1,15 +1,24 @@
 #pragma once
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/host/unique_fd.h"
+#include "platform/storage/journal_record.h"
 #include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
 
-// An open host file behind a DOS handle.
+class WriteJournal;
+
+// An open host file behind a DOS handle. With a journal, each write of bytes is recorded there
+// first, with the bytes it replaces, and fails as a write fault when its record cannot be made;
+// a write of no bytes, which cuts the file, is not recorded.
 class HostFile final : public OpenFile {
 public:
     HostFile(UniqueFd fd, bool canRead, bool canWrite) : fd_(std::move(fd)), canRead_(canRead), canWrite_(canWrite) {}
+    // hostPath: the file's absolute path, as the journal names it.
+    void Journal(std::shared_ptr<WriteJournal> journal, const std::string& hostPath);
     std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
     std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
@@ -19,8 +28,11 @@ public:
     DosError SetStamp(Stamp stamp) override;
 
 private:
+    bool Record(std::span<const std::uint8_t> bytes);
     UniqueFd fd_;
     bool canRead_, canWrite_;
+    std::shared_ptr<WriteJournal> journal_;
+    WriteTarget target_;
 };
 
 }  // namespace ravelton::platform

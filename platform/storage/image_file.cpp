@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/storage/write_journal.h"
 
 namespace ravelton::platform {
 namespace {
@@ -41,7 +46,16 @@ std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std:
     if (S_ISBLK(info.st_mode) && ::ioctl(fd.Get(), BLKGETSIZE64, &bytes) != 0)
         return "cannot read the size of '" + path + "': " + std::strerror(errno);
     if (bytes < kSectorSize) return "'" + path + "' holds no whole sector (" + std::to_string(bytes) + " bytes)";
-    return std::unique_ptr<ImageFile>(new ImageFile(std::move(fd), bytes / kSectorSize, readOnly));
+    // The journal names the file as an undo run from anywhere finds it again.
+    char real[PATH_MAX];
+    WriteTarget target{::realpath(path.c_str(), real) ? std::string(real) : path, static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino), 0};
+    return std::unique_ptr<ImageFile>(new ImageFile(std::move(fd), bytes / kSectorSize, readOnly, std::move(target)));
+}
+
+void ImageFile::Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t partitionStart) {
+    journal_ = std::move(journal);
+    target_.partitionStart = partitionStart;
 }
 
 std::optional<DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
@@ -63,6 +77,19 @@ std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const st
     if (readOnly_) return disk_error::kWriteProtected;
     if (auto bad = CheckRun(first, bytes.size())) return bad;
     std::uint64_t offset = first.value * kSectorSize;
+    if (journal_) {
+        std::vector<std::uint8_t> before(bytes.size());
+        if (Read(first, before)) {
+            journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
+                             " of " + target_.path + " was not made: the bytes it replaces cannot be read for the journal");
+            return disk_error::kWriteFault;
+        }
+        if (!journal_->RecordWrite(target_, offset, before, bytes)) return disk_error::kWriteFault;
+    }
+    return Put(offset, bytes);
+}
+
+std::optional<DiskError> ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::pwrite(fd_.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));

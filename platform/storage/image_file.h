@@ -6,8 +6,11 @@
 
 #include "platform/host/unique_fd.h"
 #include "platform/storage/block_device.h"
+#include "platform/storage/journal_record.h"
 
 namespace ravelton::platform {
+
+class WriteJournal;
 
 // A raw image file or a block device node, in 512-byte sectors, read and written with
 // pread/pwrite at 64-bit offsets. Its size is taken once, when it is opened.
@@ -23,14 +26,23 @@ public:
     std::uint64_t SectorCount() const override { return sectors_; }
     bool ReadOnly() const override { return readOnly_; }
     std::optional<DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override;
+    // With a journal, each write is recorded there first, with the bytes it replaces, and fails as
+    // a write fault when its record cannot be made.
     std::optional<DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
 
+    // From now on every write goes into the journal, as a write to this file of the drive
+    // whose partition starts at byte partitionStart.
+    void Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t partitionStart);
+
 private:
-    ImageFile(UniqueFd fd, std::uint64_t sectors, bool readOnly)
-        : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly) {}
+    ImageFile(UniqueFd fd, std::uint64_t sectors, bool readOnly, WriteTarget target)
+        : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly), target_(std::move(target)) {}
+    std::optional<DiskError> Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     UniqueFd fd_;
     std::uint64_t sectors_;
     bool readOnly_;
+    WriteTarget target_;
+    std::shared_ptr<WriteJournal> journal_;
 };
 
 }  // namespace ravelton::platform

@@ -12,6 +12,7 @@
 #include "platform/frontend/headless/printable.h"
 #include "platform/frontend/headless/script_file.h"
 #include "platform/frontend/launcher/drive_table.h"
+#include "platform/frontend/launcher/journal_commands.h"
 #include "platform/frontend/launcher/options.h"
 #include "platform/storage/attach_disk.h"
 
@@ -100,6 +101,9 @@ int Launch(const std::vector<std::string>& arguments, const ProgramEntry& progra
         (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << '\n';
         return outcome.exitCode;
     }
+    // A write refused for want of its record says why on standard error, in one printable line.
+    outcome.options->machine.journal.report = [](const std::string& line) { Complain(line); };
+    if (outcome.options->journalCommand != JournalCommand::None) return RunJournalCommand(*outcome.options);
     auto drives = CheckDrives(outcome.options->machine);
     if (!drives) return kExitBadDrive;
     if (outcome.options->listDrives) {

@@ -245,6 +245,18 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         value("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none");
         value("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " reports this status byte (hexadecimal)");
     }
+    JournalOptionValues journal;
+    value("--journal", journal.path, "The write journal FILE (default: $XDG_STATE_HOME/ravelton/journal)");
+    app.add_flag("--no-journal", journal.off, "Writes are not journaled (and cannot be undone)");
+    value("--journal-limit", journal.limit, "Drop the journal's oldest records past MB megabytes (default 64)");
+    bool history = false;
+    app.add_flag("--history", history, "List the write journal, newest first, and stop");
+    std::vector<std::string> undo;
+    CLI::Option* undoOption =
+        app.add_option("--undo", undo, "Take back the last N writes (default 1) not yet undone, and stop")
+            ->expected(0, 1)
+            ->default_str("1")  // what --undo alone gives
+            ->check(notEmpty);
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     // The message echoes what was given: made printable, it stays one line and cannot drive the terminal.
     auto fail = [](const std::string& message) {
@@ -256,6 +268,21 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         return {std::nullopt, 0, app.help()};
     } catch (const CLI::ParseError& e) {
         return fail(e.what());
+    }
+    if (auto e = ParseJournalOptions(journal, machine.journal)) return fail(*e);
+    if (history || undoOption->count() > 0) {
+        if (history && undoOption->count() > 0) return fail("--history and --undo are one at a time");
+        const std::string named = history ? "--history" : "--undo";
+        if (journal.off) return fail(named + " reads the journal, and --no-journal has none");
+        for (const CLI::Option* option : app.get_options())
+            if (option->count() > 0 && option->get_name() != named && option->get_name() != "--journal" &&
+                option->get_name() != "--journal-limit")
+                return fail(named + " starts no machine: it takes only --journal and --journal-limit, not " +
+                            option->get_name());
+        options.journalCommand = history ? JournalCommand::History : JournalCommand::Undo;
+        if (!undo.empty())
+            if (auto e = ParseNumberOption("--undo", undo.front(), 1, 0xFFFFFFFF, options.undoCount)) return fail(*e);
+        return {options, 0, {}};
     }
     // Not given, a count keeps the machine's default.
     auto take = [](const Count& c, auto& target) -> std::optional<std::string> {

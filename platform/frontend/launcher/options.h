@@ -10,7 +10,12 @@
 
 namespace ravelton::platform {
 
+// What a run does instead of starting the machine: list the write journal, or undo from it.
+enum class JournalCommand { None, History, Undo };
+
 struct LaunchOptions {
+    JournalCommand journalCommand = JournalCommand::None;
+    std::uint32_t undoCount = 1;
     bool headless = false;
     std::string scriptPath;
     std::string tracePath;  // "-" for standard output
@@ -59,5 +64,15 @@ std::optional<std::string> ParseBootDrive(const std::string& text, MachineConfig
 std::optional<std::string> ParseResidentOption(const std::string& text, MachineConfig& config);
 std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer);
 std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer);
+
+// Where the journal is unless --journal says otherwise: $XDG_STATE_HOME/ravelton/journal, else
+// ~/.local/state/ravelton/journal; nullopt when there is no home directory to put it in.
+std::optional<std::string> DefaultJournalPath();
+// The write journal's options, as given (empty when not).
+struct JournalOptionValues {
+    std::string path, limit;
+    bool off = false;
+};
+std::optional<std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal);
 
 }  // namespace ravelton::platform

@@ -1,0 +1,55 @@
+// The write journal's place and size.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/frontend/launcher/options.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr std::uint32_t kLargestLimit = 1u << 20;  // megabytes: a terabyte
+
+}  // namespace
+
+std::optional<std::string> DefaultJournalPath() {
+    // A relative XDG_STATE_HOME is to be ignored, as one not set.
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        return std::string(state) + "/ravelton/journal";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+        home = h;
+    } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/') {
+        home = user->pw_dir;
+    } else {
+        return std::nullopt;
+    }
+    return home + "/.local/state/ravelton/journal";
+}
+
+std::optional<std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal) {
+    if (given.off) {
+        if (!given.path.empty() || !given.limit.empty()) return "--no-journal goes with neither --journal nor --journal-limit";
+        journal.path.clear();
+        return std::nullopt;
+    }
+    if (!given.limit.empty()) {
+        std::uint32_t megabytes = 0;
+        if (auto e = ParseNumberOption("--journal-limit", given.limit, 1, kLargestLimit, megabytes)) return e;
+        journal.limitBytes = std::uint64_t{megabytes} << 20;
+    }
+    if (!given.path.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(given.path, ec)) return "--journal: '" + given.path + "' is a directory";
+        journal.path = std::filesystem::absolute(given.path, ec).lexically_normal().string();
+        return std::nullopt;
+    }
+    auto path = DefaultJournalPath();
+    if (!path) return "no home directory to keep the write journal in; give --journal FILE or --no-journal";
+    journal.path = *path;
+    return std::nullopt;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ravelton::platform {
+
+// The file a write went to, as an undo finds it again: by its path, checked by its device and
+// inode, so that another file that took the name is never written.
+struct WriteTarget {
+    std::string path;  // absolute
+    std::uint64_t device = 0, inode = 0;
+    std::uint64_t partitionStart = 0;  // the byte where the drive's partition begins (0: the whole file)
+    bool operator==(const WriteTarget&) const = default;
+};
+
+// One entry of the write journal: the bytes a write replaced and the bytes it put there.
+struct JournalRecord {
+    enum class Kind : std::uint8_t { Write = 1, Undo = 2 };
+    Kind kind = Kind::Write;
+    std::uint64_t sequence = 0;  // numbered from 1, one more for every record
+    std::uint64_t undoes = 0;    // Undo: the sequence of the write it took back
+    std::int64_t time = 0;       // seconds since 1970, the host's clock
+    WriteTarget target;
+    std::uint64_t offset = 0;    // byte offset in the target file
+    std::vector<std::uint8_t> before;  // shorter than `after` only where the write made the file longer
+    std::vector<std::uint8_t> after;
+    bool operator==(const JournalRecord&) const = default;
+};
+
+namespace journal_format {
+// The first bytes of a journal file.
+inline constexpr std::uint8_t kFileHeader[8] = {'R', 'V', 'L', 'T', 'J', 'R', 'N', '1'};
+// A record: magic, payload length, payload, CRC-32 of all that goes before it.
+inline constexpr std::uint32_t kRecordMagic = 0x524A5652;  // "RVJR"
+inline constexpr std::size_t kFrameBytes = 12;
+// No write the machine makes comes near this; a length above it is damage, not a record.
+inline constexpr std::uint32_t kMaxPayload = 4u << 20;
+}  // namespace journal_format
+
+// The record as it is stored, framed and checksummed.
+std::vector<std::uint8_t> EncodeRecord(const JournalRecord& record);
+
+// The frame at the start of `bytes`: the whole record's length once the first 8 bytes are
+// there, or nullopt when they do not start a record.
+std::optional<std::size_t> FramedLength(std::span<const std::uint8_t> bytes);
+// A whole framed record, its checksum and every length checked; nullopt for anything else.
+std::optional<JournalRecord> DecodeRecord(std::span<const std::uint8_t> framed);
+
+}  // namespace ravelton::platform

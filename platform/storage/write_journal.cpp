@@ -1,0 +1,334 @@
+#include "platform/storage/write_journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace ravelton::platform {
+namespace {
+
+using namespace journal_format;
+
+constexpr std::uint64_t kHeaderBytes = sizeof(kFileHeader);
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+std::string Directory(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the directories above the journal, as far as they are missing (mkdir -p).
+int MakeDirectories(const std::string& directory) {
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT) return errno;
+    std::string parent = Directory(directory);
+    if (parent != directory)
+        if (int error = MakeDirectories(parent)) return error;
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    return 0;
+}
+
+// A new name in a directory lasts a crash only once the directory itself is synced.
+int SyncDirectory(const std::string& directory) {
+    UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return errno;
+    return ::fsync(dir.Get()) == 0 ? 0 : errno;
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t at) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        if (put == 0) return ENOSPC;
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+int DataSync(int fd) {
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+// Reads the journal front to back in large pieces, whatever the size of its records.
+class ChunkReader {
+public:
+    ChunkReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    // Bytes [at, at + count), or an empty span when the file ends first; error set on a failed read.
+    std::span<const std::uint8_t> Get(std::uint64_t at, std::size_t count) {
+        if (at + count > size_) return {};
+        if (at < start_ || at + count > start_ + buffer_.size()) {
+            buffer_.resize(std::max(count, static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, size_ - at))));
+            std::size_t done = 0;
+            while (done < buffer_.size()) {
+                ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done, static_cast<off_t>(at + done));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    error = got < 0 ? errno : EIO;
+                    buffer_.clear();
+                    return {};
+                }
+                done += static_cast<std::size_t>(got);
+            }
+            start_ = at;
+        }
+        return std::span(buffer_).subspan(static_cast<std::size_t>(at - start_), count);
+    }
+    int error = 0;
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+std::string WriteJournal::Damaged() const {
+    return "the journal " + config_.path + " is damaged after byte " + std::to_string(state_.end) +
+           " (the rest is no record); move it away";
+}
+
+std::string WriteJournal::Failed(const std::string& what, int error) const {
+    return what + " the journal " + config_.path + ": " + std::strerror(error);
+}
+
+void WriteJournal::Report(const std::string& line) const {
+    if (config_.report)
+        config_.report(line);
+    else
+        std::fprintf(stderr, "ravelton: %s\n", line.c_str());
+}
+
+std::optional<std::string> WriteJournal::OpenLocked(bool create) {
+    absent_ = false;
+    for (;;) {
+        bool created = false;
+        if (!fd_) {
+            fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CLOEXEC));
+            // A journal that may only be read can still be listed.
+            shared_ = !fd_ && !create && (errno == EACCES || errno == EROFS);
+            if (shared_) fd_.Reset(::open(config_.path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!fd_ && errno == ENOENT && !create) {
+                absent_ = true;
+                return std::nullopt;
+            }
+            if (!fd_ && errno == ENOENT) {
+                if (int error = MakeDirectories(Directory(config_.path))) return Failed("cannot make the directory of", error);
+                fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                created = fd_.Valid();
+                if (!fd_ && errno == EEXIST) continue;  // another run made it first
+            }
+            if (!fd_) return Failed("cannot open", errno);
+        }
+        while (::flock(fd_.Get(), shared_ ? LOCK_SH : LOCK_EX) != 0)
+            if (errno != EINTR) return Failed("cannot lock", errno);
+        // Dropping old records renames a new file over the journal: a lock taken on the old one
+        // while that happened locks nothing any more.
+        struct stat held {}, named {};
+        if (::fstat(fd_.Get(), &held) != 0) return Failed("cannot look at", errno);
+        if (::stat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            if (!S_ISREG(held.st_mode)) return "the journal " + config_.path + " is not a regular file";
+            if (created)
+                if (int error = SyncDirectory(Directory(config_.path))) return Failed("cannot make lasting the directory of", error);
+            return CheckHeader();
+        }
+        fd_.Reset();
+        state_.known = false;
+    }
+}
+
+std::optional<std::string> WriteJournal::CheckHeader() {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint8_t head[kHeaderBytes] = {};
+    std::size_t have = static_cast<std::size_t>(std::min(size, kHeaderBytes));
+    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have)) return Failed("cannot read", errno ? errno : EIO);
+    if (std::memcmp(head, kFileHeader, have) != 0)
+        return "the journal " + config_.path + " is not a Ravelton write journal; give another with --journal";
+    if (size >= kHeaderBytes || shared_) return std::nullopt;
+    // New, or its header cut short by a crash while it was made.
+    if (::ftruncate(fd_.Get(), 0) != 0) return Failed("cannot start", errno);
+    if (int error = WriteAll(fd_.Get(), kFileHeader, 0)) return Failed("cannot start", error);
+    if (int error = DataSync(fd_.Get())) return Failed("cannot start", error);
+    state_.known = false;
+    return std::nullopt;
+}
+
+std::optional<std::string> WriteJournal::LockFile(bool create) {
+    if (depth_ > 0) {
+        // Held already: only a journal that was not there yet is made now.
+        if (absent_ && create)
+            if (auto failed = OpenLocked(true)) return failed;
+        ++depth_;
+        return std::nullopt;
+    }
+    if (auto failed = OpenLocked(create)) {
+        fd_.Reset();
+        state_.known = false;
+        return failed;
+    }
+    depth_ = 1;
+    return std::nullopt;
+}
+
+void WriteJournal::Unlock() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    if (fd_) ::flock(fd_.Get(), LOCK_UN);
+}
+
+std::variant<WriteJournal::Hold, std::string> WriteJournal::Lock() {
+    if (auto failed = LockFile(false)) return *failed;
+    return Hold(*this);
+}
+
+std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* records) {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!records && state_.known && state_.inode == st.st_ino && state_.size == size) return std::nullopt;
+    State found;
+    found.inode = st.st_ino;
+    found.size = size;
+    ChunkReader reader(fd_.Get(), size);
+    std::uint64_t at = kHeaderBytes;
+    for (;;) {
+        auto frame = reader.Get(at, 8);
+        auto length = frame.empty() ? std::nullopt : FramedLength(frame);
+        if (!length) break;
+        auto framed = reader.Get(at, *length);
+        auto record = framed.empty() ? std::nullopt : DecodeRecord(framed);
+        if (!record) break;
+        found.lastSequence = std::max(found.lastSequence, record->sequence);
+        found.spans.push_back({at, *length});
+        if (records) records->push_back(std::move(*record));
+        at += *length;
+    }
+    if (reader.error) return Failed("cannot read", reader.error);
+    found.end = at;
+    found.known = true;
+    // What follows the last whole record can only be the one an append left unfinished; more
+    // than any record could be is damage, and appending after it would hide every new record.
+    found.damaged = size - at > kFrameBytes + kMaxPayload;
+    state_ = std::move(found);
+    return std::nullopt;
+}
+
+std::optional<std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
+    // Down to three quarters of the limit, so that dropping is seldom needed again soon.
+    std::uint64_t budget = config_.limitBytes / 4 * 3;
+    std::uint64_t kept = kHeaderBytes + incoming;
+    std::size_t first = state_.spans.size();
+    while (first > 0 && kept + state_.spans[first - 1].length <= budget) kept += state_.spans[--first].length;
+    std::string temporary = config_.path + ".new";
+    ::unlink(temporary.c_str());  // left by a crash while dropping; the lock says nobody else is
+    UniqueFd next(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!next) return Failed("cannot drop the oldest records of", errno);
+    // Locked before it has its name, so whoever opens it by that name waits for this append.
+    ::flock(next.Get(), LOCK_EX);
+    auto fail = [&](int error) {
+        ::unlink(temporary.c_str());
+        return Failed("cannot drop the oldest records of", error);
+    };
+    std::uint64_t out = 0;
+    if (int error = WriteAll(next.Get(), kFileHeader, out)) return fail(error);
+    out += kHeaderBytes;
+    ChunkReader reader(fd_.Get(), state_.end);
+    for (std::size_t i = first; i < state_.spans.size(); ++i) {
+        auto bytes = reader.Get(state_.spans[i].start, static_cast<std::size_t>(state_.spans[i].length));
+        if (bytes.empty()) return fail(reader.error ? reader.error : EIO);
+        if (int error = WriteAll(next.Get(), bytes, out)) return fail(error);
+        out += bytes.size();
+    }
+    if (int error = DataSync(next.Get())) return fail(error);
+    if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return fail(errno);
+    if (int error = SyncDirectory(Directory(config_.path))) return Failed("cannot make lasting the directory of", error);
+    fd_ = std::move(next);
+    state_.known = false;
+    return Scan(nullptr);
+}
+
+std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
+    if (auto failed = LockFile(true)) return failed;
+    Hold held(*this);
+    if (auto failed = Scan(nullptr)) return failed;
+    if (shared_) return "cannot record the write: the journal " + config_.path + " may only be read";
+    if (state_.damaged) return Damaged();
+    record.sequence = state_.lastSequence + 1;
+    record.time = static_cast<std::int64_t>(std::time(nullptr));
+    std::vector<std::uint8_t> bytes = EncodeRecord(record);
+    if (bytes.size() > kFrameBytes + kMaxPayload) return "a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal";
+    if (state_.end + bytes.size() > config_.limitBytes && !state_.spans.empty())
+        if (auto failed = DropOldest(bytes.size())) return failed;
+    int fd = fd_.Get();
+    std::uint64_t at = state_.end;
+    auto abandon = [&](int error) {
+        // Nothing half-written is left for the next append to stop at.
+        if (::ftruncate(fd, static_cast<off_t>(at)) == 0) DataSync(fd);
+        state_.known = false;
+        return Failed("cannot record the write in", error);
+    };
+    if (state_.size > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return abandon(errno);
+    // A test may stop the append half-way; otherwise the record goes in one piece.
+    std::size_t cut = config_.testPoint ? bytes.size() / 2 : bytes.size();
+    if (int error = WriteAll(fd, std::span(bytes).first(cut), at)) return abandon(error);
+    Stop(JournalPoint::HalfAppended);
+    if (int error = WriteAll(fd, std::span(bytes).subspan(cut), at + cut)) return abandon(error);
+    if (int error = DataSync(fd)) return abandon(error);
+    state_.end = state_.size = at + bytes.size();
+    state_.lastSequence = record.sequence;
+    state_.spans.push_back({at, bytes.size()});
+    Stop(JournalPoint::Recorded);
+    return std::nullopt;
+}
+
+bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,
+                               std::span<const std::uint8_t> after) {
+    JournalRecord record;
+    record.target = target;
+    record.offset = offset;
+    record.before.assign(before.begin(), before.end());
+    record.after.assign(after.begin(), after.end());
+    auto failed = Append(record);
+    if (failed)
+        Report("the write of " + std::to_string(after.size()) + " bytes at byte " + std::to_string(offset) + " of " +
+               target.path + " was not made: " + *failed);
+    return !failed;
+}
+
+std::optional<std::string> WriteJournal::DropLast(std::uint64_t sequence) {
+    if (depth_ == 0 || !fd_ || state_.spans.empty() || state_.lastSequence != sequence)
+        return "record " + std::to_string(sequence) + " is not the last of the journal " + config_.path;
+    std::uint64_t start = state_.spans.back().start;
+    state_.known = false;
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Failed("cannot take the last record out of", errno);
+    if (int error = DataSync(fd_.Get())) return Failed("cannot take the last record out of", error);
+    return std::nullopt;
+}
+
+std::variant<JournalContents, std::string> WriteJournal::Read() {
+    if (auto failed = LockFile(false)) return *failed;
+    Hold held(*this);
+    JournalContents contents;
+    if (absent_) return contents;
+    if (auto failed = Scan(&contents.records)) return *failed;
+    contents.ignoredBytes = state_.size - state_.end;
+    contents.damaged = state_.damaged;
+    return contents;
+}
+
+}  // namespace ravelton::platform
