@@ -65,6 +65,12 @@ TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
         {"--headless --script s --lpt1-status ''", "--lpt1-status"},
         {"--headless --script s --xms 0x10", "--xms"},
         {"--headless --script s --drive C:=. --drive c:=.", "drive C: is given twice"},
+        {"--headless --script s --journal-limit 0", "--journal-limit"},
+        {"--headless --script s --no-journal --journal j", "--no-journal"},
+        {"--history --drive C:=.", "--drive"},
+        {"--undo 0", "--undo"},
+        {"--undo 2 --history", "one at a time"},
+        {"--history --no-journal", "--no-journal"},
         // Echoed values cannot drive the terminal or break the line.
         {"--headless --script s --video \"$(printf '\\033[31m')\"", "\\x1B[31m"},
         {"--headless --script s --dos \"$(printf '6\\n22')\"", "6\\x0A22"},

@@ -1,5 +1,6 @@
 #include "platform/frontend/launcher/journal_commands.h"
 
+#include <csignal>
 #include <ctime>
 #include <iostream>
 #include <set>
@@ -77,6 +78,8 @@ int Undo(WriteJournal& journal, std::uint32_t count) {
 }  // namespace
 
 int RunJournalCommand(const LaunchOptions& options) {
+    // A file-size limit reached is a write that failed, reported as such, not the end of the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     WriteJournal journal(options.machine.journal);
     return options.journalCommand == JournalCommand::History ? History(journal) : Undo(journal, options.undoCount);
 }
