@@ -75,6 +75,12 @@ TEST(ScriptTest, GoodLines) {
         {"move 320 240", At(Kind::Move, 320, 240)},
         {"wait 0", Wait(0)},
         {"wait 10000000", Wait(10'000'000)},
+        {"keyword 8200", [] {
+             ScriptLine l;
+             l.kind = Kind::KeyWord;
+             l.keyWord = 0x8200;
+             return l;
+         }()},
         {"shot out/a b.png", Shot("out/a b.png")},
         {"shot   x.PNG  ", Shot("x.PNG")},
     };
@@ -127,6 +133,9 @@ TEST(ScriptTest, BadLines) {
         {"shot", 1, "line 1: 'shot' needs a file name"},
         {"shot a.jpg", 1, "line 1: screenshot file 'a.jpg' must end in .png"},
         {"shot .png", 1, "line 1: screenshot file '.png' must end in .png"},
+        {"keyword", 1, "line 1: 'keyword' needs a key word in hexadecimal"},
+        {"keyword 12345", 1, "line 1: a key word must be 1 to 4 hexadecimal digits, not '12345'"},
+        {"keyword 1E6G", 1, "line 1: a key word must be 1 to 4 hexadecimal digits, not '1E6G'"},
         {"keyq", 1, "line 1: unknown command 'keyq'"},
         {"key q # note", 1, "line 1: unexpected '#'"},
         // Comments, blank lines and CRLF count as lines; the first bad line wins.

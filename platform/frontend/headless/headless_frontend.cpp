@@ -48,6 +48,9 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
                 queued_.push_back(event);
             }
             break;
+        case ScriptLine::Kind::KeyWord:
+            queued_.push_back({InputEvent::Kind::Key, line.keyWord, 0});
+            break;
         case ScriptLine::Kind::Click:
             queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button, true});
             break;

@@ -107,6 +107,18 @@ Problem ParseKey(std::string_view command, std::string_view rest, ScriptLine& li
     return std::nullopt;
 }
 
+Problem ParseKeyWord(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.empty()) return Needs(command, "a key word in hexadecimal");
+    if (words.size() > 1) return Unexpected(words[1]);
+    const std::string_view word = words[0];
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, line.keyWord, 16);
+    if (word.size() > 4 || stop != end || error != std::errc{})
+        return "a key word must be 1 to 4 hexadecimal digits, not " + Quoted(word);
+    return std::nullopt;
+}
+
 Problem ParseType(std::string_view command, std::string_view rest, ScriptLine& line) {
     const std::string_view text = rest.empty() ? rest : rest.substr(1);  // the blank after "type"
     if (text.empty()) return Needs(command, "text to type");
@@ -185,6 +197,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"key", ScriptLine::Kind::Key, ParseKey},
+    {"keyword", ScriptLine::Kind::KeyWord, ParseKeyWord},
     {"type", ScriptLine::Kind::Type, ParseType},
     {"click", ScriptLine::Kind::Click, ParseButtonAt},
     {"press", ScriptLine::Kind::Press, ParseButtonAt},

@@ -18,10 +18,11 @@ struct KeyStroke {
 
 // One command of a headless run script.
 struct ScriptLine {
-    enum class Kind { Key, Type, Click, Press, Release, Move, Wait, Shot };
+    enum class Kind { Key, KeyWord, Type, Click, Press, Release, Move, Wait, Shot };
     Kind kind = Kind::Key;
     int lineNumber = 0;            // from 1
     std::vector<KeyStroke> keys;   // one for Key, one a character for Type
+    std::uint16_t keyWord = 0;     // KeyWord: the BIOS key word itself
     int x = 0, y = 0;              // Click, Press, Move
     bool right = false;            // the right button (Click, Press, Release)
     std::uint32_t ticks = 0;       // Wait
@@ -41,6 +42,7 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
 // CRLF line ends. Any bad line makes the result its error (the first one), nothing partial;
 // what the message quotes from the line is made printable.
 //   key [Shift+][Ctrl+][Alt+]NAME    NAME as KeyByName
+//   keyword HHHH                     a BIOS key word no key name gives (a layout's character)
 //   type TEXT                        every character after the one blank, typed
 //   click X Y [right] | press X Y [right] | release [right] | move X Y    X 0..639, Y 0..479
 //   wait N                           N timer ticks, 0..10000000

@@ -1,0 +1,66 @@
+// What the window's recorder writes for each input: a line the headless runner reads back to the
+// very same input.
+#include "platform/frontend/headless/script_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/devices/pc_keys.h"
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/frontend/headless/script.h"
+
+namespace ravelton::platform {
+namespace {
+
+// The input the headless runner makes of one script line.
+std::optional<InputEvent> Replayed(const std::string& line) {
+    auto parsed = ParseScript(line);
+    if (!std::holds_alternative<std::vector<ScriptLine>>(parsed)) return std::nullopt;
+    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(parsed));
+    return frontend.NextEvent(1'000'000);
+}
+
+TEST(ScriptRecorder, EveryKeyWordComesBackFromItsLine) {
+    int keys = 0;
+    for (int k = 0; k <= static_cast<int>(PcKey::Delete); ++k)
+        for (int bits = 0; bits < 8; ++bits) {
+            Modifiers mods{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+            auto word = BiosKeyWord(static_cast<PcKey>(k), mods);
+            if (!word || *word == 0) continue;
+            ++keys;
+            InputEvent key{InputEvent::Kind::Key, *word, ShiftFlagsFor(mods)};
+            auto line = ScriptRecorder::LineFor(key);
+            ASSERT_TRUE(line);
+            auto back = Replayed(*line);
+            ASSERT_TRUE(back) << *line;
+            EXPECT_EQ(back->keyWord, *word) << *line;
+        }
+    EXPECT_GT(keys, 300);
+    // A layout's character that no key name gives (code page 437's e acute on the E key).
+    InputEvent accented{InputEvent::Kind::Key, 0x1282, 0};
+    EXPECT_EQ(ScriptRecorder::LineFor(accented), "keyword 1282");
+    EXPECT_EQ(Replayed("keyword 1282")->keyWord, 0x1282);
+}
+
+TEST(ScriptRecorder, MouseInputAndWhatAScriptHasNoLineFor) {
+    const struct {
+        InputEvent event;
+        std::optional<std::string> line;
+    } cases[] = {
+        {{InputEvent::Kind::MouseMove, 0, 0, 320, 240}, "move 320 240"},
+        {{InputEvent::Kind::MouseDown, 0, 0, 10, 479, 0}, "press 10 479"},
+        {{InputEvent::Kind::MouseDown, 0, 0, 639, 0, 1}, "press 639 0 right"},
+        {{InputEvent::Kind::MouseUp, 0, 0, 5, 5, 1}, "release right"},
+        {{InputEvent::Kind::Key, 0x1071, 0}, "key q"},
+        {{InputEvent::Kind::Key, 0x1051, shift_flag::kRightShift}, "key Shift+q"},
+        {{InputEvent::Kind::Key, 0x6B00, shift_flag::kAlt}, "key Alt+F4"},
+        {{InputEvent::Kind::ShiftState, 0, shift_flag::kCapsLock}, std::nullopt},
+        {{InputEvent::Kind::Quit}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.value_or("none"));
+        EXPECT_EQ(ScriptRecorder::LineFor(c.event), c.line);
+    }
+}
+
+}  // namespace
+}  // namespace ravelton::platform
