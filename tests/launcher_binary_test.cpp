@@ -66,6 +66,7 @@ TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
         {"--headless --script s --xms 0x10", "--xms"},
         {"--headless --script s --drive C:=. --drive c:=.", "drive C: is given twice"},
         {"--headless --script s --journal-limit 0", "--journal-limit"},
+        {"--headless --script s --record r.script", "--record"},
         {"--headless --script s --no-journal --journal j", "--no-journal"},
         {"--history --drive C:=.", "--drive"},
         {"--undo 0", "--undo"},

@@ -13,6 +13,7 @@ struct WindowRun {
     MachineConfig config;
     std::ostream* trace = nullptr;
     int scale = 0;  // 640x480 times this; 0 for the largest that fits the desktop
+    std::ostream* record = nullptr;  // where the user's input goes as a headless script (--record)
 };
 
 // Opens the window, runs the program in it and returns the exit code (2 when no window can be

@@ -61,7 +61,29 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
     return code;
 }
 
-int RunWindow(const LaunchOptions& options, const ProgramEntry& program, const WindowRunner& window) {
+// The options a replay of a recorded session needs: all but the window's own.
+std::string ReplayOptions(const std::vector<std::string>& arguments) {
+    static const std::vector<std::string> kWindowOnly{"--record", "--scale", "--trace"};
+    std::string kept;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        bool windowOnly = false;
+        for (const std::string& name : kWindowOnly) {
+            if (a == name) windowOnly = true, ++i;  // and its value
+            if (a.rfind(name + "=", 0) == 0) windowOnly = true;
+        }
+        if (windowOnly) continue;
+        bool plain = !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=:./@,+") ==
+                                       std::string::npos;
+        std::string quoted = "'";
+        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        kept += " " + (plain ? a : quoted + "'");
+    }
+    return Printable(kept);
+}
+
+int RunWindow(const LaunchOptions& options, const std::vector<std::string>& arguments, const ProgramEntry& program,
+              const WindowRunner& window) {
     if (!window) {
         std::cerr << "ravelton: this build has no window front-end; run it with --headless --script FILE\n";
         return 2;
@@ -69,7 +91,17 @@ int RunWindow(const LaunchOptions& options, const ProgramEntry& program, const W
     std::ofstream traceFile;
     std::ostream* trace = nullptr;
     if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
-    return window(WindowRun{options.machine, trace, options.scale}, program);
+    std::ofstream record;
+    if (!options.recordPath.empty()) {
+        record.open(options.recordPath, std::ios::binary | std::ios::trunc);
+        if (!record) {
+            Complain("cannot write --record " + options.recordPath + ": " + std::strerror(errno));
+            return 2;
+        }
+        record << "# A session recorded in the window. Replay it with the same machine:\n"
+               << "#   ravelton --headless --script FILE" << ReplayOptions(arguments) << "\n";
+    }
+    return window(WindowRun{options.machine, trace, options.scale, record.is_open() ? &record : nullptr}, program);
 }
 
 // Attaches the image drives once before any front-end starts, so that one that cannot be
@@ -112,7 +144,7 @@ int Launch(const std::vector<std::string>& arguments, const ProgramEntry& progra
     }
     drives.reset();
     if (outcome.options->headless) return RunScript(*outcome.options, program);
-    return RunWindow(*outcome.options, program, window);
+    return RunWindow(*outcome.options, arguments, program, window);
 }
 
 }  // namespace ravelton::platform

@@ -210,6 +210,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     value("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
     value("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
     value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
+    value("--record", options.recordPath, "Write what the user does in the window to FILE, as a headless script");
     count(scale, "Window of 640x480 times N (default: the largest that fits)");
     value("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
     count(mouse, "Mouse with N buttons");
@@ -366,6 +367,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     if (!options.headless && (!options.scriptPath.empty() || !options.finalShot.empty()))
         return fail("--script and --final-shot need --headless");
     if (options.headless && options.scale != 0) return fail("--scale is for the window, not --headless");
+    if (options.headless && !options.recordPath.empty()) return fail("--record is for the window, not --headless");
     return {options, 0, {}};
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
+#include "platform/frontend/headless/script_recorder.h"
 #include "platform/frontend/sdl/sdl_frontend.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 #include "platform/machine/machine.h"
@@ -46,7 +48,9 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     auto frontend = SdlFrontend::Open(title, run.scale, &error);
     if (!frontend) return NoWindow(error);
     Trace trace(run.trace);
-    Machine machine(run.config, *frontend, trace);
+    std::optional<ScriptRecorder> recorder;
+    if (run.record) recorder.emplace(*frontend, *run.record);
+    Machine machine(run.config, recorder ? static_cast<Frontend&>(*recorder) : *frontend, trace);
     try {
         program(machine);
         return 0;  // a program that returns ends as DOS ends it: code 0

@@ -1,0 +1,132 @@
+// --record: a session driven in a real window with xdotool, on a virtual X display, is written
+// as a headless script; replayed by the headless runner with the same machine options, it ends
+// on the very picture the window showed, after the same trace.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_display.h"
+
+namespace ravelton::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScale = 2;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::optional<std::vector<std::uint32_t>> ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
+    bool read = image.width == 640 && image.height == 480 && png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    png_image_free(&image);
+    if (!read) return std::nullopt;
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+TEST(RecordedWindowSession, ReplaysHeadlessToTheSameFinalPictureAndTrace) {
+    XvfbDisplay display(640 * kScale + 120, 480 * kScale + 40);
+    if (!display.Ready()) GTEST_SKIP() << "no real-window test: Xvfb cannot start here: " << display.Problem();
+    std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-record-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::string dir = pattern, disk = dir + "/disk", script = dir + "/session.script";
+    std::filesystem::create_directory(disk);
+    {
+        std::ofstream data(disk + "/data.bin", std::ios::binary);
+        for (int i = 0; i < 3000; ++i) data.put(static_cast<char>(i * 7 + 3));
+    }
+    const std::vector<std::string> machine{"--clock", "1995-07-08 10:20:30", "--drive", "C:=" + disk};
+    std::vector<std::string> argv{RAVELTON_BINARY, "--scale", std::to_string(kScale), "--trace", dir + "/window.trace",
+                                  "--record", script};
+    argv.insert(argv.end(), machine.begin(), machine.end());
+    ChildProcess ravelton(argv, {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", dir + "/stderr.txt"});
+    Finished found = display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7$"});
+    ASSERT_EQ(found.exitCode, 0) << ReadText(dir + "/stderr.txt");
+    const std::string window = Lines(found.output).at(0);
+    std::map<std::string, int> geometry;
+    for (const std::string& line : Lines(display.Run({"xdotool", "getwindowgeometry", "--shell", window}).output))
+        if (auto eq = line.find('='); eq != std::string::npos) geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+    auto xdotool = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        EXPECT_EQ(display.Run(arguments).exitCode, 0);
+        std::this_thread::sleep_for(150ms);  // a user's pace: waits of a few ticks between
+    };
+    auto pointAt = [&](int x, int y) {
+        xdotool({"mousemove", "--window", window, std::to_string(x * kScale), std::to_string(y * kScale)});
+    };
+    // Past About with a click, the menu by key and away, the file editor on data.bin by keys,
+    // a byte clicked and a value typed, the next page and the edit let go (Yes), the
+    // pointer left on the dump.
+    pointAt(600, 400);
+    xdotool({"click", "1"});
+    xdotool({"key", "F1"});
+    xdotool({"key", "Right"});
+    xdotool({"key", "Escape"});
+    xdotool({"key", "f"});
+    xdotool({"key", "Return"});
+    pointAt(156, 57);
+    xdotool({"click", "1"});
+    xdotool({"type", "171"});
+    xdotool({"key", "Return"});
+    xdotool({"key", "Next"});
+    xdotool({"key", "y"});
+    pointAt(300, 200);
+    // The window's picture once it has settled.
+    std::vector<std::uint32_t> shown(640 * 480), before;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(300ms);
+        auto screen = display.Screen();
+        ASSERT_TRUE(screen);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                shown[static_cast<std::size_t>(y * 640 + x)] = screen->At(geometry["X"] + x * kScale, geometry["Y"] + y * kScale);
+        if (shown == before) break;
+        before = shown;
+    }
+    ravelton.Signal(SIGTERM);
+    EXPECT_EQ(ravelton.Wait(20s), 0);
+
+    std::string recorded = ReadText(script);
+    EXPECT_NE(recorded.find("\nkey F1\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nwait "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\npress 156 57\n"), std::string::npos) << recorded;
+    std::vector<std::string> replay{RAVELTON_BINARY, "--headless", "--script", script, "--trace", dir + "/replay.trace",
+                                    "--final-shot", dir + "/final.png"};
+    replay.insert(replay.end(), machine.begin(), machine.end());
+    Finished replayed = RunToEnd(replay, {{}, "/dev/null", dir + "/replay.err"}, 60s);
+    EXPECT_EQ(replayed.exitCode, 3) << ReadText(dir + "/replay.err");
+    auto final = ReadPng(dir + "/final.png");
+    ASSERT_TRUE(final) << "the replay's final shot";
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) differing += (*final)[i] != shown[i];
+    EXPECT_EQ(differing, 0) << "pixels of the replay's last picture that the window did not show";
+    // The window's trace goes on with its ending, which the replay does not reach.
+    auto windowTrace = Lines(ReadText(dir + "/window.trace")), replayTrace = Lines(ReadText(dir + "/replay.trace"));
+    ASSERT_GE(windowTrace.size(), replayTrace.size());
+    EXPECT_GE(replayTrace.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(windowTrace.begin(), windowTrace.begin() + static_cast<std::ptrdiff_t>(replayTrace.size())),
+              replayTrace);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace ravelton::testing
