@@ -1,6 +1,6 @@
 #include "platform/storage/journal_record.h"
 
-#include "platform/storage/checksum.h"
+#include <zlib.h>
 
 namespace ravelton::platform {
 namespace {
@@ -11,6 +11,11 @@ using namespace journal_format;
 // lengths of the path, the old bytes and the new bytes.
 constexpr std::size_t kFixedPayload = 4 + 7 * 8 + 3 * 4;
 constexpr std::uint32_t kMaxPath = 4096;
+
+// zlib's CRC-32: a record torn by a crash is told from a whole one by it.
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
 
 // A little-endian field of up to 8 bytes; the caller has checked that it is there.
 std::uint64_t Field(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
