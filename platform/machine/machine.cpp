@@ -13,6 +13,7 @@
 #include "platform/storage/dos_time.h"
 #include "platform/storage/fat_volume.h"
 #include "platform/storage/host_directory.h"
+#include "platform/storage/read_only_files.h"
 
 namespace ravelton::platform {
 namespace {
@@ -83,9 +84,9 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
         if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
         std::string why;
-        dos_->fileSystems[static_cast<std::size_t>(d)] = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, dos_->journal);
-        if (!dos_->fileSystems[static_cast<std::size_t>(d)])
-            throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
+        std::unique_ptr<FileSystem> files = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, dos_->journal);
+        if (!files) throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
+        dos_->fileSystems[static_cast<std::size_t>(d)] = drive.readOnly ? ReadOnlyFiles(std::move(files)) : std::move(files);
     }
     // An image drive serves files only when its boot sector passed the checks; otherwise the
     // file services answer it with DOS errors and only its sectors can be reached.

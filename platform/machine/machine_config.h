@@ -30,7 +30,9 @@ struct DriveConfig {
     // kAllFatPartitions, every FAT partition, is for the launcher to turn into one drive each.
     int partition = 0;
     static constexpr int kAllFatPartitions = -1;
-    bool readOnly = false;  // Image: writes fail as on a write-protected disk
+    // Writes fail as on a write-protected disk: an image is opened for reading only, a host
+    // directory's files are opened for reading only and none is made, removed or changed.
+    bool readOnly = false;
     // HostDirectory: Walk takes the way of kernels without openat2 on every kernel (for tests).
     Confinement confinement = Confinement::Kernel;
 };

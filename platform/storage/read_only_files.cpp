@@ -1,0 +1,70 @@
+#include "platform/storage/read_only_files.h"
+
+namespace ravelton::platform {
+namespace {
+
+// A file opened for reading underneath, whatever mode the program asked for.
+class WriteProtectedFile final : public OpenFile {
+public:
+    WriteProtectedFile(std::unique_ptr<OpenFile> file, bool canRead) : file_(std::move(file)), canRead_(canRead) {}
+    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override {
+        if (!canRead_) return DosError::AccessDenied;
+        return file_->Read(into);
+    }
+    std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t>) override {
+        return DosError::WriteProtected;
+    }
+    std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override {
+        return file_->Seek(offset, whence);
+    }
+    DosError Close() override { return file_->Close(); }
+    bool IsDevice() const override { return false; }
+    std::variant<Stamp, DosError> GetStamp() override { return file_->GetStamp(); }
+    DosError SetStamp(Stamp) override { return DosError::WriteProtected; }
+
+private:
+    std::unique_ptr<OpenFile> file_;
+    bool canRead_;
+};
+
+class ReadOnly final : public FileSystem {
+public:
+    explicit ReadOnly(std::unique_ptr<FileSystem> files) : files_(std::move(files)) {}
+    std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override {
+        return files_->List(directory);
+    }
+    std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override {
+        if (mode != OpenMode::Read) {
+            // As on any drive, a read-only file is refused for writing before the disk is asked.
+            auto entry = FindEntry(*files_, file);
+            if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & attribute::kReadOnly))
+                return DosError::AccessDenied;
+        }
+        auto opened = files_->Open(file, OpenMode::Read);
+        if (auto* error = std::get_if<DosError>(&opened)) return *error;
+        if (mode == OpenMode::Read) return opened;
+        return std::make_unique<WriteProtectedFile>(std::move(std::get<std::unique_ptr<OpenFile>>(opened)),
+                                                    mode != OpenMode::Write);
+    }
+    std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
+        return DosError::WriteProtected;
+    }
+    DosError Remove(const DosPath&) override { return DosError::WriteProtected; }
+    DosError SetAttributes(const DosPath&, std::uint8_t) override { return DosError::WriteProtected; }
+    std::optional<DirEntry> VolumeLabel() override { return files_->VolumeLabel(); }
+    std::optional<std::string> HostPathOf(const DosPath& directory) override { return files_->HostPathOf(directory); }
+    std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override {
+        return files_->DosPathOf(hostDirectory);
+    }
+
+private:
+    std::unique_ptr<FileSystem> files_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> ReadOnlyFiles(std::unique_ptr<FileSystem> files) {
+    return std::make_unique<ReadOnly>(std::move(files));
+}
+
+}  // namespace ravelton::platform
