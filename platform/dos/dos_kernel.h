@@ -7,6 +7,7 @@
 
 #include "platform/dos/directory_search.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/fallback_files.h"
 #include "platform/dos/handle_table.h"
 #include "platform/storage/attach_disk.h"
 #include "platform/storage/file_system.h"
@@ -15,10 +16,11 @@
 namespace ravelton::platform {
 
 struct DosKernel {
-    DosKernel(DiskDrives attached, std::shared_ptr<WriteJournal> writeJournal)
-        : journal(std::move(writeJournal)), disks(std::move(attached)) {}
+    DosKernel(DiskDrives attached, std::shared_ptr<WriteJournal> writeJournal, const std::vector<std::string>& fallbackPaths)
+        : journal(std::move(writeJournal)), disks(std::move(attached)), fallbacks(fallbackPaths) {}
     std::shared_ptr<WriteJournal> journal;  // nullptr: writes are not journaled
     DiskDrives disks;
+    FallbackFiles fallbacks;
     DosState state;
     HandleTable handles;
     DirectorySearches searches;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos/directory_search.h"
+#include "platform/dos/fallback_files.h"
 #include "platform/dos/handle_table.h"
 #include "platform/machine/machine.h"
 
@@ -53,8 +54,12 @@ std::string JoinDirectory(const DosPath& components) {
 
 }  // namespace
 
+std::string DsDxText(Machine& pc, const Registers& regs) {
+    return pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
+}
+
 std::variant<FilePath, DosError> PathOfDsDx(Machine& pc, const Registers& regs, bool wildcards) {
-    std::string text = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
+    std::string text = DsDxText(pc, regs);
     auto resolved = ResolveDosPath(pc.Dos(), text, wildcards);
     if (auto* error = std::get_if<DosError>(&resolved)) return *error;
     FilePath path{pc.Files(std::get<ResolvedPath>(resolved).drive), std::get<ResolvedPath>(resolved)};
@@ -111,9 +116,12 @@ void FileAttributes(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void FindFirst(Machine& pc, Registers& regs) {
+namespace {
+
+// The search of find-first in the drive's directory; the error when it cannot start.
+DosError FindOnDrive(Machine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs, true);
-    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
+    if (auto* error = std::get_if<DosError>(&path)) return *error;
     FilePath& p = std::get<FilePath>(path);
     DosPath directory = p.path.components;
     std::string pattern = "*.*";
@@ -122,14 +130,37 @@ void FindFirst(Machine& pc, Registers& regs) {
         directory.pop_back();
     }
     auto listing = p.fs->List(directory);
-    if (auto* error = std::get_if<DosError>(&listing)) return Fail(regs, *error);
+    if (auto* error = std::get_if<DosError>(&listing)) return *error;
     DirectorySearches::Search search;
     search.attributes = regs.cl();
     search.pattern = FcbName(pattern);
     if ((regs.cl() & attribute::kVolume) && directory.empty()) search.label = p.fs->VolumeLabel();
     search.listing = std::move(std::get<std::unique_ptr<DirectoryListing>>(listing));
     std::uint16_t id = pc.Searches().Start(std::move(search));
-    if (!Continue(pc, id, 0)) return Fail(regs, DosError::NoMoreFiles);
+    return Continue(pc, id, 0) ? DosError::None : DosError::NoMoreFiles;
+}
+
+// A bare name the current directory does not have, found among the fallback files.
+bool FindFallback(Machine& pc, Registers& regs) {
+    const FallbackFiles::File* fallback = pc.Fallbacks().For(DsDxText(pc, regs));
+    if (!fallback) return false;
+    auto entry = FindEntry(*fallback->home, {fallback->dosName});
+    if (!std::holds_alternative<DirEntry>(entry)) return false;
+    DirectorySearches::Search search;
+    search.attributes = regs.cl();
+    search.pattern = FcbName(fallback->dosName);
+    DirEntry found = std::get<DirEntry>(entry);
+    found.attributes |= attribute::kReadOnly;  // it is opened for reading only
+    search.listing = std::make_unique<WholeListing>(std::vector<DirEntry>{found});
+    return Continue(pc, pc.Searches().Start(std::move(search)), 0);
+}
+
+}  // namespace
+
+void FindFirst(Machine& pc, Registers& regs) {
+    DosError error = FindOnDrive(pc, regs);
+    if (error != DosError::None && NotInCurrentDirectory(error) && FindFallback(pc, regs)) error = DosError::None;
+    if (error != DosError::None) return Fail(regs, error);
     regs.Succeed();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <variant>
 
 #include "platform/dos/dos_path.h"
@@ -25,6 +26,8 @@ struct FilePath {
     FileSystem* fs = nullptr;
     ResolvedPath path;
 };
+// The ASCIIZ name at DS:DX, as far as DOS reads one.
+std::string DsDxText(Machine& pc, const Registers& regs);
 std::variant<FilePath, DosError> PathOfDsDx(Machine& pc, const Registers& regs, bool wildcards = false);
 
 }  // namespace ravelton::platform

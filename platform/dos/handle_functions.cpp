@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos/device_files.h"
+#include "platform/dos/fallback_files.h"
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_table.h"
 #include "platform/machine/machine.h"
@@ -15,17 +16,26 @@ constexpr std::size_t kMaxPath = 128;
 
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
+std::variant<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(Machine& pc, const Registers& regs, bool create) {
+    auto path = PathOfDsDx(pc, regs);
+    if (auto* error = std::get_if<DosError>(&path)) return *error;
+    FilePath& p = std::get<FilePath>(path);
+    return create ? p.fs->Create(p.path.components, regs.cl())
+                  : p.fs->Open(p.path.components, static_cast<OpenMode>(regs.al() & 0x07));
+}
+
 void Open(Machine& pc, Registers& regs, bool create) {
     std::string name = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
     if (!create && (regs.al() & 0x07) > 2) return Fail(regs, DosError::InvalidAccessCode);
     // Device names win over files of the same name, wherever the path points.
     std::unique_ptr<OpenFile> file = OpenDevice(pc, name);
     if (!file) {
-        auto path = PathOfDsDx(pc, regs);
-        if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
-        FilePath& p = std::get<FilePath>(path);
-        auto opened = create ? p.fs->Create(p.path.components, regs.cl())
-                             : p.fs->Open(p.path.components, static_cast<OpenMode>(regs.al() & 0x07));
+        auto opened = OpenOnDrive(pc, regs, create);
+        const auto mode = static_cast<OpenMode>(regs.al() & 0x07);
+        if (auto* error = std::get_if<DosError>(&opened); error && !create && mode == OpenMode::Read && NotInCurrentDirectory(*error))
+            if (const FallbackFiles::File* fallback = pc.Fallbacks().For(name))
+                if (auto other = fallback->home->Open({fallback->dosName}, mode); std::holds_alternative<std::unique_ptr<OpenFile>>(other))
+                    opened = std::move(other);
         if (auto* error = std::get_if<DosError>(&opened)) return Fail(regs, *error);
         file = std::move(std::get<std::unique_ptr<OpenFile>>(opened));
     }

@@ -42,7 +42,7 @@ std::unique_ptr<DosKernel> AttachOrThrow(const MachineConfig& config) {
     auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
     auto attached = AttachDrives(config, journal);
     if (auto* why = std::get_if<std::string>(&attached)) throw DriveAttachFailed(*why);
-    return std::make_unique<DosKernel>(std::move(std::get<DiskDrives>(attached)), std::move(journal));
+    return std::make_unique<DosKernel>(std::move(std::get<DiskDrives>(attached)), std::move(journal), config.fallbackFiles);
 }
 
 }  // namespace
@@ -124,6 +124,7 @@ ScreenLayer& Machine::Screen() { return *screen_; }
 DosState& Machine::Dos() { return dos_->state; }
 HandleTable& Machine::Handles() { return dos_->handles; }
 DirectorySearches& Machine::Searches() { return dos_->searches; }
+const FallbackFiles& Machine::Fallbacks() const { return dos_->fallbacks; }
 
 DiskDrive* Machine::Disk(int drive) {
     if (drive < 0 || drive >= 26 || !dos_->disks[static_cast<std::size_t>(drive)]) return nullptr;

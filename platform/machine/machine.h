@@ -28,6 +28,7 @@ struct DosKernel;
 struct DosState;
 class HandleTable;
 class DirectorySearches;
+class FallbackFiles;
 class FileSystem;
 struct DiskDrive;
 
@@ -74,6 +75,8 @@ public:
     // The file system of a drive (0 = A:), or nullptr when it has none (no drive, no medium).
     FileSystem* Files(int drive);
     DirectorySearches& Searches();
+    // The files a bare name reaches when the current directory has none of that name.
+    const FallbackFiles& Fallbacks() const;
     // The sectors behind drive 0 = A: .. 25 = Z:, or nullptr for a host directory or no drive.
     DiskDrive* Disk(int drive);
     PrinterPort& Printer(int port) { return printers_[static_cast<std::size_t>(port)]; }

@@ -113,6 +113,10 @@ struct MachineConfig {
     std::string shell;
     // None unless asked for: the launcher gives its runs the user's journal, tests a temporary one.
     JournalConfig journal;
+    // Host files that DOS finds and opens, for reading only, for a bare name (no drive, no
+    // directory) when the current directory has no file of that name: the help text installed
+    // with the program. No drive shows them.
+    std::vector<std::string> fallbackFiles;
 
     // The defaults a run without options gets: A: an empty floppy drive, C: the given directory,
     // LPT1 appending to LPT1.PRN there.
