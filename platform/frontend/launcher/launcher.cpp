@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-
 #include <optional>
 #include <set>
 
 #include "platform/frontend/headless/printable.h"
 #include "platform/frontend/headless/script_file.h"
 #include "platform/frontend/launcher/drive_table.h"
+#include "platform/frontend/launcher/installed_files.h"
 #include "platform/frontend/launcher/journal_commands.h"
 #include "platform/frontend/launcher/options.h"
 #include "platform/storage/attach_disk.h"
@@ -125,14 +125,19 @@ std::optional<DiskDrives> CheckDrives(const MachineConfig& machine) {
 
 }  // namespace
 
-int Launch(const std::vector<std::string>& arguments, const ProgramEntry& program, const WindowRunner& window) {
+int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& identity, const ProgramEntry& program,
+           const WindowRunner& window) {
     std::error_code ec;
     std::string here = std::filesystem::current_path(ec).string();
-    OptionsOutcome outcome = ParseOptions(arguments, here);
+    OptionsOutcome outcome = ParseOptions(arguments, here, identity);
     if (!outcome.options) {
-        (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << '\n';
+        std::string message = outcome.message;
+        while (!message.empty() && message.back() == '\n') message.pop_back();
+        (outcome.exitCode == 0 ? std::cout : std::cerr) << message << '\n';
         return outcome.exitCode;
     }
+    // Help finds the installed text when the DOS current directory has none of its own.
+    if (auto help = InstalledHelpText(RunningProgram())) outcome.options->machine.fallbackFiles.push_back(*help);
     // A write refused for want of its record says why on standard error, in one printable line.
     outcome.options->machine.journal.report = [](const std::string& line) { Complain(line); };
     if (outcome.options->journalCommand != JournalCommand::None) return RunJournalCommand(*outcome.options);

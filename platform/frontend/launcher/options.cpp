@@ -12,6 +12,8 @@
 
 #include "platform/devices/clock.h"
 #include "platform/frontend/headless/printable.h"
+#include "platform/frontend/launcher/path_arguments.h"
+#include "platform/frontend/launcher/usage_text.h"
 #include "platform/storage/partition_table.h"
 
 namespace ravelton::platform {
@@ -178,17 +180,25 @@ std::optional<std::string> ParsePrinterStatus(const std::string& option, const s
     return std::nullopt;
 }
 
-OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory) {
+OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory,
+                            const ProgramIdentity& identity) {
     LaunchOptions options;
     options.machine = MachineConfig::Default(currentDirectory);
     MachineConfig& machine = options.machine;
     CLI::App app{"Ravelton: memory, file and sector editor on a virtual 1995 PC", "ravelton"};
+    app.formatter(HelpFormatter());
+    app.footer(HelpFooter());
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", identity.title + " (build " + identity.build + ")", "Print the version and exit");
     // An empty value is a bad value like any other, never "not given".
     const CLI::Validator notEmpty(
         [](const std::string& value) { return value.empty() ? std::string("the value is empty") : std::string(); }, "");
+    // One value each time the option is given, so that a path after it stays a path argument.
     auto value = [&](const std::string& name, auto& target, const std::string& help) {
-        return app.add_option(name, target, help)->check(notEmpty);
+        return app.add_option(name, target, help)->check(notEmpty)->allow_extra_args(false);
     };
+    // The choices, shown as the placeholder only.
+    auto oneOf = [](std::vector<std::string> choices) { return CLI::IsMember(std::move(choices)).description(""); };
     // Counts are taken as text and read here, digits only (CLI11 would take 0x10, +5 or 010 as octal).
     struct Count {
         const char* name;
@@ -198,7 +208,10 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     Count scale{"--scale", 1, 16, {}}, mouse{"--mouse", 1, 3, {}}, com{"--com", 0, 4, {}}, ems{"--ems", 0, 32768, {}},
         xms{"--xms", 0, 65535, {}};
     auto count = [&](Count& c, const std::string& help) {
-        value(c.name, c.text, help)->type_name("N:" + std::to_string(c.min) + " to " + std::to_string(c.max));
+        // "{}" in the text is where the range goes.
+        std::string text = help;
+        text.replace(text.find("{}"), 2, std::to_string(c.min) + " to " + std::to_string(c.max));
+        value(c.name, c.text, text)->type_name(c.name == std::string("--ems") || c.name == std::string("--xms") ? "KB" : "N");
     };
     std::string video = "vga", dos, clock;
     std::vector<std::string> drives;
@@ -206,50 +219,67 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     bool noMouse = false;
     std::string fpu = "387", mouseType, mouseVersion, xmsVersion, emsVersion, bootDrive;
     std::vector<std::string> residents;
+    std::vector<std::string> paths;
+    bool readOnly = false;
+    app.add_option("PATH", paths,
+                   "A DIR, an image FILE (FILE@N: its partition N, FILE@all: each FAT partition) or a block "
+                   "device as the next free drive; any other FILE: its DIR, where Ravelton starts")
+        ->check(notEmpty)
+        ->type_name("");
+    app.add_flag("--read-only", readOnly, "Every drive read-only for this run (memory stays editable)");
     app.add_flag("--headless", options.headless, "Run without a window, on virtual time, from a script");
-    value("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)");
-    value("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output");
-    value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs");
-    value("--record", options.recordPath, "Write what the user does in the window to FILE, as a headless script");
-    count(scale, "Window of 640x480 times N (default: the largest that fits)");
-    value("--video", video, "Display adapter: vga, ega or cga")->check(CLI::IsMember({"vga", "ega", "cga"}));
-    count(mouse, "Mouse with N buttons");
+    value("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)")->type_name("FILE");
+    value("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output")->type_name("FILE");
+    value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs")
+        ->type_name("FILE");
+    value("--record", options.recordPath, "Write what the user does in the window to FILE, as a headless script")
+        ->type_name("FILE");
+    count(scale, "Window of 640x480 times N, {}; without it the largest that fits");
+    value("--video", video, "Display adapter")->check(oneOf({"vga", "ega", "cga"}))->type_name("vga|ega|cga");
+    count(mouse, "Mouse with N buttons, {}");
     app.add_flag("--no-mouse", noMouse, "No mouse driver");
-    value("--mouse-type", mouseType, "Mouse hardware: bus, serial, inport, ps2 or hp")
-        ->check(CLI::IsMember({"bus", "serial", "inport", "ps2", "hp"}));
-    value("--mouse-version", mouseVersion, "Mouse driver version X.YY");
-    value("--dos", dos, "DOS version X.YY");
+    value("--mouse-type", mouseType, "Mouse hardware the driver reports")
+        ->check(oneOf({"bus", "serial", "inport", "ps2", "hp"}))
+        ->type_name("bus|serial|inport|ps2|hp");
+    value("--mouse-version", mouseVersion, "Mouse driver version")->type_name("X.YY");
+    value("--dos", dos, "DOS version")->type_name("X.YY");
     app.add_flag("--dos-high", machine.dosHigh, "DOS loaded into the high memory area (DOS=HIGH)");
     app.add_flag("--dos-rom", machine.dosInRom, "DOS runs from ROM");
-    value("--boot-drive", bootDrive, "The drive DOS was started from");
-    value("--fpu", fpu, "Coprocessor: none, 287 or 387")->check(CLI::IsMember({"none", "287", "387"}));
-    count(com, "Number of serial ports");
-    count(ems, "Expanded memory in KB (0 = none)");
-    value("--ems-version", emsVersion, "Expanded-memory manager's LIM version X.Y");
-    count(xms, "Extended memory in KB (0 = none)");
-    value("--xms-version", xmsVersion, "Extended-memory driver's XMS version X.YY");
+    value("--boot-drive", bootDrive, "The drive DOS was started from")->type_name("X");
+    value("--fpu", fpu, "Numeric coprocessor")->check(oneOf({"none", "287", "387"}))->type_name("none|287|387");
+    count(com, "N serial ports, {}");
+    count(ems, "Expanded memory, {} KB; 0 for none");
+    value("--ems-version", emsVersion, "Expanded-memory manager's LIM version")->type_name("X.Y");
+    count(xms, "Extended memory, {} KB; 0 for none");
+    value("--xms-version", xmsVersion, "Extended-memory driver's XMS version")->type_name("X.YY");
     value("--tsr", residents,
-          "Resident DOS extension NAME[=VALUE]: print, assign, driver, share, network, cdrom, ansi (each "
-          "also NAME=notok), doskey, keyb[=X.YY], graftabl, append, dblspace[=N]");
+          "Resident DOS extension: print, assign, driver, share, network, cdrom, ansi (each also NAME=notok), "
+          "doskey, keyb[=X.YY], graftabl, append, dblspace[=N]")
+        ->type_name("NAME[=VALUE]");
     value("--drive", drives,
-          "Drive X:=PATH[@N|@all][,ro|,rw][,removable|,fixed]: a host directory, an image file, partition N of a "
-          "disk image (MBR: 1-4 primary, 5-" + std::to_string(4 + kMaxLogicalPartitions) + " logical; GPT: 1-" +
-          std::to_string(kMaxGptEntries) + " as sfdisk -l numbers them; without @N the first FAT one; @all every FAT "
-          "one, as X: and the next free letters) or a block device (read-only unless ,rw); X:= alone is an empty "
-          "removable drive. A: and B: are removable");
+          "Drive X backed by a DIR, an image FILE, partition N of a disk image (MBR: 1-4 primary, 5-" +
+              std::to_string(4 + kMaxLogicalPartitions) + " logical; GPT: 1-" + std::to_string(kMaxGptEntries) +
+              " as sfdisk -l numbers them; without @N the first FAT one; @all every FAT one, as X: and the next free "
+              "letters) or a block device (read-only unless ,rw); X:= alone is an empty removable drive. A: and B: "
+              "are removable")
+        ->type_name("X:=PATH[@N|@all][,ro|,rw][,removable|,fixed]");
     app.add_flag("--list-drives", options.listDrives,
                  "Print the drive table of this run (letter, kind, backing, partition, file system, size, label, "
                  "access) and exit");
-    value("--clock", clock, "Start the clock at \"YYYY-MM-DD HH:MM:SS\"");
+    value("--clock", clock, "Start the clock at this local time")->type_name("\"YYYY-MM-DD HH:MM:SS\"");
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
-        value("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none");
-        value("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " reports this status byte (hexadecimal)");
+        value("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none")
+            ->type_name("FILE|'|COMMAND'|none");
+        value("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " always reports this status byte")
+            ->type_name("HEX");
     }
     JournalOptionValues journal;
-    value("--journal", journal.path, "The write journal FILE (default: $XDG_STATE_HOME/ravelton/journal)");
+    value("--journal", journal.path, "The write journal FILE (default: $XDG_STATE_HOME/ravelton/journal)")
+        ->type_name("FILE");
     app.add_flag("--no-journal", journal.off, "Writes are not journaled (and cannot be undone)");
-    value("--journal-limit", journal.limit, "Drop the journal's oldest records past MB megabytes (default 64)");
+    value("--journal-limit", journal.limit, "Drop the journal's oldest records past MB megabytes (default 64)")
+        ->type_name("MB");
     bool history = false;
     app.add_flag("--history", history, "List the write journal, newest first, and stop");
     std::vector<std::string> undo;
@@ -257,6 +287,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         app.add_option("--undo", undo, "Take back the last N writes (default 1) not yet undone, and stop")
             ->expected(0, 1)
             ->default_str("1")  // what --undo alone gives
+            ->type_name("[N]")
             ->check(notEmpty);
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     // The message echoes what was given: made printable, it stays one line and cannot drive the terminal.
@@ -267,6 +298,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, app.help()};
+    } catch (const CLI::CallForVersion&) {
+        return {std::nullopt, 0, app.version()};
     } catch (const CLI::ParseError& e) {
         return fail(e.what());
     }
@@ -351,7 +384,10 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
             return fail("--drive " + drive + ": drive " + letter + ": is given twice");
         lettersGiven.push_back(letter);
     }
-    if (auto e = ExpandAllPartitions(machine)) return fail(*e);
+    if (auto e = ExpandAllPartitionsTaking(machine, lettersGiven)) return fail(*e);
+    if (auto e = AttachPathArguments(paths, lettersGiven, machine)) return fail(*e);
+    if (readOnly)
+        for (DriveConfig& drive : machine.drives) drive.readOnly = drive.kind != DriveConfig::Kind::None;
     if (options.machine.Drive(options.machine.startDrive).kind == DriveConfig::Kind::None) {
         options.machine.startDrive = 0;
         for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)

@@ -32,8 +32,15 @@ struct OptionsOutcome {
     std::string message;  // for stderr (an error) or stdout (help)
 };
 
-// Reads the command line. currentDirectory backs C: unless a --drive option says otherwise.
-OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory);
+// Who is being started, for --version and the window's title.
+struct ProgramIdentity {
+    std::string title;  // the program's own, "Ravelton v2.7"
+    std::string build;  // this build's version
+};
+
+// Reads the command line. currentDirectory backs C: unless a --drive option or a path says otherwise.
+OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory,
+                            const ProgramIdentity& identity = {});
 
 // The value parsers, each returning an error text or nothing.
 

@@ -1,0 +1,146 @@
+// The paths on the command line that come without an option, as a user of an emulator or a
+// hex editor gives them: each becomes the next free drive of the kind it is.
+#include "platform/frontend/launcher/path_arguments.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/frontend/launcher/options.h"
+#include "platform/storage/boot_sector.h"
+#include "platform/storage/image_file.h"
+#include "platform/storage/partition_table.h"
+
+namespace ravelton::platform {
+namespace {
+
+// The sizes a floppy disk image comes in, from 160K single-sided to 2.88M extra density.
+constexpr std::uint64_t kSmallestFloppy = 160 * 1024, kLargestFloppy = 2880 * 1024;
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string Absolute(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    // "." and "dir/" name the directory itself, without a separator after it.
+    if (!absolute.has_filename() && absolute != absolute.root_path()) absolute = absolute.parent_path();
+    return absolute.string();
+}
+
+// The same directory by any spelling, so that two files of one directory share its drive.
+std::string SameDirectoryKey(const std::string& path) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+// The next letter from `from` to `to` that neither --drive nor an earlier path took.
+char FreeLetter(char from, char to, const std::string& taken) {
+    for (char letter = from; letter <= to; ++letter)
+        if (taken.find(letter) == std::string::npos) return letter;
+    return 0;
+}
+
+}  // namespace
+
+std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int partition) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Quoted(path) + ": " + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) {
+        if (partition != 0) return Quoted(path) + " is a directory, which has no partitions";
+        return PathKind::Directory;
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+        return Quoted(path) + " is not a directory, a file or a block device";
+    if (partition != 0) return PathKind::Disk;
+    if (S_ISREG(info.st_mode) && info.st_size < static_cast<off_t>(ImageFile::kSectorSize)) return PathKind::File;
+    auto opened = ImageFile::Open(path, true);
+    if (auto* why = std::get_if<std::string>(&opened)) return *why;
+    ImageFile& image = *std::get<std::unique_ptr<ImageFile>>(opened);
+    std::array<std::uint8_t, ImageFile::kSectorSize> sector{};
+    const std::uint64_t bytes = image.SectorCount() * ImageFile::kSectorSize;
+    const bool readable = !image.Read({0}, sector);
+    if (readable && std::holds_alternative<FatGeometry>(ParseBootSector(sector, bytes)))
+        return bytes >= kSmallestFloppy && bytes <= kLargestFloppy ? PathKind::Floppy : PathKind::Disk;
+    if ((readable && LooksLikePartitionTable(sector)) || S_ISBLK(info.st_mode)) return PathKind::Disk;
+    return PathKind::File;
+}
+
+std::optional<std::string> ExpandAllPartitionsTaking(MachineConfig& config, std::string& taken) {
+    std::array<DriveConfig::Kind, 26> before{};
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = config.drives[i].kind;
+    if (auto e = ExpandAllPartitions(config)) return e;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] == DriveConfig::Kind::None && config.drives[i].kind != DriveConfig::Kind::None)
+            taken.push_back(static_cast<char>('A' + i));
+    return std::nullopt;
+}
+
+std::optional<std::string> AttachPathArguments(const std::vector<std::string>& paths, const std::string& claimed,
+                                               MachineConfig& config) {
+    std::string taken = claimed;
+    bool startChosen = false;
+    auto attachDirectory = [&](const std::string& directory) -> std::variant<char, std::string> {
+        // A directory that is a drive already, by --drive or an earlier path, is not attached twice.
+        for (char letter : taken) {
+            const DriveConfig& drive = config.Drive(letter);
+            if (drive.kind == DriveConfig::Kind::HostDirectory &&
+                SameDirectoryKey(drive.hostPath) == SameDirectoryKey(directory))
+                return letter;
+        }
+        char letter = FreeLetter('C', 'Z', taken);
+        if (!letter) return std::string("no drive letter is left for it (C: to Z: are taken)");
+        config.Drive(letter) = {DriveConfig::Kind::HostDirectory, directory, false};
+        taken.push_back(letter);
+        return letter;
+    };
+    for (const std::string& text : paths) {
+        if (text.empty()) return std::string("an empty path is not a drive");
+        auto split = ParseDrivePath(text);
+        if (auto* why = std::get_if<std::string>(&split)) return Quoted(text) + ": " + *why;
+        const DrivePath& given = std::get<DrivePath>(split);
+        auto kind = ClassifyPath(given.path, given.partition);
+        if (auto* why = std::get_if<std::string>(&kind)) return *why;
+        switch (std::get<PathKind>(kind)) {
+            case PathKind::Floppy: {
+                char letter = FreeLetter('A', 'B', taken);
+                if (!letter) return Quoted(text) + ": no floppy drive is left for it (A: and B: are taken)";
+                config.Drive(letter) = {DriveConfig::Kind::Image, Absolute(given.path), true};
+                taken.push_back(letter);
+                break;
+            }
+            case PathKind::Disk: {
+                char letter = FreeLetter('C', 'Z', taken);
+                if (!letter) return Quoted(text) + ": no drive letter is left for it (C: to Z: are taken)";
+                struct stat info {};
+                DriveConfig drive{DriveConfig::Kind::Image, Absolute(given.path), false, given.partition};
+                // A device is a real disk: written only when --drive asks for it with ,rw.
+                drive.readOnly = ::stat(given.path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+                config.Drive(letter) = drive;
+                taken.push_back(letter);
+                // Its partitions come next, before the paths after it.
+                if (given.partition == DriveConfig::kAllFatPartitions)
+                    if (auto e = ExpandAllPartitionsTaking(config, taken)) return e;
+                break;
+            }
+            case PathKind::Directory: {
+                auto letter = attachDirectory(Absolute(given.path));
+                if (auto* why = std::get_if<std::string>(&letter)) return Quoted(text) + ": " + *why;
+                break;
+            }
+            case PathKind::File: {
+                auto letter = attachDirectory(Absolute(std::filesystem::path(Absolute(given.path)).parent_path()));
+                if (auto* why = std::get_if<std::string>(&letter)) return Quoted(text) + ": " + *why;
+                if (!startChosen) config.startDrive = std::get<char>(letter);
+                startChosen = true;
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace ravelton::platform
