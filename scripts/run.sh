@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Builds Ravelton and starts it: in a window when there is a display, else headless on the demo
-# script, with the trace on standard output and the screenshots in build/demo/. Either way it
-# starts in a directory that holds ravelton.doc, so Help finds its text.
+# Builds Ravelton and starts it from the directory this was called in, so that the paths in the
+# arguments, drive C: and LPT1.PRN are that directory's. In a window when there is a display, else
+# headless on the demo script with the trace on standard output and the screenshots in build/demo/.
+# The build is quiet: its output goes to build/release-build.log, named only when it fails.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
-cmake --preset release -S "$top" >/dev/null
-cmake --build --preset release -j"$(nproc)"
+top=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)
+"$top/scripts/deps.sh" >&2
+mkdir -p "$top/build"
+log="$top/build/release-build.log"
+if ! (cd "$top" && cmake --preset release && cmake --build --preset release -j"$(nproc)") >"$log" 2>&1; then
+  echo "ravelton: the build failed; its output is in $log" >&2
+  exit 1
+fi
 bin="$top/build/release/ravelton"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  cd "$top/build/release" && exec "$bin" "$@"
+  exec "$bin" "$@"
 fi
 
 echo "No display to open a window on: running headless on scripts/demo.script instead." >&2
-mkdir -p "$top/build/demo"
-cp "$top/build/release/ravelton.doc" "$top/build/demo/"
-cd "$top/build/demo"
-exec "$bin" --headless --script "$top/scripts/demo.script" --trace - --final-shot final.png "$@"
+demo="$top/build/demo"
+mkdir -p "$demo"
+# The tour's shots go to build/demo/, wherever it is started from.
+awk -v dir="$demo/" '/^shot / { sub(/^shot /, "shot " dir) } { print }' "$top/scripts/demo.script" >"$demo/demo.script"
+exec "$bin" --headless --script "$demo/demo.script" --trace - --final-shot "$demo/final.png" "$@"
