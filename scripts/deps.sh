@@ -7,6 +7,7 @@ packages=(
   libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev libvterm-dev
   libsdl2-dev xvfb xdotool libblkid-dev zlib1g-dev
   dosfstools mtools fdisk
+  groff-base man-db mandoc desktop-file-utils bash-completion
 )
 
 missing=()
