@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     return platform::Launch(
         arguments, {ravelton::kProgramTitle, kBuildVersion}, [](platform::Pc& pc) { ravelton::Program(pc).Run(); },
         [](const platform::WindowRun& run, const platform::ProgramEntry& program) {
-            return platform::RunInWindow(run, program, ravelton::kProgramTitle);
+            return platform::RunInWindow(run, program, run.title);
         });
 }

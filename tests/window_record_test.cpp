@@ -58,7 +58,7 @@ TEST(RecordedWindowSession, ReplaysHeadlessToTheSameFinalPictureAndTrace) {
                                   "--record", script};
     argv.insert(argv.end(), machine.begin(), machine.end());
     ChildProcess ravelton(argv, {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", dir + "/stderr.txt"});
-    Finished found = display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7$"});
+    Finished found = display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
     ASSERT_EQ(found.exitCode, 0) << ReadText(dir + "/stderr.txt");
     const std::string window = Lines(found.output).at(0);
     std::map<std::string, int> geometry;

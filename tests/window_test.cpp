@@ -62,7 +62,7 @@ protected:
                                      "1995-07-08 10:20:30", "--drive", "C:=" + directory_},
             ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}},
                                   directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
-        Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7$"});
+        Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
         ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
         window_ = Lines(found.output).at(0);
         std::map<std::string, int> geometry;

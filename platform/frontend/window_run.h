@@ -14,6 +14,7 @@ struct WindowRun {
     std::ostream* trace = nullptr;
     int scale = 0;  // 640x480 times this; 0 for the largest that fits the desktop
     std::ostream* record = nullptr;  // where the user's input goes as a headless script (--record)
+    std::string title;  // the window's: the program's title and the drives
 };
 
 // Opens the window, runs the program in it and returns the exit code (2 when no window can be

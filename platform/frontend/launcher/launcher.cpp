@@ -1,6 +1,7 @@
 #include "platform/frontend/launcher/launcher.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/frontend/launcher/installed_files.h"
 #include "platform/frontend/launcher/journal_commands.h"
 #include "platform/frontend/launcher/options.h"
+#include "platform/frontend/launcher/window_title.h"
 #include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
@@ -82,8 +84,8 @@ std::string ReplayOptions(const std::vector<std::string>& arguments) {
     return Printable(kept);
 }
 
-int RunWindow(const LaunchOptions& options, const std::vector<std::string>& arguments, const ProgramEntry& program,
-              const WindowRunner& window) {
+int RunWindow(const LaunchOptions& options, const std::vector<std::string>& arguments, const std::string& title,
+              const ProgramEntry& program, const WindowRunner& window) {
     if (!window) {
         std::cerr << "ravelton: this build has no window front-end; run it with --headless --script FILE\n";
         return 2;
@@ -101,7 +103,10 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
         record << "# A session recorded in the window. Replay it with the same machine:\n"
                << "#   ravelton --headless --script FILE" << ReplayOptions(arguments) << "\n";
     }
-    return window(WindowRun{options.machine, trace, options.scale, record.is_open() ? &record : nullptr}, program);
+    const char* home = std::getenv("HOME");
+    return window(WindowRun{options.machine, trace, options.scale, record.is_open() ? &record : nullptr,
+                            WindowTitle(title, options.machine, home ? home : "")},
+                  program);
 }
 
 // Attaches the image drives once before any front-end starts, so that one that cannot be
@@ -149,7 +154,7 @@ int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& ide
     }
     drives.reset();
     if (outcome.options->headless) return RunScript(*outcome.options, program);
-    return RunWindow(*outcome.options, arguments, program, window);
+    return RunWindow(*outcome.options, arguments, identity.title, program, window);
 }
 
 }  // namespace ravelton::platform
