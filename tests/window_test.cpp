@@ -56,11 +56,12 @@ protected:
         if (!directory_.empty()) std::filesystem::remove_all(directory_, ec);
     }
 
-    void Start() {
+    // The program in a window at --scale `scale` (kScale, unless a test asks for more than fits).
+    void Start(int scale = kScale) {
         ravelton_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{RAVELTON_BINARY, "--scale", std::to_string(kScale), "--trace", trace_, "--clock",
+            std::vector<std::string>{RAVELTON_BINARY, "--scale", std::to_string(scale), "--trace", trace_, "--clock",
                                      "1995-07-08 10:20:30", "--drive", "C:=" + directory_},
-            ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}},
+            ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}},
                                   directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
         Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
         ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
@@ -68,8 +69,7 @@ protected:
         std::map<std::string, int> geometry;
         for (const std::string& line : Lines(display_->Run({"xdotool", "getwindowgeometry", "--shell", window_}).output))
             if (auto eq = line.find('='); eq != std::string::npos) geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-        left_ = geometry["X"];
-        top_ = geometry["Y"];
+        ASSERT_NO_FATAL_FAILURE(FindWindow());
         EXPECT_EQ(geometry["WIDTH"], 640 * kScale);
         EXPECT_EQ(geometry["HEIGHT"], 480 * kScale);
     }
@@ -107,6 +107,54 @@ protected:
         std::string shot = (std::filesystem::temp_directory_path() / ("ravelton-window-" + step + ".png")).string();
         platform::WritePng(shot, 640, 480, seen, nullptr);
         ADD_FAILURE() << step << ": " << wrong << " pixels differ from the headless picture; the window is in " << shot;
+    }
+
+    // Waits until the whole screen shows the picture at `scale` with its top left at (left, top)
+    // and black everywhere else; on a timeout, keeps a PNG of the picture's area for a look.
+    void ExpectScreenShows(const std::vector<std::uint32_t>& picture, int scale, int left, int top, const std::string& step) {
+        int wrong = 0;
+        std::vector<std::uint32_t> seen(picture.size());
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(50ms)) {
+            auto screen = display_->Screen();
+            if (!screen) continue;
+            wrong = 0;
+            for (int y = 0; y < screen->height; ++y)
+                for (int x = 0; x < screen->width; ++x) {
+                    const int px = (x - left) / scale, py = (y - top) / scale;
+                    const bool inside = x >= left && y >= top && px < 640 && py < 480;
+                    const std::uint32_t expected = inside ? picture[static_cast<std::size_t>(py * 640 + px)] : 0;
+                    if (inside) seen[static_cast<std::size_t>(py * 640 + px)] = screen->At(x, y);
+                    wrong += screen->At(x, y) == expected ? 0 : 1;
+                }
+            if (wrong == 0) return;
+        }
+        std::string shot = (std::filesystem::temp_directory_path() / ("ravelton-window-" + step + ".png")).string();
+        platform::WritePng(shot, 640, 480, seen, nullptr);
+        ADD_FAILURE() << step << ": " << wrong << " pixels of the screen differ; the picture's area is in " << shot;
+    }
+    // Where the window's inside is on the screen, once it stays put (a window manager places it
+    // after it appears). The pointer, put at its corner, tells: xdotool's own geometry counts a
+    // window manager's frame twice. The pointer goes back where it was.
+    void FindWindow() {
+        auto pointer = [&] {
+            std::map<std::string, int> at;
+            for (const std::string& line : Lines(display_->Run({"xdotool", "getmouselocation", "--shell"}).output))
+                if (auto eq = line.find('='); eq != std::string::npos) at[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+            return std::pair{at["X"], at["Y"]};
+        };
+        const auto before = pointer();
+        std::pair<int, int> corner{-1, -1};
+        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+            Xdotool({"mousemove", "--window", window_, "0", "0"});
+            const auto now = pointer();
+            if (now == corner) break;
+            corner = now;
+            std::this_thread::sleep_for(100ms);
+        }
+        left_ = corner.first;
+        top_ = corner.second;
+        Xdotool({"mousemove", std::to_string(before.first), std::to_string(before.second)});
     }
 
     std::vector<std::string> Trace() const { return Lines(ReadText(trace_)); }
@@ -178,6 +226,67 @@ TEST_F(RealWindow, ThePointerIsShownInTheEditorAfterTheSystemScreen) {
     Key("Escape");
     Key("q");
     EXPECT_EQ(ravelton_->Wait(20s), 0);
+}
+
+// F11 on a bare X server and under a window manager (openbox): the picture fills the screen at
+// the largest whole scale, centred, black around it, pixel for pixel the headless picture; F11
+// again gives the window back as it was.
+TEST_F(RealWindow, F11FillsTheScreenAtAWholeScaleAndGivesTheWindowBack) {
+    // A screen where a scale of 2 fits, also with a title bar, and 3 does not; its fit, 2.66, is
+    // far enough from 2 that a window of that size would be scaled by the fit itself.
+    constexpr int kScreenWidth = 1700, kScreenHeight = 1280;
+    constexpr int kFullLeft = (kScreenWidth - 640 * kScale) / 2, kFullTop = (kScreenHeight - 480 * kScale) / 2;
+    display_ = std::make_unique<XvfbDisplay>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display_->Ready()) << display_->Problem();
+    const auto desktop = HeadlessPicture("click 600 400\n");
+    std::unique_ptr<ChildProcess> manager;
+    for (bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "openbox" : "no window manager");
+        if (withManager) {
+            // Openbox runs the start-up command once it manages the screen.
+            const std::string ready = directory_ + "/openbox-ready";
+            manager = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready},
+                                                     ChildProcess::Options{{{"DISPLAY", display_->Name()}}, "/dev/null",
+                                                                           directory_ + "/openbox.txt"});
+            for (auto end = std::chrono::steady_clock::now() + 10s;
+                 !std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end;)
+                std::this_thread::sleep_for(20ms);
+            ASSERT_TRUE(std::filesystem::exists(ready)) << "openbox did not start: " << ReadText(directory_ + "/openbox.txt");
+        }
+        ASSERT_NO_FATAL_FAILURE(Start());
+        PointAt(600, 400);
+        Xdotool({"click", "1"});
+        ExpectWindowShows(desktop, "windowed");
+        const int windowLeft = left_, windowTop = top_;
+
+        Key("F11");
+        // The pointer where the picture's (600, 400) now is, as in the headless run.
+        std::this_thread::sleep_for(300ms);
+        Xdotool({"mousemove", std::to_string(kFullLeft + 600 * kScale), std::to_string(kFullTop + 400 * kScale)});
+        ExpectScreenShows(desktop, kScale, kFullLeft, kFullTop, withManager ? "full-managed" : "full-bare");
+
+        Key("F11");
+        std::this_thread::sleep_for(300ms);
+        FindWindow();
+        EXPECT_EQ(left_, windowLeft);
+        EXPECT_EQ(top_, windowTop);
+        PointAt(600, 400);
+        ExpectWindowShows(desktop, withManager ? "back-managed" : "back-bare");
+        Key("q");
+        EXPECT_EQ(ravelton_->Wait(20s), 0);
+    }
+}
+
+// The screen (1400x1000) has room for a scale of 2 with a title bar: 5 gives one line and 2.
+TEST_F(RealWindow, AScaleTheDesktopHasNoRoomForGivesOneWarningAndTheLargestThatFits) {
+    ASSERT_NO_FATAL_FAILURE(Start(5));  // which looks for a window of 1280x960
+    PointAt(600, 400);
+    Xdotool({"click", "1"});
+    ExpectWindowShows(HeadlessPicture("click 600 400\n"), "scaled-down");
+    Key("q");
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+    EXPECT_EQ(ReadText(directory_ + "/stderr.txt"),
+              "ravelton: --scale 5 does not fit the desktop (1400x1000); the window is at --scale 2\n");
 }
 
 TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {

@@ -27,6 +27,25 @@ TEST(WindowGeometryTest, PictureFitsWithItsAspectKept) {
     }
 }
 
+TEST(WindowGeometryTest, FullScreenTakesTheLargestWholeFactor) {
+    const struct {
+        int width, height;
+        double x, y, scale;
+    } cases[] = {
+        {1366, 768, 363, 144, 1},   // a fit of 1.6: whole pixels, black around
+        {1700, 1280, 210, 160, 2},  // 2.66
+        {1920, 1080, 320, 60, 2},
+        {3840, 2160, 640, 120, 4},
+        {320, 240, 0, 0, 0.5},      // a screen smaller than the picture: the fit, nothing cut
+    };
+    for (const auto& c : cases) {
+        const PictureArea area = FitPicture(c.width, c.height, Fit::Whole);
+        EXPECT_DOUBLE_EQ(area.scale, c.scale) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(area.x, c.x) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(area.y, c.y) << c.width << "x" << c.height;
+    }
+}
+
 TEST(WindowGeometryTest, WindowPositionsMapToThePicture) {
     const PictureArea area = FitPicture(1920, 1080);  // 2x at (320, 60)
     const struct {
@@ -42,6 +61,19 @@ TEST(WindowGeometryTest, WindowPositionsMapToThePicture) {
         area.ToPicture(c.x, c.y, px, py);
         EXPECT_EQ(px, c.px) << c.x << "," << c.y;
         EXPECT_EQ(py, c.py) << c.x << "," << c.y;
+    }
+}
+
+TEST(WindowGeometryTest, AScaleTooLargeGivesWayToTheLargestThatFits) {
+    const struct {
+        int asked, width, height, scale;
+        bool reduced;
+    } cases[] = {{0, 1920, 1080, 2, false}, {2, 1920, 1080, 2, false}, {1, 1920, 1080, 1, false},
+                 {3, 1920, 1080, 2, true},  {16, 800, 600, 1, true},   {4, 3840, 2160, 4, false}};
+    for (const auto& c : cases) {
+        const ScaleChoice choice = ChooseScale(c.asked, c.width, c.height);
+        EXPECT_EQ(choice.scale, c.scale) << c.asked << " on " << c.width << "x" << c.height;
+        EXPECT_EQ(choice.reduced, c.reduced) << c.asked << " on " << c.width << "x" << c.height;
     }
 }
 

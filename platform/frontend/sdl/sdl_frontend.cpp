@@ -68,7 +68,7 @@ void SdlFrontend::SpinWait() { std::this_thread::sleep_for(std::chrono::millisec
 PictureArea SdlFrontend::Area() const {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-    return FitPicture(width, height);
+    return FitPicture(width, height, fullscreen_.On(window_.get()) ? Fit::Whole : Fit::NearWhole);
 }
 
 void SdlFrontend::Present(const FrameImage& image) {
@@ -150,8 +150,7 @@ void SdlFrontend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     }
     const WindowKey result = KeyDown(key.keysym.scancode, key.keysym.mod, text);
     if (result.toggleFullscreen) {
-        const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreen_.Toggle(window_.get());
         Redraw();
     }
     for (std::uint16_t word : result.words) queued_.push_back({InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)});

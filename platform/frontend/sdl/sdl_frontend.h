@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine/frontend.h"
+#include "platform/frontend/sdl/fullscreen.h"
 #include "platform/frontend/sdl/sdl_speaker.h"
 #include "platform/frontend/sdl/sdl_owners.h"
 #include "platform/frontend/sdl/window_geometry.h"
@@ -43,6 +44,7 @@ private:
     TextureOwner texture_;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::string title_;
+    Fullscreen fullscreen_;
     SdlSpeaker speaker_;
     std::deque<InputEvent> queued_;
     int shiftState_ = -1;  // as last reported; -1 before the first report

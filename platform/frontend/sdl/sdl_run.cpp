@@ -9,6 +9,7 @@
 #include "platform/frontend/headless/script_recorder.h"
 #include "platform/frontend/sdl/sdl_frontend.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
+#include "platform/frontend/sdl/window_geometry.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
 
@@ -44,8 +45,17 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
         return NoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     SdlVideo video;
     if (!video.ready) return NoWindow(SDL_GetError());
+    // A scale the desktop has no room for gives way to the largest that fits, with a word.
+    int scale = run.scale;
+    if (SDL_Rect usable{}; scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const ScaleChoice choice = ChooseScale(scale, usable.w, usable.h);
+        if (choice.reduced)
+            std::cerr << "ravelton: --scale " << scale << " does not fit the desktop (" << usable.w << "x" << usable.h
+                      << "); the window is at --scale " << choice.scale << "\n";
+        scale = choice.scale;
+    }
     std::string error;
-    auto frontend = SdlFrontend::Open(title, run.scale, &error);
+    auto frontend = SdlFrontend::Open(title, scale, &error);
     if (!frontend) return NoWindow(error);
     Trace trace(run.trace);
     std::optional<ScriptRecorder> recorder;
