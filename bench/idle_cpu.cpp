@@ -1,58 +1,91 @@
-// CPU that Ravelton uses while it waits, in a window on a virtual X display: 10 s in the About
-// screen of start-up, then 10 s in the main loop. Target: under 1% of one core.
-#include <signal.h>
-
+// What Ravelton costs the host while it waits, in a window with a sound output (SDL's file
+// output into /dev/null, which keeps the pace of a sound card): wake-ups (context switches of
+// every thread, the sound thread included) and CPU over a stretch of time in each screen that
+// waits for the user, and in the System screen, whose clock runs. Each screen gets a run of
+// its own, checked to show what the headless run of the same input shows before it is timed.
+// Targets: at most 10 wake-ups and 0.05 % of a core in 60 s where nothing shown depends on
+// time; at most 2 wake-ups a second beside a running clock.
+//   window_idle_bench [SECONDS]   (60 when not given)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/xvfb_display.h"
+#include "bench/window_watch.h"
 
 using namespace std::chrono_literals;
-using ravelton::testing::ChildProcess;
-using ravelton::testing::ReadText;
-using ravelton::testing::XvfbDisplay;
+namespace bench = ravelton::bench;
+using bench::Click;
+using bench::Key;
+using bench::Step;
 
-int main() {
-    XvfbDisplay display(1024, 768);
-    if (!display.Ready()) {
-        std::fprintf(stderr, "idle CPU: Xvfb cannot start here: %s\n", display.Problem().c_str());
-        return 1;
-    }
-    const std::string trace = (std::filesystem::temp_directory_path() / "ravelton-bench-idle.txt").string();
-    std::filesystem::remove(trace);
-    ChildProcess ravelton({RAVELTON_BINARY, "--trace", trace},
-                          {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", "/dev/null"});
-    // In the About screen's wait once it has chirped.
-    for (auto end = std::chrono::steady_clock::now() + 20s; ReadText(trace).find("chirp") == std::string::npos;) {
-        if (std::chrono::steady_clock::now() > end || !ravelton.Running()) {
-            std::fprintf(stderr, "idle CPU: Ravelton did not start\n");
+namespace {
+
+struct Screen {
+    const char* name;
+    std::vector<Step> steps;
+    bool clock = false;  // shows the running time: not compared, and held to the clock's target
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+    const std::string directory = (std::filesystem::temp_directory_path() / "ravelton-bench-idle").string();
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory + "/data.bin") << std::string(5000, 'x');
+    std::string help;
+    for (int line = 1; line <= 60; ++line) help += "Line " + std::to_string(line) + " of the help text.\r\n";
+    std::ofstream(directory + "/ravelton.doc") << help;
+
+    const Step pastAbout = Click(600, 400);
+    const Screen screens[] = {
+        {"About screen", {}, false},
+        {"main loop", {pastAbout}},
+        {"menu", {pastAbout, Key("F1", "F1")}},
+        {"file chooser", {pastAbout, Key("f", "f")}},
+        {"file editor", {pastAbout, Key("f", "f"), Key("Return", "Enter")}},
+        {"alert (insert a disk)", {pastAbout, Key("d", "d"), Key("a", "a")}},
+        {"help viewer", {pastAbout, Key("h", "h")}},
+        {"System screen with its clock", {pastAbout, Key("y", "y")}, true},
+    };
+    int failed = 0;
+    for (const Screen& screen : screens) {
+        bench::WindowSession session(
+            {directory, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}}});
+        if (!session.Problem().empty()) {
+            std::fprintf(stderr, "idle: %s\n", session.Problem().c_str());
             return 1;
         }
-        std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(1s);
-    const auto idle = [&ravelton](const char* where) {
-        constexpr double kSeconds = 10;
-        const double before = ravelton.CpuSeconds().value_or(0);
+        // The About screen is timed once its chirp is over; the others once they are shown.
+        if (!session.Do(screen.steps, !screen.clock)) {
+            std::fprintf(stderr, "idle: the window did not show the %s\n", screen.name);
+            failed = 1;
+            continue;
+        }
+        std::this_thread::sleep_for(screen.steps.empty() ? 2s : 1s);
+        const auto before = bench::CountersOf(session.Pid());
         const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-        const double used = ravelton.CpuSeconds().value_or(0) - before;
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const auto after = bench::CountersOf(session.Pid());
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("idle CPU %s: %.2f%% of one core (%.3f s of CPU in %.1f s; target under 1%%)\n", where,
-                    100 * used / wall, used, wall);
-    };
-    idle("in the About wait");
-    // A click on the empty desktop passes the About screen.
-    display.Run({"xdotool", "mousemove", "512", "384", "click", "1"});
-    std::this_thread::sleep_for(1s);
-    idle("in the main loop");
-    ravelton.Signal(SIGTERM);
-    const auto code = ravelton.Wait(20s);
-    std::printf("  ended by SIGTERM with exit code %d\n", code.value_or(-1));
-    std::filesystem::remove(trace);
-    return 0;
+        if (!before || !after || !session.Running()) {
+            std::fprintf(stderr, "idle: Ravelton ended in the %s\n", screen.name);
+            failed = 1;
+            continue;
+        }
+        const long long wakeUps = after->contextSwitches - before->contextSwitches;
+        const double cpu = after->cpuSeconds - before->cpuSeconds;
+        std::printf("%-30s %6lld wake-ups in %.0f s (%6.2f a second), %.4f%% of a core, %d threads%s\n", screen.name,
+                    wakeUps, wall, static_cast<double>(wakeUps) / wall, 100 * cpu / wall, after->threads,
+                    screen.clock ? "  (target: at most 2 a second)" : "");
+    }
+    std::printf("targets: at most 10 wake-ups in 60 s and 0.05%% of a core where nothing shown depends on time\n");
+    std::filesystem::remove_all(directory);
+    return failed;
 }

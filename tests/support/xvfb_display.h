@@ -28,6 +28,8 @@ public:
     const std::string& Name() const { return name_; }  // ":N"
     // What the screen shows now, from the server's own frame buffer.
     std::optional<ScreenImage> Screen() const;
+    // The file the server keeps its frame buffer in (an X window dump it writes in place).
+    std::string FrameBufferFile() const { return directory_ + "/Xvfb_screen0"; }
     // Runs an X client (xdotool ...) on this display; its exit code and standard output.
     Finished Run(const std::vector<std::string>& argv) const;
 

@@ -1,0 +1,206 @@
+// Start-up in a window on a virtual X display: from the moment the process is started to the
+// first window mapped on the screen that shows the program's first frame (the About screen),
+// read straight from the server's frame buffer. Also: how many windows were created, mapped
+// and destroyed on the way, which helper processes start-up ran (under strace, when present),
+// and what it loaded. Target: the frame within 40 ms; one window; no helper process.
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/window_watch.h"
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_display.h"
+
+// Last: its macros (None, Status) would spoil the headers above.
+#include <X11/Xlib.h>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using ravelton::testing::ChildProcess;
+using ravelton::testing::XvfbDisplay;
+namespace bench = ravelton::bench;
+
+namespace {
+
+constexpr const char* kClock = "1995-07-08 10:20:30";
+
+struct StartUp {
+    double mappedMs = -1, frameMs = -1;
+    int created = 0, mapped = 0, destroyed = 0;
+    std::vector<std::string> libraries;
+    long long rssKb = -1;
+};
+
+double Since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+std::vector<std::string> Command(const std::string& directory) {
+    return {RAVELTON_BINARY, "--clock", kClock, "--drive", "C:=" + directory};
+}
+
+ChildProcess::Options Environment(const XvfbDisplay& display) {
+    return {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", "/dev/null"};
+}
+
+StartUp StartOnce(const XvfbDisplay& display, Display* x, const bench::MappedScreen& screen,
+                  const std::vector<std::uint32_t>& about, const std::string& directory) {
+    StartUp result;
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, True);
+    const auto start = Clock::now();
+    ChildProcess ravelton(Command(directory), Environment(display));
+    Window window = 0;
+    int left = 0, top = 0, scale = 0;
+    std::set<Window> mappedWindows;
+    auto drain = [&] {
+        while (XPending(x)) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == CreateNotify) ++result.created;
+            if (event.type == DestroyNotify) {
+                ++result.destroyed;
+                if (event.xdestroywindow.window == window) window = 0;
+            }
+            if (event.type == MapNotify) {
+                ++result.mapped;
+                mappedWindows.insert(event.xmap.window);
+                if (result.mappedMs < 0) result.mappedMs = Since(start);
+                // A window already gone again has no attributes; the next one mapped is watched.
+                XWindowAttributes attributes;
+                Window child = 0;
+                if (XGetWindowAttributes(x, event.xmap.window, &attributes) &&
+                    XTranslateCoordinates(x, event.xmap.window, DefaultRootWindow(x), 0, 0, &left, &top, &child)) {
+                    window = event.xmap.window;
+                    scale = attributes.width / 640;
+                }
+            }
+        }
+    };
+    const auto end = start + 10s;
+    while (Clock::now() < end && ravelton.Running()) {
+        drain();
+        if (window && scale > 0 && screen.Differences(about, left, top, scale) == 0) {
+            result.frameMs = Since(start);
+            break;
+        }
+        pollfd wait{ConnectionNumber(x), POLLIN, 0};
+        poll(&wait, 1, 0);
+    }
+    // Anything destroyed or mapped again just after the frame counts too.
+    for (auto settle = Clock::now() + 300ms; Clock::now() < settle;) {
+        drain();
+        std::this_thread::sleep_for(5ms);
+    }
+    result.libraries = bench::LoadedLibraries(ravelton.Pid());
+    result.rssKb = bench::StatusKilobytes(ravelton.Pid(), "VmHWM");
+    ravelton.Signal(SIGTERM);
+    ravelton.Wait(10s);
+    XSelectInput(x, DefaultRootWindow(x), NoEventMask);
+    XSync(x, True);
+    return result;
+}
+
+// The processes a start-up runs besides itself, from an strace of its process calls.
+std::vector<std::string> HelperProcesses(const XvfbDisplay& display, const std::string& directory) {
+    const std::string log = (std::filesystem::temp_directory_path() / "ravelton-startup-strace.txt").string();
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-e", "trace=execve", "-o", log};
+    for (const std::string& word : Command(directory)) argv.push_back(word);
+    {
+        ChildProcess traced(argv, Environment(display));
+        std::this_thread::sleep_for(2s);
+        traced.Signal(SIGTERM);
+        traced.Wait(10s);
+    }
+    std::set<std::string> programs;
+    std::ifstream in(log);
+    bool first = true;
+    for (std::string line; std::getline(in, line);) {
+        auto call = line.find("execve(\"");
+        if (call == std::string::npos) continue;
+        if (first) {  // the program itself
+            first = false;
+            continue;
+        }
+        auto name = line.substr(call + 8);
+        programs.insert(std::filesystem::path(name.substr(0, name.find('"'))).filename().string());
+    }
+    std::filesystem::remove(log);
+    if (first) return {"(strace could not run: not checked)"};
+    return {programs.begin(), programs.end()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    // A desktop of 1920x1080, where the window gets the scale of 2.
+    XvfbDisplay display(1920, 1080);
+    if (!display.Ready()) {
+        std::fprintf(stderr, "start-up: Xvfb cannot start here: %s\n", display.Problem().c_str());
+        return 1;
+    }
+    Display* x = XOpenDisplay(display.Name().c_str());
+    // The windows watched are another program's: one may be gone by the time it is asked about.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    bench::MappedScreen screen(display.FrameBufferFile());
+    if (!x || !screen.Ready()) {
+        std::fprintf(stderr, "start-up: cannot watch the display\n");
+        return 1;
+    }
+    const std::string directory = (std::filesystem::temp_directory_path() / "ravelton-bench-startup").string();
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    ravelton::platform::MachineConfig config = ravelton::platform::MachineConfig::Default(directory);
+    config.clock = ravelton::platform::ClockSetting{1995, 7, 8, 10, 20, 30};
+    const std::vector<std::uint32_t> about = bench::HeadlessPicture(config, "wait 2\n");
+
+    std::vector<double> mapped, frames;
+    StartUp last;
+    bool extraWindows = false;
+    for (int i = 0; i < runs; ++i) {
+        last = StartOnce(display, x, screen, about, directory);
+        if (last.frameMs < 0) {
+            std::fprintf(stderr, "start-up: run %d never showed the About frame\n", i + 1);
+            return 1;
+        }
+        mapped.push_back(last.mappedMs);
+        frames.push_back(last.frameMs);
+        extraWindows = extraWindows || last.mapped != 1 || last.destroyed != 0;
+        std::printf("  run %2d: mapped at %6.1f ms, About frame at %6.1f ms; windows created %d, mapped %d, destroyed %d\n",
+                    i + 1, last.mappedMs, last.frameMs, last.created, last.mapped, last.destroyed);
+    }
+    std::sort(mapped.begin(), mapped.end());
+    std::sort(frames.begin(), frames.end());
+    const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+    std::printf("start to mapped window: median %.1f ms (min %.1f, max %.1f)\n", median(mapped), mapped.front(), mapped.back());
+    std::printf("start to the About frame in the window: median %.1f ms (min %.1f, max %.1f; target at most 40 ms)\n",
+                median(frames), frames.front(), frames.back());
+    std::printf("windows: %s\n", extraWindows ? "more than one mapped, or one destroyed, on the way" : "one, mapped once, none destroyed");
+
+    const char* heavy[] = {"libGL", "libGLX", "libEGL", "libLLVM", "dri", "libgallium", "libdbus", "libpulse", "libasound", "libvulkan"};
+    std::string notable;
+    for (const std::string& library : last.libraries)
+        for (const char* name : heavy)
+            if (library.find(name) != std::string::npos) {
+                notable += " " + library;
+                break;
+            }
+    std::printf("shared objects loaded: %zu; of them GL, LLVM, D-Bus or sound:%s\n", last.libraries.size(),
+                notable.empty() ? " none" : notable.c_str());
+    std::printf("peak resident at the About frame: %.1f MiB\n", static_cast<double>(last.rssKb) / 1024);
+    std::string helpers;
+    for (const std::string& program : HelperProcesses(display, directory)) helpers += " " + program;
+    std::printf("helper processes run by start-up:%s\n", helpers.empty() ? " none" : helpers.c_str());
+    XCloseDisplay(x);
+    std::filesystem::remove_all(directory);
+    return 0;
+}
