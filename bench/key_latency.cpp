@@ -32,7 +32,7 @@ public:
         std::lock_guard lock(mutex_);
         presented_.push_back(Clock::now());
     }
-    std::optional<platform::InputEvent> NextEvent(platform::MicroTime deadline) override { return inner_.NextEvent(deadline); }
+    std::optional<platform::InputEvent> NextEvent(const platform::WaitLimit& limit) override { return inner_.NextEvent(limit); }
     platform::MicroTime Now() override { return inner_.Now(); }
     void SpinWait() override { inner_.SpinWait(); }
     void Tone(int hz) override { inner_.Tone(hz); }

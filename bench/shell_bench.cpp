@@ -19,7 +19,7 @@ namespace {
 class FirstPoll final : public platform::Frontend {
 public:
     void Present(const platform::FrameImage&) override {}
-    std::optional<platform::InputEvent> NextEvent(platform::MicroTime) override { throw platform::ScriptExhausted{}; }
+    std::optional<platform::InputEvent> NextEvent(const platform::WaitLimit&) override { throw platform::ScriptExhausted{}; }
     platform::MicroTime Now() override { return now_; }
     void SpinWait() override { now_ += 1000; }
     void Tone(int) override {}

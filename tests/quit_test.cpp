@@ -31,9 +31,9 @@ public:
     std::function<void()> onClose;
 
     void Present(const platform::FrameImage& image) override { inner_.Present(image); }
-    std::optional<InputEvent> NextEvent(platform::MicroTime deadline) override {
+    std::optional<InputEvent> NextEvent(const platform::WaitLimit& limit) override {
         try {
-            return inner_.NextEvent(deadline);
+            return inner_.NextEvent(limit);
         } catch (const platform::ScriptExhausted&) {
             if (closed_) throw;
             closed_ = true;

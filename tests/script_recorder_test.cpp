@@ -16,7 +16,7 @@ std::optional<InputEvent> Replayed(const std::string& line) {
     auto parsed = ParseScript(line);
     if (!std::holds_alternative<std::vector<ScriptLine>>(parsed)) return std::nullopt;
     HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(parsed));
-    return frontend.NextEvent(1'000'000);
+    return frontend.NextEvent({1'000'000, 1'000'000});
 }
 
 TEST(ScriptRecorder, EveryKeyWordComesBackFromItsLine) {

@@ -54,23 +54,36 @@ DateTime Clock::Now() const {
     return t;
 }
 
+std::int64_t Clock::MicrosOfDay(MicroTime now) const {
+    std::int64_t micros = startMicrosOfDay_ + now + adjustMicros_;
+    return micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+}
+
 std::uint32_t Clock::TicksSinceMidnight() const {
-    std::int64_t micros = NowMicrosSinceEpochDay();
-    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
-    return static_cast<std::uint32_t>(static_cast<double>(ofDay) * kTicksPerSecond / 1e6);
+    return static_cast<std::uint32_t>(static_cast<double>(MicrosOfDay(frontend_.Now())) * kTicksPerSecond / 1e6);
 }
 
 MicroTime Clock::NextTickTime() const {
-    std::int64_t micros = NowMicrosSinceEpochDay();
-    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    const MicroTime now = frontend_.Now();
+    std::int64_t ofDay = MicrosOfDay(now);
     double nextTick = std::floor(static_cast<double>(ofDay) * kTicksPerSecond / 1e6) + 1.0;
     auto nextOfDay = static_cast<std::int64_t>(std::ceil(nextTick * 1e6 / kTicksPerSecond));
-    return frontend_.Now() + (nextOfDay - ofDay);
+    return now + (nextOfDay - ofDay);
+}
+
+MicroTime Clock::NextSecondTime() const {
+    const MicroTime now = frontend_.Now();
+    std::int64_t ofDay = MicrosOfDay(now);
+    return now + (ofDay / 1'000'000 + 1) * 1'000'000 - ofDay;
+}
+
+MicroTime Clock::NextDayTime() const {
+    const MicroTime now = frontend_.Now();
+    return now + kMicrosPerDay - MicrosOfDay(now);
 }
 
 void Clock::SetTicks(std::uint32_t ticks) {
-    std::int64_t micros = NowMicrosSinceEpochDay();
-    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    std::int64_t ofDay = MicrosOfDay(frontend_.Now());
     auto wanted = static_cast<std::int64_t>(std::ceil(ticks * 1e6 / kTicksPerSecond));
     adjustMicros_ += wanted - ofDay;
 }

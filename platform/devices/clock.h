@@ -22,11 +22,15 @@ public:
     std::uint32_t TicksSinceMidnight() const;
     // Machine time of the next tick boundary after now.
     MicroTime NextTickTime() const;
+    // Machine time at which the seconds of the time of day, and the date, next change.
+    MicroTime NextSecondTime() const;
+    MicroTime NextDayTime() const;
     // Moves the clock so that the tick counter reads the given value now (a program wrote it).
     void SetTicks(std::uint32_t ticks);
 
 private:
     std::int64_t NowMicrosSinceEpochDay() const;  // microseconds since midnight of the start day's day 0
+    std::int64_t MicrosOfDay(MicroTime now) const;  // since the last midnight
     Frontend& frontend_;
     std::int64_t startDays_;         // days since 1970-01-01 of the start date
     std::int64_t startMicrosOfDay_;  // plus this many microseconds

@@ -41,7 +41,7 @@ void GetCurrentDirectory(Machine& pc, Registers& regs) {
 }
 
 void GetDate(Machine& pc, Registers& regs) {
-    DateTime t = pc.Time().Now();
+    DateTime t = pc.ReadDate();
     regs.cx = static_cast<std::uint16_t>(t.year);
     regs.setDh(static_cast<std::uint8_t>(t.month));
     regs.setDl(static_cast<std::uint8_t>(t.day));
@@ -49,7 +49,7 @@ void GetDate(Machine& pc, Registers& regs) {
 }
 
 void GetTime(Machine& pc, Registers& regs) {
-    DateTime t = pc.Time().Now();
+    DateTime t = pc.ReadTime();
     regs.setCh(static_cast<std::uint8_t>(t.hour));
     regs.setCl(static_cast<std::uint8_t>(t.minute));
     regs.setDh(static_cast<std::uint8_t>(t.second));

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -26,9 +27,18 @@ struct InputEvent {
     std::uint8_t shiftFlags = 0;  // shift-state bits held while the key is down
     int x = 0, y = 0;
     int button = 0;  // 0 left, 1 right
-    // A scripted mouse change counts as input waiting until the program has looked at the mouse
-    // (or a tick has passed), so the next line waits for it.
-    bool untilSeen = false;
+};
+
+// How long the machine may wait for input, in machine time.
+struct WaitLimit {
+    static constexpr MicroTime kNever = std::numeric_limits<MicroTime>::max();
+    // The next tick, or now when input is already waiting. A front-end on virtual time goes from
+    // tick to tick, so that a script's lines fall on the same ticks in every run.
+    MicroTime tick = 0;
+    // The first moment at which anything the program has been reading (the tick counter, the
+    // clock) can read differently; kNever when it waits for input alone. A front-end on real
+    // time sleeps until then, or until input comes.
+    MicroTime change = kNever;
 };
 
 // A picture ready to show: 0xRRGGBB pixels, row-major.
@@ -44,8 +54,8 @@ class Frontend {
 public:
     virtual ~Frontend() = default;
     virtual void Present(const FrameImage& image) = 0;
-    // The next input event, waiting at most until the deadline (machine time).
-    virtual std::optional<InputEvent> NextEvent(MicroTime deadline) = 0;
+    // The next input event, waiting no longer than the limit allows.
+    virtual std::optional<InputEvent> NextEvent(const WaitLimit& limit) = 0;
     virtual MicroTime Now() = 0;
     // The program is spinning on the clock with nothing else to do: let time go on a little.
     virtual void SpinWait() = 0;

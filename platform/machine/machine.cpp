@@ -65,6 +65,8 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
       keyboard_(memory_),
       speakerTrace_(trace),
       speaker_([this](int hz) {
+          // A sound comes with what the screen shows at that moment.
+          if (hz > 0) PresentIfChanged();
           frontend_.Tone(hz);
           speakerTrace_.Tone(hz, frontend_.Now());
       }),
@@ -173,6 +175,7 @@ std::uint8_t Machine::ReadMemory(std::uint32_t linear) {
         frontend_.SpinWait();
         RefreshTicks();
         watchingTicks_ = true;
+        timeReads_.ticks = waits_;
     } else if (linear > bda::kTicks && linear < bda::kTicks + 4) {
         RefreshTicks();
     }
@@ -189,13 +192,23 @@ void Machine::OutPort(std::uint16_t port, std::uint8_t value) { speaker_.Out(por
 
 std::uint8_t Machine::InPort(std::uint16_t port) { return speaker_.In(port); }
 
+DateTime Machine::ReadDate() {
+    timeReads_.date = waits_;
+    return clock_.Now();
+}
+
+DateTime Machine::ReadTime() {
+    timeReads_.seconds = waits_;
+    return clock_.Now();
+}
+
 void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMidnight()); }
 
 bool Machine::InputPending() const { return !keyboard_.Empty() || MouseInputPending(); }
 
 bool Machine::MouseInputPending() const {
-    // A scripted click stays down until it is seen, but it holds up the waits only for a tick
-    // too: a loop that reads keys alone (a line input) must still get the keys after it.
+    // A mouse change not yet seen holds up the waits only for a tick: a loop that reads keys
+    // alone (a line input) must still get the keys after it, and sleep again.
     std::int64_t since = 0;
     constexpr double kOneTick = 1e6 / Clock::kTicksPerSecond;
     return mouse_.UnseenSince(since) && static_cast<double>(frontend_.Now() - since) < kOneTick;
@@ -244,8 +257,12 @@ void Machine::IdleWaitPoint() {
     RefreshTicks();
 }
 
-void Machine::WaitPoint() {
-    WaitUntil(InputPending() || quitRequested_ ? frontend_.Now() : clock_.NextTickTime());
+void Machine::WaitPoint() { WaitUntil(LimitFor(InputPending())); }
+
+void Machine::TickWaitPoint() {
+    WaitLimit limit = LimitFor(InputPending());
+    limit.change = std::min(limit.change, limit.tick);
+    WaitUntil(limit);
 }
 
 bool Machine::MousePollWaits() {
@@ -254,19 +271,37 @@ bool Machine::MousePollWaits() {
     return mouse_.Buttons() != 0 || ++mousePollsInARow_ >= 2;
 }
 
-void Machine::MouseWaitPoint() {
-    WaitUntil(MouseInputPending() || quitRequested_ ? frontend_.Now() : clock_.NextTickTime());
+void Machine::MouseWaitPoint() { WaitUntil(LimitFor(MouseInputPending())); }
+
+WaitLimit Machine::LimitFor(bool inputWaiting) {
+    if (inputWaiting || quitRequested_) {
+        const MicroTime now = frontend_.Now();
+        return {now, now};
+    }
+    // A read counts for the waits of one pass of an event loop (two idle calls, a key check, a
+    // mouse poll), so that a loop that reads the time in one place and waits in several others
+    // is still woken for it.
+    constexpr std::uint64_t kWaitsOfALoop = 4;
+    auto recent = [this](const std::optional<std::uint64_t>& readAfter) {
+        return readAfter && waits_ - *readAfter < kWaitsOfALoop;
+    };
+    WaitLimit limit{clock_.NextTickTime(), WaitLimit::kNever};
+    if (recent(timeReads_.ticks)) limit.change = std::min(limit.change, limit.tick);
+    if (recent(timeReads_.seconds)) limit.change = std::min(limit.change, clock_.NextSecondTime());
+    if (recent(timeReads_.date)) limit.change = std::min(limit.change, clock_.NextDayTime());
+    return limit;
 }
 
-void Machine::WaitUntil(MicroTime deadline) {
+void Machine::WaitUntil(WaitLimit limit) {
+    ++waits_;
     mousePollsInARow_ = 0;
     watchingTicks_ = false;
     PresentIfChanged();
-    while (auto event = frontend_.NextEvent(deadline)) {
+    while (auto event = frontend_.NextEvent(limit)) {
         Apply(*event);
         PresentIfChanged();
         // One thing at a time: what else has arrived is taken, nothing more is waited for.
-        deadline = frontend_.Now();
+        limit.tick = limit.change = frontend_.Now();
     }
     RefreshTicks();
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
@@ -285,7 +320,9 @@ void Machine::EndRunAtOnce() {
 void Machine::Apply(const InputEvent& event) {
     bool mouseEvent = event.kind == InputEvent::Kind::MouseMove || event.kind == InputEvent::Kind::MouseDown ||
                       event.kind == InputEvent::Kind::MouseUp || event.kind == InputEvent::Kind::MouseClick;
-    if (mouseEvent && event.untilSeen) mouse_.MarkUnseen(frontend_.Now());
+    // A mouse change counts as input waiting until the program has looked at the mouse (or a
+    // tick has passed), so that the waits before its next look do not sleep past it.
+    if (mouseEvent) mouse_.MarkUnseen(frontend_.Now());
     switch (event.kind) {
         case InputEvent::Kind::Key:
             // The key's modifiers go down with it and up once the program has the key; a key

@@ -64,6 +64,10 @@ public:
     Keyboard& Keys() { return keyboard_; }
     Mouse& MouseDevice() { return mouse_; }
     Clock& Time() { return clock_; }
+    // The date and the time of day as the program reads them (INT 21h): the waits after the read
+    // end when the date or the seconds move on.
+    DateTime ReadDate();
+    DateTime ReadTime();
     DosState& Dos();
     // The trace, with any tones still held as a possible chirp written first.
     Trace& Log() {
@@ -84,9 +88,12 @@ public:
     bool FinishPrintJob(int port);
 
     // The program is waiting for input: show the picture, then take what input comes until
-    // the next tick (or, with input already waiting, only what is there now). Where a quit
-    // cannot go to the main loop, this is where the run ends.
+    // the next tick (or, with input already waiting, only what is there now). In real time the
+    // wait lasts until input, or until what the program has read of the time can have changed.
+    // Where a quit cannot go to the main loop, this is where the run ends.
     void WaitPoint();
+    // The same, waking at the next tick in real time too: the shell's output comes meanwhile.
+    void TickWaitPoint();
     // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
     // the mouse from moving on, so a loop that waits for a button to come up can end.
     void MouseWaitPoint();
@@ -114,7 +121,14 @@ public:
     void ForgetQuit() { quitRequested_ = false; }
 
 private:
-    void WaitUntil(MicroTime deadline);
+    // What the program has read of time, by the number of the wait it was read after.
+    struct TimeReads {
+        std::optional<std::uint64_t> ticks, seconds, date;
+    };
+    // How long a wait may last: at once with input waiting, else until the next tick or, in
+    // real time, until what the program has read of the time can change.
+    WaitLimit LimitFor(bool inputWaiting);
+    void WaitUntil(WaitLimit limit);
     void EndRunAtOnce();
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
@@ -138,6 +152,8 @@ private:
     bool realModifiers_ = false;      // the front-end reports the real modifier keys (ShiftState)
     bool quitRequested_ = false;
     bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
+    TimeReads timeReads_;
+    std::uint64_t waits_ = 0;
     int mousePollsInARow_ = 0;    // mouse polls since the last wait
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;

@@ -96,7 +96,7 @@ void Session::Show() {
 void Session::WaitForInput() {
     auto realStart = Clock::now();
     MicroTime machineStart = pc_.Front().Now();
-    pc_.WaitPoint();
+    pc_.TickWaitPoint();
     auto ahead = std::chrono::microseconds(pc_.Front().Now() - machineStart) - (Clock::now() - realStart);
     if (ahead <= Clock::duration::zero()) return;
     auto until = Clock::now() + std::min<Clock::duration>(ahead, kCatchUpLimit);

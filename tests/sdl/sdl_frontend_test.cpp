@@ -60,11 +60,17 @@ protected:
     }
     void TearDown() override { frontend_.reset(); }
 
+    // A wait that ends after the given microseconds.
+    WaitLimit Within(MicroTime micros) {
+        const MicroTime end = frontend_->Now() + micros;
+        return {end, end};
+    }
+
     // Input events until the one wanted (at most a few seconds).
     std::vector<InputEvent> EventsUntil(InputEvent::Kind kind) {
         std::vector<InputEvent> events;
         for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-            if (auto event = frontend_->NextEvent(frontend_->Now() + 50'000)) {
+            if (auto event = frontend_->NextEvent(Within(50'000))) {
                 events.push_back(*event);
                 if (event->kind == kind) break;
             }
@@ -95,7 +101,7 @@ TEST_F(SdlFrontendTest, TheTextScreenSitsInTheMiddleOfThe640x480Area) {
     // Until the window shows it, at most a few seconds; then each point is checked on its own.
     std::optional<ScreenImage> screen;
     for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-        frontend_->NextEvent(frontend_->Now() + 20'000);  // lets the window take its expose events
+        frontend_->NextEvent(Within(20'000));  // lets the window take its expose events
         screen = display_->Screen();
         if (screen && wrong(*screen) == 0) break;
     }
@@ -130,16 +136,30 @@ TEST_F(SdlFrontendTest, MousePositionsAreIn640x480) {
     EXPECT_EQ(events.back().button, 1);
 }
 
-TEST_F(SdlFrontendTest, AWaitWithNoInputSleepsUntilItsDeadline) {
-    while (frontend_->NextEvent(frontend_->Now() + 100'000)) {
+// A real-time wait goes on past the tick, until the moment something the program reads can
+// change, or until input when nothing can: asleep, not spinning.
+TEST_F(SdlFrontendTest, AWaitSleepsPastTheTickUntilAChangeOrInput) {
+    while (frontend_->NextEvent(Within(100'000))) {
     }  // until the pointer's arrival and the like have settled
-    const MicroTime start = frontend_->Now();
-    const std::clock_t cpuStart = std::clock();
-    EXPECT_FALSE(frontend_->NextEvent(start + 200'000));
+    MicroTime start = frontend_->Now();
+    std::clock_t cpuStart = std::clock();
+    EXPECT_FALSE(frontend_->NextEvent({start + 20'000, start + 200'000}));
     const MicroTime waited = frontend_->Now() - start;
     EXPECT_GE(waited, 200'000);
     EXPECT_LT(waited, 300'000);
-    // Asleep, not spinning: well under a tenth of the time on the processor.
+    EXPECT_LT(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.02);
+
+    std::thread typist([this] {
+        std::this_thread::sleep_for(300ms);
+        display_->Run({"xdotool", "key", "a"});
+    });
+    start = frontend_->Now();
+    cpuStart = std::clock();
+    auto event = frontend_->NextEvent({start + 20'000, WaitLimit::kNever});
+    typist.join();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, InputEvent::Kind::Key);
+    EXPECT_GE(frontend_->Now() - start, 250'000);
     EXPECT_LT(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.02);
 }
 

@@ -52,16 +52,16 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
             queued_.push_back({InputEvent::Kind::Key, line.keyWord, 0});
             break;
         case ScriptLine::Kind::Click:
-            queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button, true});
+            queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button});
             break;
         case ScriptLine::Kind::Press:
-            queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button, true});
+            queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button});
             break;
         case ScriptLine::Kind::Release:
-            queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button, true});
+            queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button});
             break;
         case ScriptLine::Kind::Move:
-            queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0, true});
+            queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0});
             break;
         case ScriptLine::Kind::Wait:
             now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5);
@@ -75,7 +75,9 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
     }
 }
 
-std::optional<InputEvent> HeadlessFrontend::NextEvent(MicroTime deadline) {
+std::optional<InputEvent> HeadlessFrontend::NextEvent(const WaitLimit& limit) {
+    // Virtual time goes from tick to tick, whatever the program watches.
+    const MicroTime deadline = limit.tick;
     while (now_ < deadline) {
         if (!queued_.empty()) {
             InputEvent event = queued_.front();

@@ -16,7 +16,7 @@ public:
     explicit HeadlessFrontend(std::vector<ScriptLine> script);
 
     void Present(const FrameImage& image) override;
-    std::optional<InputEvent> NextEvent(MicroTime deadline) override;
+    std::optional<InputEvent> NextEvent(const WaitLimit& limit) override;
     MicroTime Now() override { return now_; }
     void SpinWait() override { now_ += kSpinStep; }
     void Tone(int) override {}

@@ -71,9 +71,9 @@ void ScriptRecorder::WriteWait() {
     ticksWritten_ = std::max(ticks, ticksWritten_);
 }
 
-std::optional<InputEvent> ScriptRecorder::NextEvent(MicroTime deadline) {
+std::optional<InputEvent> ScriptRecorder::NextEvent(const WaitLimit& limit) {
     const MicroTime start = inner_.Now();
-    std::optional<InputEvent> event = inner_.NextEvent(deadline);
+    std::optional<InputEvent> event = inner_.NextEvent(limit);
     waited_ += inner_.Now() - start;
     if (!event) return event;
     if (auto line = LineFor(*event)) {

@@ -20,7 +20,7 @@ public:
     ~ScriptRecorder() override;
 
     void Present(const FrameImage& image) override { inner_.Present(image); }
-    std::optional<InputEvent> NextEvent(MicroTime deadline) override;
+    std::optional<InputEvent> NextEvent(const WaitLimit& limit) override;
     MicroTime Now() override { return inner_.Now(); }
     void SpinWait() override { inner_.SpinWait(); }
     void Tone(int hz) override { inner_.Tone(hz); }

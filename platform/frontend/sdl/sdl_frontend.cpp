@@ -1,9 +1,11 @@
 #include "platform/frontend/sdl/sdl_frontend.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <thread>
+#include <cstring>
+#include <limits>
 
 #include "platform/frontend/sdl/sdl_keys.h"
 
@@ -27,37 +29,42 @@ std::optional<int> PcButton(Uint8 sdl) {
 }  // namespace
 
 std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int scale, std::string* error) {
+    // The desktop's size is known before any window exists, so the first window is the one.
     if (scale <= 0) {
         SDL_Rect usable{0, 0, kWidth, kHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         scale = AutoScale(usable.w, usable.h);
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's surface stays in the host's memory: SDL would otherwise put it on a GL
+    // texture, loading a GL driver for a picture it does not need.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The click that brings the window to the front is a click like any other, not lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     WindowOwner window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
                                         kHeight * scale, SDL_WINDOW_RESIZABLE));
-    if (!window) {
+    if (!window || !SDL_GetWindowSurface(window.get())) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    RendererOwner renderer(SDL_CreateRenderer(window.get(), -1, 0));
-    if (!renderer) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
-    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), std::move(renderer), title));
+    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title));
 }
 
-SdlFrontend::SdlFrontend(WindowOwner window, RendererOwner renderer, std::string title)
-    : window_(std::move(window)), renderer_(std::move(renderer)), title_(std::move(title)) {
+SdlFrontend::SdlFrontend(WindowOwner window, std::string title) : window_(std::move(window)), title_(std::move(title)) {
     // The virtual PC draws its own pointer into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(window_.get());
-    Redraw();
+    // The window's memory is new, and the host maps its pages in as they are first written,
+    // which costs more than drawing the picture into them: that is done beside the machine's
+    // start, so that the first frame does not wait for it. The first frame paints it all.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get()))
+        preparing_ = std::thread([pixels = surface->pixels, bytes = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch)] {
+            madvise(pixels, bytes, MADV_POPULATE_WRITE);
+        });
 }
 
-SdlFrontend::~SdlFrontend() = default;
+SdlFrontend::~SdlFrontend() {
+    if (preparing_.joinable()) preparing_.join();
+}
 
 MicroTime SdlFrontend::Now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
@@ -65,58 +72,87 @@ MicroTime SdlFrontend::Now() {
 
 void SdlFrontend::SpinWait() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
-PictureArea SdlFrontend::Area() const {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+PictureArea SdlFrontend::Area(int width, int height) const {
     return FitPicture(width, height, fullscreen_.On(window_.get()) ? Fit::Whole : Fit::NearWhole);
 }
 
 void SdlFrontend::Present(const FrameImage& image) {
-    SDL_Rect rows{0, 0, image.width, image.height};
-    if (!texture_ || image.width != textureWidth_ || image.height != textureHeight_) {
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         image.width, image.height));
-        textureWidth_ = image.width;
-        textureHeight_ = image.height;
-    } else if (image.firstChangedRow <= image.lastChangedRow) {
-        // Only the rows that changed go to the display again.
-        rows.y = std::clamp(image.firstChangedRow, 0, image.height - 1);
-        rows.h = std::clamp(image.lastChangedRow, rows.y, image.height - 1) - rows.y + 1;
+    bool everything = false;
+    if (!frame_ || frame_->w != image.width || frame_->h != image.height) {
+        frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGB888));
+        if (!frame_) return;
+        everything = true;  // the area around a picture of another size is black again
     }
-    if (texture_)
-        SDL_UpdateTexture(texture_.get(), &rows, image.pixels.data() + static_cast<std::size_t>(rows.y) * image.width,
-                          image.width * 4);
-    Redraw();
+    int first = 0, last = image.height - 1;
+    if (!everything && image.firstChangedRow <= image.lastChangedRow) {
+        first = std::clamp(image.firstChangedRow, 0, image.height - 1);
+        last = std::clamp(image.lastChangedRow, first, image.height - 1);
+    }
+    // 0xRRGGBB in 32 bits is the surface's own format.
+    const auto rowBytes = static_cast<std::size_t>(image.width) * 4;
+    for (int y = first; y <= last; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(frame_->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_->pitch),
+                    image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), rowBytes);
+    Draw(first, last, everything);
 }
 
-void SdlFrontend::Redraw() {
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    if (texture_) {
-        // The picture in the 640x480 area; the 640x400 text screen sits in its middle.
-        const PictureArea area = Area();
-        const double x = area.x + (kWidth - textureWidth_) / 2.0 * area.scale;
-        const double y = area.y + (kHeight - textureHeight_) / 2.0 * area.scale;
-        const SDL_Rect target{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
-                              static_cast<int>(std::lround(textureWidth_ * area.scale)),
-                              static_cast<int>(std::lround(textureHeight_ * area.scale))};
-        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+void SdlFrontend::Draw(int first, int last, bool everything) {
+    if (preparing_.joinable()) preparing_.join();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // made anew after a resize
+    if (!surface || !frame_) return;
+    // The picture in the 640x480 area; the 640x400 text screen sits in its middle.
+    const PictureArea area = Area(surface->w, surface->h);
+    const double top = area.y + (kHeight - frame_->h) / 2.0 * area.scale;
+    const auto wholeScale = static_cast<int>(area.scale);
+    // Rows alone are redrawn only where they fall on whole window pixels.
+    if (wholeScale != area.scale) everything = true;
+    SDL_Rect from{0, first, frame_->w, last - first + 1};
+    SDL_Rect to{static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(top)) + first * wholeScale,
+                frame_->w * wholeScale, from.h * wholeScale};
+    if (everything) {
+        from = {0, 0, frame_->w, frame_->h};
+        to = {static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(top)),
+              static_cast<int>(std::lround(frame_->w * area.scale)), static_cast<int>(std::lround(frame_->h * area.scale))};
+        // Black around the picture: the bands above and below it, then beside it.
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const SDL_Rect around[] = {{0, 0, surface->w, to.y},
+                                   {0, to.y + to.h, surface->w, surface->h - to.y - to.h},
+                                   {0, to.y, to.x, to.h},
+                                   {to.x + to.w, to.y, surface->w - to.x - to.w, to.h}};
+        for (const SDL_Rect& band : around)
+            if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
     }
-    SDL_RenderPresent(renderer_.get());
+    SDL_Rect shown = to;  // the blit clips its own copy
+    SDL_BlitScaled(frame_.get(), &from, surface, &shown);
+    if (everything)
+        SDL_UpdateWindowSurface(window_.get());
+    else
+        SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
 }
 
-std::optional<InputEvent> SdlFrontend::NextEvent(MicroTime deadline) {
+std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
     if (shiftState_ < 0) FollowShiftState(static_cast<std::uint16_t>(SDL_GetModState()));
-    speaker_.Settle();
     while (queued_.empty()) {
-        const MicroTime left = deadline - Now();
+        const MicroTime now = Now();
+        MicroTime wake = limit.change;
+        if (auto settle = speaker_.Settle())
+            wake = std::min(wake, now + std::chrono::duration_cast<std::chrono::microseconds>(*settle).count());
         SDL_Event event;
-        // Sleeps in the event wait: an idle program costs the host nothing.
-        const bool got = left > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>((left + 999) / 1000)) != 0
-                                  : SDL_PollEvent(&event) != 0;
+        bool got = false;
+        // Asleep in the event wait until input or the moment asked for: an idle program costs the
+        // host nothing. The wait is rounded up to whole milliseconds, and one more, so that it
+        // never ends before that moment and has to be begun again.
+        if (wake == WaitLimit::kNever) {
+            got = SDL_WaitEvent(&event) != 0;
+        } else if (wake > now) {
+            const MicroTime milliseconds = std::min<MicroTime>((wake - now + 999) / 1000 + 1, std::numeric_limits<int>::max());
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds)) != 0;
+        } else {
+            got = SDL_PollEvent(&event) != 0;
+        }
         if (got) {
             Handle(event);
-        } else if (Now() >= deadline) {
+        } else if (Now() >= limit.change) {
             return std::nullopt;
         }
     }
@@ -134,7 +170,9 @@ void SdlFrontend::FollowShiftState(std::uint16_t sdlMods) {
 
 void SdlFrontend::QueueMouse(InputEvent::Kind kind, int windowX, int windowY, int button) {
     InputEvent event{kind};
-    Area().ToPicture(windowX, windowY, event.x, event.y);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    Area(width, height).ToPicture(windowX, windowY, event.x, event.y);
     event.button = button;
     queued_.push_back(event);
 }

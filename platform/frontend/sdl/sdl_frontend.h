@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/machine/frontend.h"
 #include "platform/frontend/sdl/fullscreen.h"
@@ -15,7 +16,9 @@
 namespace ravelton::platform {
 
 // The machine in a window on the desktop, on real time: the picture scaled to the window, the
-// keyboard and mouse of the host, the speaker on its sound output. Needs SDL's video set up.
+// keyboard and mouse of the host, the speaker on its sound output. The picture goes to the
+// window's own surface, scaled in software: a 640x480 picture needs no graphics driver. Needs
+// SDL's video set up.
 class SdlFrontend final : public Frontend {
 public:
     // The window, or nullptr with SDL's reason in *error. scale 0: the largest that fits.
@@ -23,7 +26,7 @@ public:
     ~SdlFrontend() override;
 
     void Present(const FrameImage& image) override;
-    std::optional<InputEvent> NextEvent(MicroTime deadline) override;
+    std::optional<InputEvent> NextEvent(const WaitLimit& limit) override;
     MicroTime Now() override;
     void SpinWait() override;
     void Tone(int hz) override { speaker_.Tone(hz); }
@@ -31,18 +34,21 @@ public:
     bool ConfirmQuitLosingChanges() override;
 
 private:
-    SdlFrontend(WindowOwner window, RendererOwner renderer, std::string title);
+    SdlFrontend(WindowOwner window, std::string title);
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void FollowShiftState(std::uint16_t sdlMods);
     void QueueMouse(InputEvent::Kind kind, int windowX, int windowY, int button);
-    void Redraw();
-    PictureArea Area() const;
+    // Shows the picture's rows first..last (all of the window when the picture does not lie on
+    // whole window pixels, or with `everything`, black around it).
+    void Draw(int first, int last, bool everything);
+    void Redraw() { Draw(0, frame_ ? frame_->h - 1 : -1, true); }
+    // Where the picture sits in a drawable area of this size, in the window or full screen.
+    PictureArea Area(int width, int height) const;
 
     WindowOwner window_;
-    RendererOwner renderer_;
-    TextureOwner texture_;
-    int textureWidth_ = 0, textureHeight_ = 0;
+    SurfaceOwner frame_;  // the picture last presented
+    std::thread preparing_;  // maps the window's memory in while the machine starts
     std::string title_;
     Fullscreen fullscreen_;
     SdlSpeaker speaker_;

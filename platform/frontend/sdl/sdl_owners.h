@@ -15,7 +15,6 @@ struct SdlDestroy {
 };
 
 using WindowOwner = std::unique_ptr<SDL_Window, SdlDestroy<SDL_DestroyWindow>>;
-using RendererOwner = std::unique_ptr<SDL_Renderer, SdlDestroy<SDL_DestroyRenderer>>;
-using TextureOwner = std::unique_ptr<SDL_Texture, SdlDestroy<SDL_DestroyTexture>>;
+using SurfaceOwner = std::unique_ptr<SDL_Surface, SdlDestroy<SDL_FreeSurface>>;
 
 }  // namespace ravelton::platform

@@ -7,8 +7,19 @@ namespace {
 constexpr std::int16_t kAmplitude = 6000;  // a speaker, not an alarm
 }
 
-SdlSpeaker::SdlSpeaker() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+SdlSpeaker::~SdlSpeaker() {
+    Close();
+    if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSpeaker::Open() {
+    if (device_ != 0) return true;
+    if (noOutput_) return false;
+    if (!audioStarted_) {
+        audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        noOutput_ = !audioStarted_;
+        if (noOutput_) return false;
+    }
     SDL_AudioSpec wanted{}, got{};
     wanted.freq = 44100;
     wanted.format = AUDIO_S16SYS;
@@ -18,38 +29,45 @@ SdlSpeaker::SdlSpeaker() {
     wanted.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
+        noOutput_ = true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        audioStarted_ = false;
+        return false;
     }
     rate_ = got.freq;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
-SdlSpeaker::~SdlSpeaker() {
+void SdlSpeaker::Close() {
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-void SdlSpeaker::Play() {
-    if (device_ == 0 || playing_) return;
-    SDL_PauseAudioDevice(device_, 0);
-    playing_ = true;
+    device_ = 0;
+    quietSince_.reset();
 }
 
 void SdlSpeaker::Tone(int hz) {
     toneHz_ = hz;
-    if (hz > 0) Play();
+    if (hz > 0) Open();
 }
 
 void SdlSpeaker::Bell() {
+    if (!Open()) return;
     bellSamplesLeft_ = static_cast<int>(rate_ * kBellSeconds);
-    Play();
 }
 
-void SdlSpeaker::Settle() {
-    if (!playing_ || toneHz_ > 0 || bellSamplesLeft_ > 0) return;
-    SDL_PauseAudioDevice(device_, 1);
-    playing_ = false;
+std::optional<std::chrono::milliseconds> SdlSpeaker::Settle() {
+    if (device_ == 0) return std::nullopt;
+    const auto now = Clock::now();
+    if (toneHz_ > 0 || bellSamplesLeft_ > 0) {
+        quietSince_.reset();
+        return kQuietBeforeClosing;
+    }
+    if (!quietSince_) quietSince_ = now;
+    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - *quietSince_);
+    if (quiet < kQuietBeforeClosing) return kQuietBeforeClosing - quiet;
+    Close();
+    return std::nullopt;
 }
 
 void SdlSpeaker::Fill(void* self, Uint8* stream, int length) {

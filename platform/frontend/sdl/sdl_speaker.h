@@ -2,32 +2,45 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 namespace ravelton::platform {
 
 // The PC speaker on the host's sound output: a square wave for the timer tone, a short beep for
-// the bell. Without an output device it stays silent; nothing fails.
+// the bell. The output is opened at the first sound and closed again once the speaker has been
+// quiet for a while: while a device is open SDL's sound thread wakes for every buffer, even
+// paused, and a silent speaker should cost the host nothing. Without an output device it stays
+// silent; nothing fails.
 class SdlSpeaker {
 public:
-    SdlSpeaker();
+    SdlSpeaker() = default;
     ~SdlSpeaker();
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
     void Tone(int hz);
     void Bell();
-    // Stops the output stream once nothing sounds, so an idle program keeps the host's sound quiet.
-    void Settle();
+    // Closes the output once nothing has sounded for a while. Returns how long until it wants
+    // to be asked again, or nullopt when the output is closed.
+    std::optional<std::chrono::milliseconds> Settle();
+    bool OutputOpen() const { return device_ != 0; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     static constexpr int kBellHz = 896;  // the BIOS's beep divisor, 533h
     static constexpr double kBellSeconds = 0.25;
+    // Long enough that the tones of one chirp, or bells in a row, share one opening.
+    static constexpr std::chrono::milliseconds kQuietBeforeClosing{1000};
     static void Fill(void* self, Uint8* stream, int length);
-    void Play();
+    bool Open();
+    void Close();
 
     SDL_AudioDeviceID device_ = 0;
+    bool audioStarted_ = false;  // SDL's audio subsystem, set up at the first sound
+    bool noOutput_ = false;      // the host has no sound output: not tried again
     int rate_ = 0;
-    bool playing_ = false;
+    std::optional<Clock::time_point> quietSince_;
     std::atomic<int> toneHz_{0};
     std::atomic<int> bellSamplesLeft_{0};
     double phase_ = 0;  // the audio thread's own
