@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +107,9 @@ StartUp StartOnce(const XvfbDisplay& display, Display* x, const bench::MappedScr
     ravelton.Wait(10s);
     XSelectInput(x, DefaultRootWindow(x), NoEventMask);
     XSync(x, True);
+    // The server takes a while to clean up after a client; the next start finds it idle, as a
+    // user's start does.
+    std::this_thread::sleep_for(1s);
     return result;
 }
 
@@ -186,16 +190,23 @@ int main(int argc, char** argv) {
                 median(frames), frames.front(), frames.back());
     std::printf("windows: %s\n", extraWindows ? "more than one mapped, or one destroyed, on the way" : "one, mapped once, none destroyed");
 
-    const char* heavy[] = {"libGL", "libGLX", "libEGL", "libLLVM", "dri", "libgallium", "libdbus", "libpulse", "libasound", "libvulkan"};
-    std::string notable;
+    // What the binary is linked with comes in before main (SDL's own links bring sound and
+    // D-Bus libraries); what start-up loads beyond that is its own choice.
+    std::set<std::string> linked;
+    std::istringstream ldd(ravelton::testing::RunToEnd({"ldd", RAVELTON_BINARY}, {}).output);
+    for (std::string line; std::getline(ldd, line);) {
+        // "name => /path (address)", or "/path (address)" for the loader itself
+        auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash, line.find(" (", slash) - slash);
+        std::error_code ec;
+        linked.insert(std::filesystem::canonical(path, ec).filename().string());
+    }
+    std::string beyond;
     for (const std::string& library : last.libraries)
-        for (const char* name : heavy)
-            if (library.find(name) != std::string::npos) {
-                notable += " " + library;
-                break;
-            }
-    std::printf("shared objects loaded: %zu; of them GL, LLVM, D-Bus or sound:%s\n", last.libraries.size(),
-                notable.empty() ? " none" : notable.c_str());
+        if (!linked.contains(library)) beyond += " " + library;
+    std::printf("shared objects: %zu; loaded beyond the binary's links:%s\n", last.libraries.size(),
+                beyond.empty() ? " none" : beyond.c_str());
     std::printf("peak resident at the About frame: %.1f MiB\n", static_cast<double>(last.rssKb) / 1024);
     std::string helpers;
     for (const std::string& program : HelperProcesses(display, directory)) helpers += " " + program;

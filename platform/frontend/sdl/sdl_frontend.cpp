@@ -3,9 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <limits>
+#include <string_view>
 
 #include "platform/frontend/sdl/sdl_keys.h"
 
@@ -35,9 +36,11 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int sca
         SDL_GetDisplayUsableBounds(0, &usable);
         scale = AutoScale(usable.w, usable.h);
     }
-    // The window's surface stays in the host's memory: SDL would otherwise put it on a GL
-    // texture, loading a GL driver for a picture it does not need.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X the window's surface is memory shared with the server: SDL would otherwise put it on
+    // a GL texture, loading a GL driver for a picture that needs none. (SDL has no surface of
+    // that kind for a Wayland display, which keeps the texture.)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The click that brings the window to the front is a click like any other, not lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     WindowOwner window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
@@ -56,10 +59,10 @@ SdlFrontend::SdlFrontend(WindowOwner window, std::string title) : window_(std::m
     // The window's memory is new, and the host maps its pages in as they are first written,
     // which costs more than drawing the picture into them: that is done beside the machine's
     // start, so that the first frame does not wait for it. The first frame paints it all.
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get()))
-        preparing_ = std::thread([pixels = surface->pixels, bytes = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch)] {
-            madvise(pixels, bytes, MADV_POPULATE_WRITE);
-        });
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
+        const auto bytes = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
+        preparing_ = std::thread([pixels = surface->pixels, bytes] { madvise(pixels, bytes, MADV_POPULATE_WRITE); });
+    }
 }
 
 SdlFrontend::~SdlFrontend() {
@@ -89,10 +92,10 @@ void SdlFrontend::Present(const FrameImage& image) {
         last = std::clamp(image.lastChangedRow, first, image.height - 1);
     }
     // 0xRRGGBB in 32 bits is the surface's own format.
-    const auto rowBytes = static_cast<std::size_t>(image.width) * 4;
-    for (int y = first; y <= last; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(frame_->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_->pitch),
-                    image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), rowBytes);
+    const auto width = static_cast<std::size_t>(image.width), pitch = static_cast<std::size_t>(frame_->pitch);
+    auto* rows = static_cast<std::uint8_t*>(frame_->pixels);
+    for (auto y = static_cast<std::size_t>(first); y <= static_cast<std::size_t>(last); ++y)
+        std::memcpy(rows + y * pitch, image.pixels.data() + y * width, width * 4);
     Draw(first, last, everything);
 }
 
@@ -112,7 +115,8 @@ void SdlFrontend::Draw(int first, int last, bool everything) {
     if (everything) {
         from = {0, 0, frame_->w, frame_->h};
         to = {static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(top)),
-              static_cast<int>(std::lround(frame_->w * area.scale)), static_cast<int>(std::lround(frame_->h * area.scale))};
+              static_cast<int>(std::lround(frame_->w * area.scale)),
+              static_cast<int>(std::lround(frame_->h * area.scale))};
         // Black around the picture: the bands above and below it, then beside it.
         const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
         const SDL_Rect around[] = {{0, 0, surface->w, to.y},
@@ -145,8 +149,8 @@ std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
         if (wake == WaitLimit::kNever) {
             got = SDL_WaitEvent(&event) != 0;
         } else if (wake > now) {
-            const MicroTime milliseconds = std::min<MicroTime>((wake - now + 999) / 1000 + 1, std::numeric_limits<int>::max());
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds)) != 0;
+            const MicroTime milliseconds = (wake - now + 999) / 1000 + 1;
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<MicroTime>(milliseconds, INT_MAX))) != 0;
         } else {
             got = SDL_PollEvent(&event) != 0;
         }
