@@ -3,7 +3,7 @@
 // read straight from the server's frame buffer. Also: how many windows were created, mapped
 // and destroyed on the way, which helper processes start-up ran (under strace, when present),
 // and what it loaded. Target: the frame within 40 ms; one window; no helper process.
-#include <poll.h>
+//   window_startup_bench [RUNS]   (10 when not given; RAVELTON=path times another binary)
 #include <signal.h>
 
 #include <algorithm>
@@ -44,8 +44,14 @@ struct StartUp {
 
 double Since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
+// The binary built with the benchmark, or another one to compare (RAVELTON=path).
+std::string Binary() {
+    const char* other = std::getenv("RAVELTON");
+    return other && *other ? other : RAVELTON_BINARY;
+}
+
 std::vector<std::string> Command(const std::string& directory) {
-    return {RAVELTON_BINARY, "--clock", kClock, "--drive", "C:=" + directory};
+    return {Binary(), "--clock", kClock, "--drive", "C:=" + directory};
 }
 
 ChildProcess::Options Environment(const XvfbDisplay& display) {
@@ -89,12 +95,14 @@ StartUp StartOnce(const XvfbDisplay& display, Display* x, const bench::MappedScr
     const auto end = start + 10s;
     while (Clock::now() < end && ravelton.Running()) {
         drain();
-        if (window && scale > 0 && screen.Differences(about, left, top, scale) == 0) {
+        // A glance at every 97th pixel, then the whole picture: the watch must not take the
+        // processor from the program it times.
+        if (window && scale > 0 && screen.Differences(about, left, top, scale, 97) == 0 &&
+            screen.Differences(about, left, top, scale) == 0) {
             result.frameMs = Since(start);
             break;
         }
-        pollfd wait{ConnectionNumber(x), POLLIN, 0};
-        poll(&wait, 1, 0);
+        std::this_thread::sleep_for(250us);
     }
     // Anything destroyed or mapped again just after the frame counts too.
     for (auto settle = Clock::now() + 300ms; Clock::now() < settle;) {
@@ -193,7 +201,7 @@ int main(int argc, char** argv) {
     // What the binary is linked with comes in before main (SDL's own links bring sound and
     // D-Bus libraries); what start-up loads beyond that is its own choice.
     std::set<std::string> linked;
-    std::istringstream ldd(ravelton::testing::RunToEnd({"ldd", RAVELTON_BINARY}, {}).output);
+    std::istringstream ldd(ravelton::testing::RunToEnd({"ldd", Binary()}, {}).output);
     for (std::string line; std::getline(ldd, line);) {
         // "name => /path (address)", or "/path (address)" for the loader itself
         auto slash = line.find('/');

@@ -78,16 +78,16 @@ MappedScreen::~MappedScreen() {
     if (map_) munmap(map_, size_);
 }
 
-int MappedScreen::Differences(const std::vector<std::uint32_t>& picture, int left, int top, int scale) const {
+int MappedScreen::Differences(const std::vector<std::uint32_t>& picture, int left, int top, int scale, int step) const {
     if (left < 0 || top < 0 || left + 640 * scale > width_ || top + 480 * scale > height_) return 640 * 480;
     int wrong = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const std::uint32_t want = picture[static_cast<std::size_t>(y * 640 + x)];
-            if (At(left + x * scale, top + y * scale) != want ||
-                At(left + x * scale + scale - 1, top + y * scale + scale - 1) != want)
-                ++wrong;
-        }
+    for (int i = 0; i < 640 * 480; i += step) {
+        const int x = i % 640, y = i / 640;
+        const std::uint32_t want = picture[static_cast<std::size_t>(i)];
+        if (At(left + x * scale, top + y * scale) != want ||
+            At(left + x * scale + scale - 1, top + y * scale + scale - 1) != want)
+            ++wrong;
+    }
     return wrong;
 }
 

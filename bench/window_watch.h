@@ -32,9 +32,10 @@ public:
     std::uint32_t At(int x, int y) const {
         return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(x)] & 0xFFFFFF;
     }
-    // How many of the picture's pixels differ from the screen at (left, top), scaled by a whole
-    // factor; the first and last screen pixel of each scaled pixel are compared.
-    int Differences(const std::vector<std::uint32_t>& picture, int left, int top, int scale) const;
+    // How many of the picture's pixels (every `step`th of them) differ from the screen at
+    // (left, top), scaled by a whole factor; the first and last screen pixel of each scaled
+    // pixel are compared.
+    int Differences(const std::vector<std::uint32_t>& picture, int left, int top, int scale, int step = 1) const;
 
 private:
     void* map_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -89,9 +90,13 @@ TEST_F(SdlFrontendTest, TheTextScreenSitsInTheMiddleOfThe640x480Area) {
     constexpr std::uint32_t kBlue = 0x2040A0, kWhite = 0xFFFFFF;
     std::vector<std::uint32_t> text(640 * 400, kBlue);
     for (int x = 0; x < 640; ++x) text[static_cast<std::size_t>(x)] = kWhite;
+    // A black band: the first picture leaves black rows to the window's own background.
+    std::fill(text.begin() + 100 * 640, text.begin() + 150 * 640, 0u);
     frontend_->Present({640, 400, text});
     // Rows of the window and the colour each must have.
-    const std::pair<int, std::uint32_t> rows[] = {{0, 0}, {39, 0}, {40, kWhite}, {41, kBlue}, {439, kBlue}, {440, 0}, {479, 0}};
+    const std::pair<int, std::uint32_t> rows[] = {{0, 0},       {39, 0},  {40, kWhite}, {41, kBlue},
+                                                  {139, kBlue}, {140, 0}, {189, 0},     {190, kBlue},
+                                                  {439, kBlue}, {440, 0}, {479, 0}};
     auto wrong = [&](const ScreenImage& screen) {
         int count = 0;
         for (auto [row, colour] : rows)

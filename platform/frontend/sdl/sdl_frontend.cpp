@@ -1,14 +1,15 @@
 #include "platform/frontend/sdl/sdl_frontend.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/frontend/sdl/sdl_keys.h"
+#include "platform/frontend/sdl/window_background.h"
 
 namespace ravelton::platform {
 namespace {
@@ -56,18 +57,10 @@ SdlFrontend::SdlFrontend(WindowOwner window, std::string title) : window_(std::m
     // The virtual PC draws its own pointer into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(window_.get());
-    // The window's memory is new, and the host maps its pages in as they are first written,
-    // which costs more than drawing the picture into them: that is done beside the machine's
-    // start, so that the first frame does not wait for it. The first frame paints it all.
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
-        const auto bytes = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-        preparing_ = std::thread([pixels = surface->pixels, bytes] { madvise(pixels, bytes, MADV_POPULATE_WRITE); });
-    }
+    windowBlack_ = ShowBlackBackground(window_.get());
 }
 
-SdlFrontend::~SdlFrontend() {
-    if (preparing_.joinable()) preparing_.join();
-}
+SdlFrontend::~SdlFrontend() = default;
 
 MicroTime SdlFrontend::Now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
@@ -100,22 +93,43 @@ void SdlFrontend::Present(const FrameImage& image) {
 }
 
 void SdlFrontend::Draw(int first, int last, bool everything) {
-    if (preparing_.joinable()) preparing_.join();
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // made anew after a resize
     if (!surface || !frame_) return;
     // The picture in the 640x480 area; the 640x400 text screen sits in its middle.
     const PictureArea area = Area(surface->w, surface->h);
     const double top = area.y + (kHeight - frame_->h) / 2.0 * area.scale;
     const auto wholeScale = static_cast<int>(area.scale);
-    // Rows alone are redrawn only where they fall on whole window pixels.
-    if (wholeScale != area.scale) everything = true;
+    const int left = static_cast<int>(std::lround(area.x)), topRow = static_cast<int>(std::lround(top));
+    // Rows alone are drawn only where they fall on whole window pixels.
+    if (wholeScale != area.scale) {
+        everything = true;
+    } else if (windowBlack_) {
+        // A window the display keeps black needs only the picture's rows that are not black:
+        // the new window's pages, here and in the display, are costly to touch the first time.
+        windowBlack_ = false;
+        std::vector<SDL_Rect> sent;
+        for (int y = 0; y < frame_->h;) {
+            if (RowIsBlack(y)) {
+                ++y;
+                continue;
+            }
+            int end = y + 1;
+            while (end < frame_->h && !RowIsBlack(end)) ++end;
+            SDL_Rect from{0, y, frame_->w, end - y};
+            SDL_Rect to{left, topRow + y * wholeScale, frame_->w * wholeScale, from.h * wholeScale};
+            sent.push_back(to);
+            SDL_BlitScaled(frame_.get(), &from, surface, &to);
+            y = end;
+        }
+        if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_.get(), sent.data(), static_cast<int>(sent.size()));
+        return;
+    }
+    windowBlack_ = false;
     SDL_Rect from{0, first, frame_->w, last - first + 1};
-    SDL_Rect to{static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(top)) + first * wholeScale,
-                frame_->w * wholeScale, from.h * wholeScale};
+    SDL_Rect to{left, topRow + first * wholeScale, frame_->w * wholeScale, from.h * wholeScale};
     if (everything) {
         from = {0, 0, frame_->w, frame_->h};
-        to = {static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(top)),
-              static_cast<int>(std::lround(frame_->w * area.scale)),
+        to = {left, topRow, static_cast<int>(std::lround(frame_->w * area.scale)),
               static_cast<int>(std::lround(frame_->h * area.scale))};
         // Black around the picture: the bands above and below it, then beside it.
         const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
@@ -132,6 +146,12 @@ void SdlFrontend::Draw(int first, int last, bool everything) {
         SDL_UpdateWindowSurface(window_.get());
     else
         SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
+}
+
+bool SdlFrontend::RowIsBlack(int y) const {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(frame_->pixels) +
+                                                             static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_->pitch));
+    return std::all_of(row, row + frame_->w, [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
 }
 
 std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {

@@ -5,7 +5,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/machine/frontend.h"
 #include "platform/frontend/sdl/fullscreen.h"
@@ -45,10 +44,11 @@ private:
     void Redraw() { Draw(0, frame_ ? frame_->h - 1 : -1, true); }
     // Where the picture sits in a drawable area of this size, in the window or full screen.
     PictureArea Area(int width, int height) const;
+    bool RowIsBlack(int y) const;
 
     WindowOwner window_;
     SurfaceOwner frame_;  // the picture last presented
-    std::thread preparing_;  // maps the window's memory in while the machine starts
+    bool windowBlack_ = false;  // the window shows the display's black background alone
     std::string title_;
     Fullscreen fullscreen_;
     SdlSpeaker speaker_;
