@@ -149,8 +149,8 @@ void SdlFrontend::Draw(int first, int last, bool everything) {
 }
 
 bool SdlFrontend::RowIsBlack(int y) const {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(frame_->pixels) +
-                                                             static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_->pitch));
+    const auto offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_->pitch);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(frame_->pixels) + offset);
     return std::all_of(row, row + frame_->w, [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
 }
 

@@ -16,8 +16,8 @@ namespace ravelton::platform {
 
 // The machine in a window on the desktop, on real time: the picture scaled to the window, the
 // keyboard and mouse of the host, the speaker on its sound output. The picture goes to the
-// window's own surface, scaled in software: a 640x480 picture needs no graphics driver. Needs
-// SDL's video set up.
+// window's own surface, scaled in software: on X a 640x480 picture needs no graphics driver.
+// Needs SDL's video set up.
 class SdlFrontend final : public Frontend {
 public:
     // The window, or nullptr with SDL's reason in *error. scale 0: the largest that fits.
