@@ -175,7 +175,7 @@ WindowSession::WindowSession(const Options& options) : options_(options) {
     std::filesystem::current_path(options.directory);
     ravelton_ = std::make_unique<testing::ChildProcess>(argv, child);
     std::filesystem::current_path(here);
-    testing::Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7$"});
+    testing::Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7"});
     if (found.exitCode != 0 || Lines(found.output).empty()) {
         problem_ = "no window came up";
         return;
