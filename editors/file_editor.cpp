@@ -104,14 +104,20 @@ public:
 
     std::string WriteQuestion(Program&) override { return "||Write File ... |Be Careful! This is permanent."; }
 
+    // Opens the file at the page's first byte, refusing a file now too short for the page; the
+    // page's byte count.
+    std::uint16_t OpenAtPage(Program& program, std::uint8_t access) {
+        const EditBuffer& buffer = program.Editor();
+        OpenFile(program, access);
+        RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
+        Seek(program, buffer.pageOffset);
+        return static_cast<std::uint16_t>(buffer.validCount);
+    }
+
     // One extra read of the page's range. A file now too short for the page is refused here as
     // at the write itself.
     DiskCheck CheckDisk(Program& program) override {
-        EditBuffer& buffer = program.Editor();
-        OpenFile(program, kReadAccess);
-        RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
-        Seek(program, buffer.pageOffset);
-        auto count = static_cast<std::uint16_t>(buffer.validCount);
+        std::uint16_t count = OpenAtPage(program, kReadAccess);
         DosResult read = dos::Read(program, *handle_, data::kFilePage, count);
         if (!read.ok) Fail(program, read.value);
         if (read.value != count) Fail(program, kReadFault);
@@ -124,10 +130,7 @@ public:
     void Store(Program& program) override {
         EditBuffer& buffer = program.Editor();
         dos::PutBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
-        OpenFile(program, kReadWriteAccess);
-        RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
-        Seek(program, buffer.pageOffset);
-        auto count = static_cast<std::uint16_t>(buffer.validCount);
+        std::uint16_t count = OpenAtPage(program, kReadWriteAccess);
         DosResult written = dos::Write(program, *handle_, data::kFilePage, count);
         if (!written.ok) Fail(program, written.value);
         if (written.value != count) Fail(program, kWriteFault);
