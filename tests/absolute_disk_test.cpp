@@ -511,22 +511,9 @@ TEST_F(AbsoluteDisk, AnImageTheUserMayNotWriteNamesTheWayOut) {
         if (why.find("permission denied opening") == std::string::npos || why.find("add ,ro") == std::string::npos) return 2;
         return std::holds_alternative<platform::DiskDrive>(platform::AttachDisk('A', ImageDrive(floppy, 0, true))) ? 0 : 3;
     };
-    if (::geteuid() != 0) {
-        EXPECT_EQ(check(), 0);
-        return;
-    }
-    // Root may write anything: the check runs as an ordinary user in a child.
+    // Root may write anything: as root the check runs as an ordinary user, who must reach the file.
     std::filesystem::permissions(std::filesystem::path(floppy).parent_path(), std::filesystem::perms::all);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
-        ::_exit(check());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: attached for writing, 2: the message, 3: read-only refused, 9: no user";
+    EXPECT_EQ(AsOrdinaryUser(check), 0) << "1: attached for writing, 2: the message, 3: read-only refused, 9: no user";
 }
 
 TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {

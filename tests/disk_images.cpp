@@ -242,6 +242,15 @@ std::optional<std::string> InChild(const std::function<std::string()>& body) {
     return report;
 }
 
+int AsOrdinaryUser(const std::function<int()>& check) {
+    if (::geteuid() != 0) return check();
+    std::optional<std::string> code = InChild([&check] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return std::string("9");
+        return std::to_string(check());
+    });
+    return code ? std::stoi(*code) : -1;
+}
+
 FsckLayout FsckVerbose(const std::string& image) {
     std::istringstream lines(ShellOutput("fsck.fat -n -v " + Quoted(image) + " 2>/dev/null").value_or(""));
     FsckLayout layout;

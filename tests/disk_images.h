@@ -129,6 +129,10 @@ std::optional<std::string> ShellOutput(const std::string& command);
 // when the child did not end normally: for what a test must not do to its own process (give
 // up root, enter namespaces).
 std::optional<std::string> InChild(const std::function<std::string()>& body);
+// Runs `check` as an ordinary user: in this process when the tests do not run as root, else in a
+// child that has given root up. Returns what `check` returned, 9 when root could not be given up,
+// -1 when the child did not report.
+int AsOrdinaryUser(const std::function<int()>& check);
 // A file of the image as mtype gives it; `dosName` with \ or /.
 Bytes Mtype(const std::string& image, const std::string& dosName);
 

@@ -22,6 +22,7 @@
 #include "platform/storage/file_system.h"
 #include "platform/storage/host_directory.h"
 #include "platform/storage/short_names.h"
+#include "tests/disk_images.h"
 
 namespace ravelton::platform {
 namespace {
@@ -112,21 +113,8 @@ TEST(HostListing, ADirectoryThatMayBeReadButNotSearchedShowsNoEntries) {
         if (!std::holds_alternative<std::unique_ptr<DirectoryListing>>(listing)) return 2;
         return std::get<std::unique_ptr<DirectoryListing>>(listing)->Count() == 2 ? 0 : 3;
     };
-    if (::geteuid() != 0) {
-        EXPECT_EQ(check(), 0);
-    } else {
-        // Root may search anything: the listing runs as an ordinary user in a child.
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
-            ::_exit(check());
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not attached, 2: not listed, 3: entries listed, 9: no user";
-    }
+    // Root may search anything: as root the listing runs as an ordinary user.
+    EXPECT_EQ(ravelton::testing::AsOrdinaryUser(check), 0) << "1: not attached, 2: not listed, 3: entries listed, 9: no user";
     ::chmod((top + "/locked").c_str(), 0755);
     fs::remove_all(top);
 }
