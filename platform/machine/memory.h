@@ -1,6 +1,8 @@
 #pragma once
-#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -49,7 +51,17 @@ public:
 
 private:
     static std::uint32_t Wrap(std::uint32_t linear) { return linear % kSize; }
-    std::array<std::uint8_t, kSize> bytes_{};
+    struct Free {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    static std::uint8_t* Zeroed() {
+        // The host hands out zeroed pages as they are first touched: a megabyte the program
+        // never reaches costs nothing at start-up.
+        auto* bytes = static_cast<std::uint8_t*>(std::calloc(kSize, 1));
+        if (!bytes) throw std::bad_alloc();
+        return bytes;
+    }
+    std::unique_ptr<std::uint8_t[], Free> bytes_{Zeroed()};
 };
 
 }  // namespace ravelton::platform
