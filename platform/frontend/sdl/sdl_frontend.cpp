@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/frontend/sdl/sdl_keys.h"
+#include "platform/frontend/sdl/whole_blit.h"
 #include "platform/frontend/sdl/window_background.h"
 
 namespace ravelton::platform {
@@ -75,7 +76,11 @@ PictureArea SdlFrontend::Area(int width, int height) const {
 void SdlFrontend::Present(const FrameImage& image) {
     bool everything = false;
     if (!frame_ || frame_->w != image.width || frame_->h != image.height) {
-        frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGB888));
+        // Every pixel is written below: the picture's memory needs no clearing first.
+        frame_.reset();
+        framePixels_.reset(new std::uint32_t[static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)]);
+        frame_.reset(SDL_CreateRGBSurfaceWithFormatFrom(framePixels_.get(), image.width, image.height, 32, image.width * 4,
+                                                        SDL_PIXELFORMAT_RGB888));
         if (!frame_) return;
         everything = true;  // the area around a picture of another size is black again
     }
@@ -84,20 +89,27 @@ void SdlFrontend::Present(const FrameImage& image) {
         first = std::clamp(image.firstChangedRow, 0, image.height - 1);
         last = std::clamp(image.lastChangedRow, first, image.height - 1);
     }
-    // 0xRRGGBB in 32 bits is the surface's own format.
-    const auto width = static_cast<std::size_t>(image.width), pitch = static_cast<std::size_t>(frame_->pitch);
-    auto* rows = static_cast<std::uint8_t*>(frame_->pixels);
-    for (auto y = static_cast<std::size_t>(first); y <= static_cast<std::size_t>(last); ++y)
-        std::memcpy(rows + y * pitch, image.pixels.data() + y * width, width * 4);
-    Draw(first, last, everything);
+    // The window shows the machine's picture itself; the copy kept for redrawing the window is
+    // made after, so that a new window's first picture does not wait for it. 0xRRGGBB in 32
+    // bits is the surfaces' own format.
+    const int pitch = image.width * 4;
+    SurfaceOwner shown(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.pixels.data()), image.width,
+                                                          image.height, 32, pitch, SDL_PIXELFORMAT_RGB888));
+    if (!shown) return;
+    Draw(shown.get(), first, last, everything);
+    const auto rowBytes = static_cast<std::size_t>(pitch);
+    auto* rows = reinterpret_cast<std::uint8_t*>(framePixels_.get());
+    const auto* from = reinterpret_cast<const std::uint8_t*>(image.pixels.data());
+    std::memcpy(rows + static_cast<std::size_t>(first) * rowBytes, from + static_cast<std::size_t>(first) * rowBytes,
+                static_cast<std::size_t>(last - first + 1) * rowBytes);
 }
 
-void SdlFrontend::Draw(int first, int last, bool everything) {
+void SdlFrontend::Draw(SDL_Surface* picture, int first, int last, bool everything) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // made anew after a resize
-    if (!surface || !frame_) return;
+    if (!surface || !picture) return;
     // The picture in the 640x480 area; the 640x400 text screen sits in its middle.
     const PictureArea area = Area(surface->w, surface->h);
-    const double top = area.y + (kHeight - frame_->h) / 2.0 * area.scale;
+    const double top = area.y + (kHeight - picture->h) / 2.0 * area.scale;
     const auto wholeScale = static_cast<int>(area.scale);
     const int left = static_cast<int>(std::lround(area.x)), topRow = static_cast<int>(std::lround(top));
     // Rows alone are drawn only where they fall on whole window pixels.
@@ -108,29 +120,29 @@ void SdlFrontend::Draw(int first, int last, bool everything) {
         // the new window's pages, here and in the display, are costly to touch the first time.
         windowBlack_ = false;
         std::vector<SDL_Rect> sent;
-        for (int y = 0; y < frame_->h;) {
-            if (RowIsBlack(y)) {
+        for (int y = 0; y < picture->h;) {
+            if (RowIsBlack(picture, y)) {
                 ++y;
                 continue;
             }
             int end = y + 1;
-            while (end < frame_->h && !RowIsBlack(end)) ++end;
-            SDL_Rect from{0, y, frame_->w, end - y};
-            SDL_Rect to{left, topRow + y * wholeScale, frame_->w * wholeScale, from.h * wholeScale};
-            sent.push_back(to);
-            SDL_BlitScaled(frame_.get(), &from, surface, &to);
+            while (end < picture->h && !RowIsBlack(picture, end)) ++end;
+            const SDL_Rect from{0, y, picture->w, end - y};
+            const SDL_Point at{left, topRow + y * wholeScale};
+            sent.push_back({at.x, at.y, picture->w * wholeScale, from.h * wholeScale});
+            BlitWhole(picture, from, surface, at, wholeScale);
             y = end;
         }
         if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_.get(), sent.data(), static_cast<int>(sent.size()));
         return;
     }
     windowBlack_ = false;
-    SDL_Rect from{0, first, frame_->w, last - first + 1};
-    SDL_Rect to{left, topRow + first * wholeScale, frame_->w * wholeScale, from.h * wholeScale};
+    SDL_Rect from{0, first, picture->w, last - first + 1};
+    SDL_Rect to{left, topRow + first * wholeScale, picture->w * wholeScale, from.h * wholeScale};
     if (everything) {
-        from = {0, 0, frame_->w, frame_->h};
-        to = {left, topRow, static_cast<int>(std::lround(frame_->w * area.scale)),
-              static_cast<int>(std::lround(frame_->h * area.scale))};
+        from = {0, 0, picture->w, picture->h};
+        to = {left, topRow, static_cast<int>(std::lround(picture->w * area.scale)),
+              static_cast<int>(std::lround(picture->h * area.scale))};
         // Black around the picture: the bands above and below it, then beside it.
         const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
         const SDL_Rect around[] = {{0, 0, surface->w, to.y},
@@ -140,18 +152,22 @@ void SdlFrontend::Draw(int first, int last, bool everything) {
         for (const SDL_Rect& band : around)
             if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
     }
-    SDL_Rect shown = to;  // the blit clips its own copy
-    SDL_BlitScaled(frame_.get(), &from, surface, &shown);
+    if (wholeScale == area.scale) {
+        BlitWhole(picture, from, surface, {to.x, to.y}, wholeScale);
+    } else {
+        SDL_Rect shown = to;  // the blit clips its own copy
+        SDL_BlitScaled(picture, &from, surface, &shown);
+    }
     if (everything)
         SDL_UpdateWindowSurface(window_.get());
     else
         SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
 }
 
-bool SdlFrontend::RowIsBlack(int y) const {
-    const auto offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_->pitch);
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(frame_->pixels) + offset);
-    return std::all_of(row, row + frame_->w, [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
+bool SdlFrontend::RowIsBlack(const SDL_Surface* picture, int y) {
+    const auto offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->pitch);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(picture->pixels) + offset);
+    return std::all_of(row, row + picture->w, [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
 }
 
 std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {

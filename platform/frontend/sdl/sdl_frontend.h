@@ -38,16 +38,19 @@ private:
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void FollowShiftState(std::uint16_t sdlMods);
     void QueueMouse(InputEvent::Kind kind, int windowX, int windowY, int button);
-    // Shows the picture's rows first..last (all of the window when the picture does not lie on
+    // Shows the rows first..last of the picture (all of the window when the picture does not lie on
     // whole window pixels, or with `everything`, black around it).
-    void Draw(int first, int last, bool everything);
-    void Redraw() { Draw(0, frame_ ? frame_->h - 1 : -1, true); }
+    void Draw(SDL_Surface* picture, int first, int last, bool everything);
+    void Redraw() {
+        if (frame_) Draw(frame_.get(), 0, frame_->h - 1, true);
+    }
     // Where the picture sits in a drawable area of this size, in the window or full screen.
     PictureArea Area(int width, int height) const;
-    bool RowIsBlack(int y) const;
+    static bool RowIsBlack(const SDL_Surface* picture, int y);
 
     WindowOwner window_;
-    SurfaceOwner frame_;  // the picture last presented
+    std::unique_ptr<std::uint32_t[]> framePixels_;
+    SurfaceOwner frame_;  // the picture last presented, on framePixels_
     bool windowBlack_ = false;  // the window shows the display's black background alone
     std::string title_;
     Fullscreen fullscreen_;
