@@ -13,6 +13,7 @@
 
 #include "platform/devices/pc_keys.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
+#include "platform/frontend/sdl/video_start.h"
 #include "tests/support/xvfb_display.h"
 
 namespace ravelton::platform {
@@ -30,7 +31,7 @@ protected:
         if (!display_->Ready()) return;
         setenv("DISPLAY", display_->Name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        videoReady_ = StartVideo();
     }
     static void TearDownTestSuite() {
         if (videoReady_) {

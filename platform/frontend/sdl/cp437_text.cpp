@@ -47,4 +47,12 @@ std::vector<std::uint8_t> Cp437FromUtf8(std::string_view text) {
     return bytes;
 }
 
+bool AllInCp437(std::string_view text) {
+    while (!text.empty()) {
+        const auto point = NextCodePoint(text);
+        if (!point || !Cp437Byte(*point)) return false;
+    }
+    return true;
+}
+
 }  // namespace ravelton::platform

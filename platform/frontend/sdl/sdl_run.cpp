@@ -10,6 +10,7 @@
 #include "platform/frontend/headless/script_recorder.h"
 #include "platform/frontend/sdl/sdl_frontend.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
+#include "platform/frontend/sdl/video_start.h"
 #include "platform/frontend/sdl/window_geometry.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
@@ -27,37 +28,6 @@ int NoWindow(const std::string& why) {
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
-}
-
-// SDL connects to the session bus as it starts, for screen-saver inhibition and input-method
-// daemons, neither of which this window uses: X's own input method gives the layout's
-// characters. Where no bus runs, the bus library would spawn a launcher to start one. While SDL
-// starts, the bus address names no transport, so it gives up at once; then it is put back.
-class NoSessionBus {
-public:
-    NoSessionBus() {
-        if (const char* address = std::getenv(kVariable)) saved_ = address;
-        setenv(kVariable, "disabled:", 1);
-    }
-    ~NoSessionBus() {
-        if (saved_)
-            setenv(kVariable, saved_->c_str(), 1);
-        else
-            unsetenv(kVariable);
-    }
-    NoSessionBus(const NoSessionBus&) = delete;
-    NoSessionBus& operator=(const NoSessionBus&) = delete;
-
-private:
-    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
-    std::optional<std::string> saved_;
-};
-
-bool StartVideo() {
-    // A utility left open on the desktop lets the screen saver come, as a terminal does.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    NoSessionBus noBus;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 // SDL's video, for as long as the run lasts.

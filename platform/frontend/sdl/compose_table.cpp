@@ -1,0 +1,119 @@
+#include "platform/frontend/sdl/compose_table.h"
+
+#include <dlfcn.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/frontend/sdl/cp437_text.h"
+
+namespace ravelton::platform {
+namespace {
+
+constexpr const char* kComposeFile = "XCOMPOSEFILE";
+constexpr const char* kComposeCache = "XCOMPOSECACHE";
+constexpr std::size_t kLargestTable = 16 << 20;
+
+bool Kept(std::string_view line) {
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line[start] == '#') return false;
+    // A sequence: its keys, a colon, then the text it gives in quotes.
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return true;
+    const auto quote = line.find_first_not_of(" \t", colon + 1);
+    if (quote == std::string_view::npos || line[quote] != '"') return true;
+    const auto end = line.find_first_of("\"\\", quote + 1);
+    if (end == std::string_view::npos || line[end] == '\\') return true;
+    return AllInCp437(line.substr(quote + 1, end - quote - 1));
+}
+
+// Where X's input method would read the user's locale's table from, asked of Xlib itself (it
+// resolves the locale's aliases and its compose directory); nullopt when it cannot say, or when
+// the locale's text is not UTF-8.
+std::optional<std::string> LocaleTable() {
+    using CurrentLocale = void* (*)();
+    using FileOf = char* (*)(void*, const char*);
+    auto current = reinterpret_cast<CurrentLocale>(dlsym(RTLD_DEFAULT, "_XlcCurrentLC"));
+    auto fileOf = reinterpret_cast<FileOf>(dlsym(RTLD_DEFAULT, "_XlcFileName"));
+    if (!current || !fileOf) return std::nullopt;
+    // The input method is opened in the user's locale, which SDL sets for it.
+    const std::string previous = setlocale(LC_CTYPE, nullptr);
+    std::optional<std::string> path;
+    if (setlocale(LC_CTYPE, "") && std::string_view(nl_langinfo(CODESET)) == "UTF-8")
+        if (void* locale = current())
+            if (char* name = fileOf(locale, "Compose")) {
+                path = name;
+                std::free(name);
+            }
+    setlocale(LC_CTYPE, previous.c_str());
+    return path;
+}
+
+std::optional<std::string> ReadTable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (!in || size <= 0 || static_cast<std::size_t>(size) > kLargestTable) return std::nullopt;
+    std::string table(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(table.data(), size)) return std::nullopt;
+    return table;
+}
+
+bool UserHasOwnTable() {
+    if (std::getenv(kComposeFile)) return true;
+    const char* home = std::getenv("HOME");
+    return home && access((std::string(home) + "/.XCompose").c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+std::string Cp437ComposeLines(std::string_view table) {
+    std::string kept;
+    while (!table.empty()) {
+        const auto end = table.find('\n');
+        const std::string_view line = table.substr(0, end);
+        table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
+        if (Kept(line)) {
+            kept += line;
+            kept += '\n';
+        }
+    }
+    return kept;
+}
+
+Cp437ComposeTable::Cp437ComposeTable() {
+    if (UserHasOwnTable()) return;
+    const auto path = LocaleTable();
+    if (!path) return;
+    const auto whole = ReadTable(*path);
+    if (!whole) return;
+    const std::string lines = Cp437ComposeLines(*whole);
+    UniqueFd table(memfd_create("ravelton-compose", MFD_CLOEXEC));
+    if (!table) return;
+    for (std::size_t done = 0; done < lines.size();) {
+        const ssize_t wrote = write(table.Get(), lines.data() + done, lines.size() - done);
+        if (wrote <= 0) return;
+        done += static_cast<std::size_t>(wrote);
+    }
+    table_ = std::move(table);
+    setenv(kComposeFile, ("/proc/self/fd/" + std::to_string(table_.Get())).c_str(), 1);
+    // Xlib's own cache of parsed tables is named after the file: one made for this short-lived
+    // name would be stale at the next start. An empty cache directory turns it off.
+    if (const char* cache = std::getenv(kComposeCache)) savedCache_ = cache;
+    setenv(kComposeCache, "", 1);
+}
+
+Cp437ComposeTable::~Cp437ComposeTable() {
+    if (!table_) return;
+    unsetenv(kComposeFile);
+    if (savedCache_)
+        setenv(kComposeCache, savedCache_->c_str(), 1);
+    else
+        unsetenv(kComposeCache);
+}
+
+}  // namespace ravelton::platform
