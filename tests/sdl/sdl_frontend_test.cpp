@@ -31,6 +31,10 @@ protected:
         if (!display_->Ready()) return;
         setenv("DISPLAY", display_->Name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        // US international, whose apostrophe is a dead acute, in a UTF-8 locale: the input
+        // method reads the code page's own compose table.
+        layoutWithDeadKeys_ = display_->Run({"setxkbmap", "-layout", "us", "-variant", "intl"}).exitCode == 0;
+        setenv("LC_ALL", "C.UTF-8", 1);
         videoReady_ = StartVideo();
     }
     static void TearDownTestSuite() {
@@ -82,6 +86,7 @@ protected:
 
     static inline XvfbDisplay* display_ = nullptr;
     static inline bool videoReady_ = false;
+    static inline bool layoutWithDeadKeys_ = false;
     std::unique_ptr<SdlFrontend> frontend_;
     std::string window_;
     int left_ = 0, top_ = 0;
@@ -128,6 +133,16 @@ TEST_F(SdlFrontendTest, KeysComeWithTheShiftStateOfTheRealModifiers) {
     for (const InputEvent& event : EventsUntil(InputEvent::Kind::ShiftState))
         released = event.kind == InputEvent::Kind::ShiftState && !(event.shiftFlags & shift_flag::kLeftShift);
     EXPECT_TRUE(released);
+}
+
+TEST_F(SdlFrontendTest, ADeadKeyAndALetterTypeTheCodePageCharacterTheyCompose) {
+    if (!layoutWithDeadKeys_) GTEST_SKIP() << "setxkbmap cannot set a layout with dead keys here";
+    ASSERT_EQ(display_->Run({"xdotool", "key", "dead_acute", "e", "dead_diaeresis", "u"}).exitCode, 0);
+    std::vector<std::uint8_t> typed;
+    for (auto end = std::chrono::steady_clock::now() + 5s; typed.size() < 2 && std::chrono::steady_clock::now() < end;)
+        if (auto event = frontend_->NextEvent(Within(50'000)); event && event->kind == InputEvent::Kind::Key)
+            typed.push_back(static_cast<std::uint8_t>(event->keyWord & 0xFF));
+    EXPECT_EQ(typed, (std::vector<std::uint8_t>{0x82, 0x81}));  // é ü
 }
 
 TEST_F(SdlFrontendTest, MousePositionsAreIn640x480) {
