@@ -289,19 +289,32 @@ TEST_F(RealWindow, AScaleTheDesktopHasNoRoomForGivesOneWarningAndTheLargestThatF
               "ravelton: --scale 5 does not fit the desktop (1400x1000); the window is at --scale 2\n");
 }
 
-TEST(WindowLaunch, WithoutADisplayItSaysHowToRunHeadless) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-no-display-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    std::string errors = pattern + "/stderr.txt";
-    ChildProcess ravelton({RAVELTON_BINARY},
-                          {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
-                           "/dev/null", errors});
-    EXPECT_EQ(ravelton.Wait(20s), 2);
-    auto lines = Lines(ReadText(errors));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("--headless --script FILE"), std::string::npos) << lines[0];
-    std::filesystem::remove_all(pattern);
+TEST(WindowLaunch, WithoutADisplayThatAnswersItSaysWhyAndHowToRunHeadless) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> display;
+        const char* why;
+    };
+    // A display named where no server answers: SDL would settle for a driver that shows nothing.
+    const Case cases[] = {
+        {"none named", std::nullopt, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"none answers", ":9876", "cannot open a window: no display server answers (DISPLAY=:9876)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-no-display-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        std::string errors = pattern + "/stderr.txt";
+        ChildProcess ravelton({RAVELTON_BINARY},
+                              {{{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+                               "/dev/null", errors});
+        EXPECT_EQ(ravelton.Wait(20s), 2);
+        auto lines = Lines(ReadText(errors));
+        ASSERT_EQ(lines.size(), 1u) << ReadText(errors);
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("--headless --script FILE"), std::string::npos) << lines[0];
+        std::filesystem::remove_all(pattern);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ std::optional<int> PcButton(Uint8 sdl) {
 
 }  // namespace
 
-std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int scale, std::string* error) {
+std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int scale, std::string* error,
+                                              Clock::time_point start) {
     // The desktop's size is known before any window exists, so the first window is the one.
     if (scale <= 0) {
         SDL_Rect usable{0, 0, kWidth, kHeight};
@@ -51,10 +52,11 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int sca
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title));
+    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title, start));
 }
 
-SdlFrontend::SdlFrontend(WindowOwner window, std::string title) : window_(std::move(window)), title_(std::move(title)) {
+SdlFrontend::SdlFrontend(WindowOwner window, std::string title, Clock::time_point start)
+    : window_(std::move(window)), title_(std::move(title)), start_(start) {
     // The virtual PC draws its own pointer into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(window_.get());
@@ -64,7 +66,7 @@ SdlFrontend::SdlFrontend(WindowOwner window, std::string title) : window_(std::m
 SdlFrontend::~SdlFrontend() = default;
 
 MicroTime SdlFrontend::Now() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
 }
 
 void SdlFrontend::SpinWait() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }

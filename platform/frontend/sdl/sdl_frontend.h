@@ -20,8 +20,11 @@ namespace ravelton::platform {
 // Needs SDL's video set up.
 class SdlFrontend final : public Frontend {
 public:
-    // The window, or nullptr with SDL's reason in *error. scale 0: the largest that fits.
-    static std::unique_ptr<SdlFrontend> Open(const std::string& title, int scale, std::string* error);
+    using Clock = std::chrono::steady_clock;
+    // The window, or nullptr with SDL's reason in *error. scale 0: the largest that fits. The
+    // machine's time runs from `start`.
+    static std::unique_ptr<SdlFrontend> Open(const std::string& title, int scale, std::string* error,
+                                             Clock::time_point start = Clock::now());
     ~SdlFrontend() override;
 
     void Present(const FrameImage& image) override;
@@ -33,7 +36,7 @@ public:
     bool ConfirmQuitLosingChanges() override;
 
 private:
-    SdlFrontend(WindowOwner window, std::string title);
+    SdlFrontend(WindowOwner window, std::string title, Clock::time_point start);
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void FollowShiftState(std::uint16_t sdlMods);
@@ -57,7 +60,7 @@ private:
     SdlSpeaker speaker_;
     std::deque<InputEvent> queued_;
     int shiftState_ = -1;  // as last reported; -1 before the first report
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    Clock::time_point start_;
 };
 
 }  // namespace ravelton::platform

@@ -1,0 +1,50 @@
+#include "platform/frontend/sdl/deferred_window.h"
+
+#include <iostream>
+#include <thread>
+#include <utility>
+
+#include "platform/frontend/sdl/window_geometry.h"
+
+namespace ravelton::platform {
+
+DeferredWindow::DeferredWindow(VideoStart& video, std::string title, int scale)
+    : video_(video), title_(std::move(title)), scale_(scale) {}
+
+MicroTime DeferredWindow::Now() {
+    // The window's own clock runs from the same moment.
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void DeferredWindow::SpinWait() {
+    if (window_)
+        window_->SpinWait();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void DeferredWindow::Tone(int hz) {
+    // Silence before there is a window is what there already is.
+    if (hz == 0 && !window_) return;
+    Window().Tone(hz);
+}
+
+SdlFrontend& DeferredWindow::Window() {
+    if (window_) return *window_;
+    if (const auto& failure = video_.Wait()) throw WindowUnavailable(*failure);
+    // A scale the desktop has no room for gives way to the largest that fits, with a word.
+    int scale = scale_;
+    if (SDL_Rect usable{}; scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const ScaleChoice choice = ChooseScale(scale, usable.w, usable.h);
+        if (choice.reduced)
+            std::cerr << "ravelton: --scale " << scale << " does not fit the desktop (" << usable.w << "x" << usable.h
+                      << "); the window is at --scale " << choice.scale << "\n";
+        scale = choice.scale;
+    }
+    std::string error;
+    window_ = SdlFrontend::Open(title_, scale, &error, start_);
+    if (!window_) throw WindowUnavailable(error);
+    return *window_;
+}
+
+}  // namespace ravelton::platform

@@ -1,0 +1,44 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/frontend/sdl/sdl_frontend.h"
+#include "platform/frontend/sdl/video_start.h"
+#include "platform/machine/frontend.h"
+
+namespace ravelton::platform {
+
+// No window could be opened (thrown by the first call that needs one): why.
+struct WindowUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The window front-end whose window is opened when the machine first needs it, normally for the
+// program's first picture: until then SDL's video starts on its own, and the machine is built
+// and the program starts meanwhile. The machine's time runs from this object's making.
+class DeferredWindow final : public Frontend {
+public:
+    // scale 0: the largest that fits the desktop.
+    DeferredWindow(VideoStart& video, std::string title, int scale);
+
+    void Present(const FrameImage& image) override { Window().Present(image); }
+    std::optional<InputEvent> NextEvent(const WaitLimit& limit) override { return Window().NextEvent(limit); }
+    MicroTime Now() override;
+    void SpinWait() override;
+    void Tone(int hz) override;
+    void Bell() override { Window().Bell(); }
+    bool ConfirmQuitLosingChanges() override { return Window().ConfirmQuitLosingChanges(); }
+
+private:
+    SdlFrontend& Window();
+
+    VideoStart& video_;
+    std::string title_;
+    int scale_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::unique_ptr<SdlFrontend> window_;
+};
+
+}  // namespace ravelton::platform
