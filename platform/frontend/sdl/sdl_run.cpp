@@ -1,7 +1,5 @@
 #include "platform/frontend/sdl/sdl_run.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <optional>

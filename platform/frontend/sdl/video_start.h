@@ -27,6 +27,7 @@ public:
     // Waits for SDL's video: nullopt when it is ready, else SDL's reason.
     const std::optional<std::string>& Wait();
 
+    // The hints and environment SDL's start reads, set for it and put back after it.
     struct Settings;
 
 private:
