@@ -1,13 +1,14 @@
 #include "platform/frontend/sdl/compose_table.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/frontend/sdl/cp437_text.h"
 
@@ -53,15 +54,30 @@ std::optional<std::string> LocaleTable() {
     return path;
 }
 
-std::optional<std::string> ReadTable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const auto size = static_cast<std::streamoff>(in.tellg());
-    if (!in || size <= 0 || static_cast<std::size_t>(size) > kLargestTable) return std::nullopt;
-    std::string table(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(table.data(), size)) return std::nullopt;
-    return table;
-}
+// The table's text, mapped from the file rather than copied: most of it is read only to be left out.
+class MappedTable {
+public:
+    explicit MappedTable(const std::string& path) {
+        const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat status {};
+        if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+            static_cast<std::size_t>(status.st_size) > kLargestTable)
+            return;
+        void* bytes = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, file.Get(), 0);
+        if (bytes == MAP_FAILED) return;
+        text_ = {static_cast<const char*>(bytes), static_cast<std::size_t>(status.st_size)};
+    }
+    ~MappedTable() {
+        if (!text_.empty()) munmap(const_cast<char*>(text_.data()), text_.size());
+    }
+    MappedTable(const MappedTable&) = delete;
+    MappedTable& operator=(const MappedTable&) = delete;
+
+    std::string_view Text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
 
 bool UserHasOwnTable() {
     if (std::getenv(kComposeFile)) return true;
@@ -89,9 +105,9 @@ Cp437ComposeTable::Cp437ComposeTable() {
     if (UserHasOwnTable()) return;
     const auto path = LocaleTable();
     if (!path) return;
-    const auto whole = ReadTable(*path);
-    if (!whole) return;
-    const std::string lines = Cp437ComposeLines(*whole);
+    const MappedTable whole(*path);
+    if (whole.Text().empty()) return;
+    const std::string lines = Cp437ComposeLines(whole.Text());
     UniqueFd table(memfd_create("ravelton-compose", MFD_CLOEXEC));
     if (!table) return;
     for (std::size_t done = 0; done < lines.size();) {

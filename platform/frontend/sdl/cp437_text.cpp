@@ -1,6 +1,9 @@
 #include "platform/frontend/sdl/cp437_text.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "tools/fontgen/cp437_unicode.h"
 
@@ -28,11 +31,22 @@ std::optional<char32_t> NextCodePoint(std::string_view& text) {
     return point;
 }
 
+// 80h..FFh by their Unicode characters, sorted for a binary search.
+using UpperHalf = std::array<std::pair<char32_t, std::uint8_t>, 0x80>;
+constexpr UpperHalf SortedUpperHalf() {
+    UpperHalf half{};
+    for (std::size_t code = 0x80; code < 0x100; ++code)
+        half[code - 0x80] = {fontgen::kCp437ToUnicode[code], static_cast<std::uint8_t>(code)};
+    std::sort(half.begin(), half.end());
+    return half;
+}
+constexpr UpperHalf kUpperHalf = SortedUpperHalf();
+
 std::optional<std::uint8_t> Cp437Byte(char32_t point) {
     if (point >= 0x20 && point <= 0x7E) return static_cast<std::uint8_t>(point);
     // The graphic forms of 01h..1Fh and 7Fh would reach the program as control codes.
-    for (std::size_t code = 0x80; code < fontgen::kCp437ToUnicode.size(); ++code)
-        if (fontgen::kCp437ToUnicode[code] == point) return static_cast<std::uint8_t>(code);
+    const auto found = std::lower_bound(kUpperHalf.begin(), kUpperHalf.end(), std::pair<char32_t, std::uint8_t>{point, 0});
+    if (found != kUpperHalf.end() && found->first == point) return found->second;
     return std::nullopt;
 }
 
