@@ -1,6 +1,7 @@
 #include "platform/frontend/sdl/video_start.h"
 
 #include <SDL.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <optional>
@@ -85,6 +86,10 @@ VideoStart::VideoStart() : settings_(std::make_unique<Settings>()) {
         },
         "video start", this);
     if (!starting_ && !InitDesktopVideo()) failure_ = SDL_GetError();
+    // A new thread often starts on its maker's processor and waits there while the maker works
+    // on; given the processor once, it starts at once, and its first wait for the display
+    // moves it to a free one.
+    sched_yield();
 }
 
 const std::optional<std::string>& VideoStart::Wait() {
