@@ -41,16 +41,17 @@ std::optional<std::string> LocaleTable() {
     auto current = reinterpret_cast<CurrentLocale>(dlsym(RTLD_DEFAULT, "_XlcCurrentLC"));
     auto fileOf = reinterpret_cast<FileOf>(dlsym(RTLD_DEFAULT, "_XlcFileName"));
     if (!current || !fileOf) return std::nullopt;
-    // The input method is opened in the user's locale, which SDL sets for it.
-    const std::string previous = setlocale(LC_CTYPE, nullptr);
+    // The input method is opened in the user's locale, which SDL sets for it as this does: all
+    // of it or, when some part of it cannot be had, none.
+    const std::string previous = setlocale(LC_ALL, nullptr);
     std::optional<std::string> path;
-    if (setlocale(LC_CTYPE, "") && std::string_view(nl_langinfo(CODESET)) == "UTF-8")
+    if (setlocale(LC_ALL, "") && std::string_view(nl_langinfo(CODESET)) == "UTF-8")
         if (void* locale = current())
             if (char* name = fileOf(locale, "Compose")) {
                 path = name;
                 std::free(name);
             }
-    setlocale(LC_CTYPE, previous.c_str());
+    setlocale(LC_ALL, previous.c_str());
     return path;
 }
 
