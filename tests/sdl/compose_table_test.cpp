@@ -1,19 +1,18 @@
 // The compose table the window's input method reads: only what can give a code-page character.
 #include "platform/frontend/sdl/compose_table.h"
+#include "platform/frontend/sdl/environment.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace ravelton::platform {
 namespace {
@@ -58,20 +57,16 @@ TEST(Cp437ComposeLines, KeepsWhatCanGiveACodePageCharacter) {
 class ComposeTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XCOMPOSEFILE", "XCOMPOSECACHE", "HOME", "LC_ALL"})
-            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-            else saved_.emplace_back(name, std::nullopt);
         home_ = std::filesystem::temp_directory_path() / ("ravelton-compose-" + std::to_string(::getpid()));
         std::filesystem::create_directories(home_);
-        setenv("HOME", home_.c_str(), 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        unsetenv("XCOMPOSEFILE");
-        unsetenv("XCOMPOSECACHE");
+        environment_.emplace_back("HOME", home_.c_str());
+        environment_.emplace_back("LC_ALL", "C.UTF-8");
+        environment_.emplace_back("XCOMPOSEFILE", nullptr);
+        environment_.emplace_back("XCOMPOSECACHE", nullptr);
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+        // Put back last set first, so each variable gets its value from before the case.
+        while (!environment_.empty()) environment_.pop_back();
         std::filesystem::remove_all(home_);
     }
     static std::string Contents(const char* path) {
@@ -81,8 +76,8 @@ protected:
         return all.str();
     }
 
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::filesystem::path home_;
+    std::deque<EnvironmentOverride> environment_;
 };
 
 TEST_F(ComposeTableTest, TheLocaleTableIsReadCutToTheCodePageWhileItLives) {

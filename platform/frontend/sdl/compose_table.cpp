@@ -117,20 +117,10 @@ Cp437ComposeTable::Cp437ComposeTable() {
         done += static_cast<std::size_t>(wrote);
     }
     table_ = std::move(table);
-    setenv(kComposeFile, ("/proc/self/fd/" + std::to_string(table_.Get())).c_str(), 1);
+    file_.emplace(kComposeFile, ("/proc/self/fd/" + std::to_string(table_.Get())).c_str());
     // Xlib's own cache of parsed tables is named after the file: one made for this short-lived
     // name would be stale at the next start. An empty cache directory turns it off.
-    if (const char* cache = std::getenv(kComposeCache)) savedCache_ = cache;
-    setenv(kComposeCache, "", 1);
-}
-
-Cp437ComposeTable::~Cp437ComposeTable() {
-    if (!table_) return;
-    unsetenv(kComposeFile);
-    if (savedCache_)
-        setenv(kComposeCache, savedCache_->c_str(), 1);
-    else
-        unsetenv(kComposeCache);
+    cache_.emplace(kComposeCache, "");
 }
 
 }  // namespace ravelton::platform

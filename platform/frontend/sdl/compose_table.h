@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frontend/sdl/environment.h"
 #include "platform/host/unique_fd.h"
 
 namespace ravelton::platform {
@@ -23,7 +24,6 @@ std::string Cp437ComposeLines(std::string_view table);
 class Cp437ComposeTable {
 public:
     Cp437ComposeTable();
-    ~Cp437ComposeTable();
     Cp437ComposeTable(const Cp437ComposeTable&) = delete;
     Cp437ComposeTable& operator=(const Cp437ComposeTable&) = delete;
 
@@ -31,7 +31,7 @@ public:
 
 private:
     UniqueFd table_;
-    std::optional<std::string> savedCache_;
+    std::optional<EnvironmentOverride> file_, cache_;
 };
 
 }  // namespace ravelton::platform

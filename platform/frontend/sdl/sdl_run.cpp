@@ -1,12 +1,12 @@
 #include "platform/frontend/sdl/sdl_run.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "platform/frontend/headless/script_recorder.h"
 #include "platform/frontend/sdl/deferred_window.h"
+#include "platform/frontend/sdl/environment.h"
 #include "platform/frontend/sdl/video_start.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
@@ -21,16 +21,11 @@ int NoWindow(const std::string& why) {
     return kNoWindow;
 }
 
-bool Set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
 }  // namespace
 
 int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::string& title) {
     // Without a desktop SDL may still find a console video driver; a user who wants one names it.
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
+    if (!NonEmptyEnvironment("DISPLAY") && !NonEmptyEnvironment("WAYLAND_DISPLAY") && !NonEmptyEnvironment("SDL_VIDEODRIVER"))
         return NoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     // The window opens at the program's first picture; the machine is built while SDL starts.
     VideoStart video;

@@ -3,51 +3,26 @@
 #include <SDL.h>
 #include <sched.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/frontend/headless/printable.h"
 #include "platform/frontend/sdl/compose_table.h"
+#include "platform/frontend/sdl/environment.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 
 namespace ravelton::platform {
 namespace {
 
-// SDL connects to the session bus as it starts, for screen-saver inhibition and input-method
-// daemons, neither of which this window uses: X's own input method gives the layout's
-// characters. Where no bus runs, the bus library would spawn a launcher to start one. While SDL
-// starts, the bus address names no transport, so it gives up at once; then it is put back.
-class NoSessionBus {
-public:
-    NoSessionBus() {
-        if (const char* address = std::getenv(kVariable)) saved_ = address;
-        setenv(kVariable, "disabled:", 1);
-    }
-    ~NoSessionBus() {
-        if (saved_)
-            setenv(kVariable, saved_->c_str(), 1);
-        else
-            unsetenv(kVariable);
-    }
-    NoSessionBus(const NoSessionBus&) = delete;
-    NoSessionBus& operator=(const NoSessionBus&) = delete;
-
-private:
-    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
-    std::optional<std::string> saved_;
-};
-
 // SDL's video on the desktop whose display is named, X first where both are, as SDL prefers:
 // SDL would otherwise go on to drivers that show nothing where no display server answers, and
 // the program would run where nobody sees it. A driver the user names is taken as named.
 bool InitDesktopVideo() {
-    if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named)
-        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (NonEmptyEnvironment("SDL_VIDEODRIVER")) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     std::string drivers, displays;
     for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}})
-        if (const char* value = std::getenv(variable); value && *value) {
+        if (const char* value = NonEmptyEnvironment(variable)) {
             drivers += (drivers.empty() ? "" : ",") + std::string(driver);
             displays += (displays.empty() ? "" : ", ") + std::string(variable) + "=" + Printable(value);
         }
@@ -65,7 +40,11 @@ struct VideoStart::Settings {
         // A utility left open on the desktop lets the screen saver come, as a terminal does.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     }
-    NoSessionBus noBus;
+    // SDL connects to the session bus as it starts, for screen-saver inhibition and input-method
+    // daemons, neither of which this window uses: X's own input method gives the layout's
+    // characters. Where no bus runs, the bus library would spawn a launcher to start one. While
+    // SDL starts, the bus address names no transport, so it gives up at once.
+    EnvironmentOverride noBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
     Cp437ComposeTable compose;
 };
 
