@@ -39,6 +39,8 @@ struct WaitLimit {
     // clock) can read differently; kNever when it waits for input alone. A front-end on real
     // time sleeps until then, or until input comes.
     MicroTime change = kNever;
+    // A host file descriptor whose readability also ends the wait (the shell's output), or -1.
+    int wakeFd = -1;
 };
 
 // A picture ready to show: 0xRRGGBB pixels, row-major.

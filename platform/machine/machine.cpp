@@ -265,6 +265,12 @@ void Machine::TickWaitPoint() {
     WaitUntil(limit);
 }
 
+void Machine::ShellWaitPoint(int wakeFd) {
+    WaitLimit limit = LimitFor(InputPending());
+    limit.wakeFd = wakeFd;
+    WaitUntil(limit);
+}
+
 bool Machine::MousePollWaits() {
     // A look at the mouse with no button down is no wait (a check that the buttons are up); a
     // button held down, or the mouse polled again and again, is the program waiting for the user.

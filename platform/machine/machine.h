@@ -94,6 +94,9 @@ public:
     void WaitPoint();
     // The same, waking at the next tick in real time too: the shell's output comes meanwhile.
     void TickWaitPoint();
+    // The wait of the shell escape: until input, or until the host descriptor has something
+    // to read (the shell wrote), sleeping meanwhile.
+    void ShellWaitPoint(int wakeFd);
     // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
     // the mouse from moving on, so a loop that waits for a button to come up can end.
     void MouseWaitPoint();
