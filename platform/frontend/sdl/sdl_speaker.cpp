@@ -3,8 +3,17 @@
 #include <cstdint>
 
 namespace ravelton::platform {
-namespace {
-constexpr std::int16_t kAmplitude = 6000;  // a speaker, not an alarm
+
+template <class F>
+auto SdlSpeaker::Locked(F f) {
+    struct Lock {
+        SDL_AudioDeviceID device;
+        ~Lock() {
+            if (device != 0) SDL_UnlockAudioDevice(device);
+        }
+    } lock{device_};
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+    return f(wave_);
 }
 
 SdlSpeaker::~SdlSpeaker() {
@@ -34,7 +43,7 @@ bool SdlSpeaker::Open() {
         audioStarted_ = false;
         return false;
     }
-    rate_ = got.freq;
+    wave_.SetRate(got.freq);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -47,19 +56,19 @@ void SdlSpeaker::Close() {
 }
 
 void SdlSpeaker::Tone(int hz) {
-    toneHz_ = hz;
+    Locked([hz](SpeakerWave& wave) { wave.SetTone(hz); });
     if (hz > 0) Open();
 }
 
 void SdlSpeaker::Bell() {
     if (!Open()) return;
-    bellSamplesLeft_ = static_cast<int>(rate_ * kBellSeconds);
+    Locked([](SpeakerWave& wave) { wave.Ring(); });
 }
 
 std::optional<std::chrono::milliseconds> SdlSpeaker::Settle() {
     if (device_ == 0) return std::nullopt;
     const auto now = Clock::now();
-    if (toneHz_ > 0 || bellSamplesLeft_ > 0) {
+    if (Locked([](const SpeakerWave& wave) { return wave.Sounding(); })) {
         quietSince_.reset();
         return kQuietBeforeClosing;
     }
@@ -71,26 +80,9 @@ std::optional<std::chrono::milliseconds> SdlSpeaker::Settle() {
 }
 
 void SdlSpeaker::Fill(void* self, Uint8* stream, int length) {
-    auto& speaker = *static_cast<SdlSpeaker*>(self);
-    auto* samples = reinterpret_cast<std::int16_t*>(stream);
-    const int count = length / static_cast<int>(sizeof(std::int16_t));
-    int bellAtStart = speaker.bellSamplesLeft_;
-    int bellLeft = bellAtStart;
-    const int tone = speaker.toneHz_;
-    for (int i = 0; i < count; ++i) {
-        const int hz = bellLeft > 0 ? kBellHz : tone;
-        if (bellLeft > 0) --bellLeft;
-        // Above half the sample rate a square wave cannot be played; the real speaker's is inaudible.
-        if (hz <= 0 || hz * 2 >= speaker.rate_) {
-            samples[i] = 0;
-            continue;
-        }
-        speaker.phase_ += static_cast<double>(hz) / speaker.rate_;
-        if (speaker.phase_ >= 1) speaker.phase_ -= 1;
-        samples[i] = speaker.phase_ < 0.5 ? kAmplitude : -kAmplitude;
-    }
-    // A bell rung while this fill ran starts afresh rather than being cut short.
-    speaker.bellSamplesLeft_.compare_exchange_strong(bellAtStart, bellLeft);
+    // SDL holds the device's lock around its callback.
+    static_cast<SdlSpeaker*>(self)->wave_.Fill(
+        {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / sizeof(std::int16_t)});
 }
 
 }  // namespace ravelton::platform

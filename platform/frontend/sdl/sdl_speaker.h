@@ -1,14 +1,15 @@
 #pragma once
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <optional>
 
+#include "platform/frontend/sdl/speaker_wave.h"
+
 namespace ravelton::platform {
 
-// The PC speaker on the host's sound output: a square wave for the timer tone, a short beep for
-// the bell. The output is opened at the first sound and closed again once the speaker has been
+// The PC speaker on the host's sound output: a square wave for the timer tone, the bells one
+// after another over it (speaker_wave.h). The output is opened at the first sound and closed again once the speaker has been
 // quiet for a while: while a device is open SDL's sound thread wakes for every buffer, even
 // paused, and a silent speaker should cost the host nothing. Without an output device it stays
 // silent; nothing fails.
@@ -28,22 +29,20 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr int kBellHz = 896;  // the BIOS's beep divisor, 533h
-    static constexpr double kBellSeconds = 0.25;
     // Long enough that the tones of one chirp, or bells in a row, share one opening.
     static constexpr std::chrono::milliseconds kQuietBeforeClosing{1000};
     static void Fill(void* self, Uint8* stream, int length);
     bool Open();
     void Close();
+    // Runs f on the wave with the sound thread kept out of it.
+    template <class F>
+    auto Locked(F f);
 
     SDL_AudioDeviceID device_ = 0;
     bool audioStarted_ = false;  // SDL's audio subsystem, set up at the first sound
     bool noOutput_ = false;      // the host has no sound output: not tried again
-    int rate_ = 0;
     std::optional<Clock::time_point> quietSince_;
-    std::atomic<int> toneHz_{0};
-    std::atomic<int> bellSamplesLeft_{0};
-    double phase_ = 0;  // the audio thread's own
+    SpeakerWave wave_;  // the sound thread's while the output is open, but under its lock
 };
 
 }  // namespace ravelton::platform
