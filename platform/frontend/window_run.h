@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,8 @@ struct WindowRun {
     int scale = 0;  // 640x480 times this; 0 for the largest that fits the desktop
     std::ostream* record = nullptr;  // where the user's input goes as a headless script (--record)
     std::string title;  // the window's: the program's title and the drives
+    // The moment the machine's time 0 is: on host time, the one config.clock was read at.
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
 // Opens the window, runs the program in it and returns the exit code (2 when no window can be

@@ -8,8 +8,8 @@
 
 namespace ravelton::platform {
 
-DeferredWindow::DeferredWindow(VideoStart& video, std::string title, int scale)
-    : video_(video), title_(std::move(title)), scale_(scale) {}
+DeferredWindow::DeferredWindow(VideoStart& video, std::string title, int scale, std::chrono::steady_clock::time_point start)
+    : video_(video), title_(std::move(title)), scale_(scale), start_(start) {}
 
 MicroTime DeferredWindow::Now() {
     // The window's own clock runs from the same moment.

@@ -17,11 +17,12 @@ struct WindowUnavailable : std::runtime_error {
 
 // The window front-end whose window is opened when the machine first needs it, normally for the
 // program's first picture: until then SDL's video starts on its own, and the machine is built
-// and the program starts meanwhile. The machine's time runs from this object's making.
+// and the program starts meanwhile.
 class DeferredWindow final : public Frontend {
 public:
-    // scale 0: the largest that fits the desktop.
-    DeferredWindow(VideoStart& video, std::string title, int scale);
+    // scale 0: the largest that fits the desktop. The machine's time runs from `start`.
+    DeferredWindow(VideoStart& video, std::string title, int scale,
+                   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
 
     void Present(const FrameImage& image) override { Window().Present(image); }
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override { return Window().NextEvent(limit); }
@@ -37,7 +38,7 @@ private:
     VideoStart& video_;
     std::string title_;
     int scale_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start_;
     std::unique_ptr<SdlFrontend> window_;
 };
 

@@ -29,7 +29,7 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
         return NoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     // The window opens at the program's first picture; the machine is built while SDL starts.
     VideoStart video;
-    DeferredWindow frontend(video, title, run.scale);
+    DeferredWindow frontend(video, title, run.scale, run.start);
     try {
         Trace trace(run.trace);
         std::optional<ScriptRecorder> recorder;
