@@ -7,7 +7,7 @@ packages=(
   libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev libvterm-dev
   libsdl2-dev libx11-dev xvfb xdotool openbox strace libblkid-dev zlib1g-dev
   dosfstools mtools fdisk
-  groff-base man-db mandoc desktop-file-utils bash-completion
+  groff-base man-db mandoc desktop-file-utils bash-completion tzdata
 )
 
 missing=()

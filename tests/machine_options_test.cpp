@@ -67,6 +67,13 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--xms", "0100", "--ems", "010"},
          [](const MachineConfig& m) { EXPECT_EQ(m.xmsKilobytes, 100u); EXPECT_EQ(m.emsKilobytes, 10u); }},
         {{"--lpt2-status", "010"}, [](const MachineConfig& m) { EXPECT_EQ(m.printers[1].fixedStatus, 0x10); }},
+        // The clock to the second, or to a fraction of it (a recording made on the host's time).
+        {{"--clock", "1995-07-08 10:20:30"},
+         [](const MachineConfig& m) { EXPECT_EQ(ClockOptionText(*m.clock), "1995-07-08 10:20:30.000000"); }},
+        {{"--clock", "1995-07-08 10:20:30.25"},
+         [](const MachineConfig& m) { EXPECT_EQ(m.clock->microsecond, 250'000); }},
+        {{"--clock", "2027-01-02 23:59:59.123456"},
+         [](const MachineConfig& m) { EXPECT_EQ(ClockOptionText(*m.clock), "2027-01-02 23:59:59.123456"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -121,6 +128,11 @@ TEST(MachineOptions, BadValuesNameTheOption) {
         {{"--clock", "1995-+1-01 10:00:00"}, "--clock"},
         {{"--clock", "1995-01-01 10:00:00 "}, "--clock"},
         {{"--clock", "1995-02-29 10:00:00"}, "--clock"},
+        {{"--clock", "1995-01-01 10:00:00."}, "--clock"},
+        {{"--clock", "1995-01-01 10:00:00.1234567"}, "--clock"},
+        {{"--clock", "1995-01-01 10:00:00.12a"}, "--clock"},
+        {{"--clock", "1995-01-01 10:00:00,5"}, "--clock"},
+        {{"--clock", "1995-01-01 10:00:00.-5"}, "--clock"},
         // What the message echoes is made printable: it stays one line and cannot drive the terminal.
         {{"--dos", "6\n22"}, "'6\\x0A22'"},
         {{"--video", "\x1B[31mred"}, "\\x1B[31mred"},

@@ -1,6 +1,7 @@
 #include "platform/devices/clock.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ravelton::platform {
 namespace {
@@ -30,19 +31,20 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-Clock::Clock(Frontend& frontend, ClockSetting start)
-    : frontend_(frontend),
-      startDays_(DaysFromCivil(start.year, start.month, start.day)),
-      startMicrosOfDay_((start.hour * 3600LL + start.minute * 60LL + start.second) * 1'000'000LL) {}
+Clock::Clock(TimeSource machineTime, ClockSetting start, HostClock host)
+    : machineTime_(std::move(machineTime)),
+      host_(std::move(host)),
+      startLocalMicros_(DaysFromCivil(start.year, start.month, start.day) * kMicrosPerDay +
+                        (start.hour * 3600LL + start.minute * 60LL + start.second) * 1'000'000LL + start.microsecond) {}
 
-std::int64_t Clock::NowMicrosSinceEpochDay() const {
-    return startMicrosOfDay_ + frontend_.Now() + adjustMicros_;
+std::int64_t Clock::LocalMicros(MicroTime now) const {
+    return (host_ ? host_().LocalMicros() : startLocalMicros_ + now) + adjustMicros_;
 }
 
 DateTime Clock::Now() const {
-    std::int64_t micros = NowMicrosSinceEpochDay();
-    std::int64_t days = startDays_ + FloorDiv(micros, kMicrosPerDay);
-    std::int64_t ofDay = micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+    const std::int64_t micros = LocalMicros(machineTime_());
+    const std::int64_t days = FloorDiv(micros, kMicrosPerDay);
+    const std::int64_t ofDay = micros - days * kMicrosPerDay;
     DateTime t{};
     CivilFromDays(days, t.year, t.month, t.day);
     std::int64_t seconds = ofDay / 1'000'000;
@@ -55,16 +57,16 @@ DateTime Clock::Now() const {
 }
 
 std::int64_t Clock::MicrosOfDay(MicroTime now) const {
-    std::int64_t micros = startMicrosOfDay_ + now + adjustMicros_;
+    const std::int64_t micros = LocalMicros(now);
     return micros - FloorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
 }
 
 std::uint32_t Clock::TicksSinceMidnight() const {
-    return static_cast<std::uint32_t>(static_cast<double>(MicrosOfDay(frontend_.Now())) * kTicksPerSecond / 1e6);
+    return static_cast<std::uint32_t>(static_cast<double>(MicrosOfDay(machineTime_())) * kTicksPerSecond / 1e6);
 }
 
 MicroTime Clock::NextTickTime() const {
-    const MicroTime now = frontend_.Now();
+    const MicroTime now = machineTime_();
     std::int64_t ofDay = MicrosOfDay(now);
     double nextTick = std::floor(static_cast<double>(ofDay) * kTicksPerSecond / 1e6) + 1.0;
     auto nextOfDay = static_cast<std::int64_t>(std::ceil(nextTick * 1e6 / kTicksPerSecond));
@@ -72,20 +74,36 @@ MicroTime Clock::NextTickTime() const {
 }
 
 MicroTime Clock::NextSecondTime() const {
-    const MicroTime now = frontend_.Now();
+    const MicroTime now = machineTime_();
     std::int64_t ofDay = MicrosOfDay(now);
     return now + (ofDay / 1'000'000 + 1) * 1'000'000 - ofDay;
 }
 
 MicroTime Clock::NextDayTime() const {
-    const MicroTime now = frontend_.Now();
-    return now + kMicrosPerDay - MicrosOfDay(now);
+    const MicroTime now = machineTime_();
+    const std::int64_t ofDay = MicrosOfDay(now);
+    // The host's clock may be set, or its zone change, while a program that shows only the date
+    // sleeps: it is looked at again at least every minute.
+    constexpr std::int64_t kMicrosPerMinute = 60'000'000;
+    if (host_) return now + (ofDay / kMicrosPerMinute + 1) * kMicrosPerMinute - ofDay;
+    return now + kMicrosPerDay - ofDay;
 }
 
 void Clock::SetTicks(std::uint32_t ticks) {
-    std::int64_t ofDay = MicrosOfDay(frontend_.Now());
+    std::int64_t ofDay = MicrosOfDay(machineTime_());
     auto wanted = static_cast<std::int64_t>(std::ceil(ticks * 1e6 / kTicksPerSecond));
     adjustMicros_ += wanted - ofDay;
+}
+
+ClockSetting ClockSettingAt(std::int64_t localMicros) {
+    const std::int64_t days = FloorDiv(localMicros, kMicrosPerDay);
+    const std::int64_t ofDay = localMicros - days * kMicrosPerDay;
+    ClockSetting c;
+    CivilFromDays(days, c.year, c.month, c.day);
+    const auto seconds = static_cast<int>(ofDay / 1'000'000);
+    c.hour = seconds / 3600, c.minute = seconds / 60 % 60, c.second = seconds % 60;
+    c.microsecond = static_cast<int>(ofDay % 1'000'000);
+    return c;
 }
 
 }  // namespace ravelton::platform

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/devices/host_clock.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/memory_map.h"
@@ -20,10 +21,7 @@ namespace {
 
 ClockSetting StartTime(const MachineConfig& config) {
     if (config.clock) return *config.clock;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return ClockSettingAt((config.hostClock ? config.hostClock() : ReadHostClock()).LocalMicros());
 }
 
 struct Service {
@@ -70,7 +68,7 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
           frontend_.Tone(hz);
           speakerTrace_.Tone(hz, frontend_.Now());
       }),
-      clock_(frontend, StartTime(config_)),
+      clock_([this] { return frontend_.Now(); }, StartTime(config_), config_.hostClock),
       printers_{PrinterPort(config_.printers[0]), PrinterPort(config_.printers[1]), PrinterPort(config_.printers[2])} {
     // A file-size limit reached or a reader gone is a write that failed, for the service to report;
     // the processes the machine starts get these signals back.

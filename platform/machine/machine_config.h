@@ -65,7 +65,17 @@ struct JournalConfig {
 // A calendar date and time of day, as the machine's clock starts.
 struct ClockSetting {
     int year = 1995, month = 7, day = 8, hour = 12, minute = 0, second = 0;
+    int microsecond = 0;
 };
+
+// The host's wall clock at one moment: UTC, and how far the local time is ahead of it then.
+struct HostTime {
+    std::int64_t utcMicros = 0;  // since 1970-01-01 00:00 UTC
+    std::int32_t utcOffsetSeconds = 0;
+    std::int64_t LocalMicros() const { return utcMicros + std::int64_t{utcOffsetSeconds} * 1'000'000; }
+};
+// Where a clock that shows the host's time reads it, at each read.
+using HostClock = std::function<HostTime()>;
 
 // The numeric coprocessor beside the CPU.
 enum class Coprocessor { None, I287, I387 };
@@ -104,7 +114,12 @@ struct MachineConfig {
     std::array<ResidentConfig, kResidentCount> residents{};  // none resident
     std::array<DriveConfig, 26> drives{};
     char startDrive = 'C';
-    std::optional<ClockSetting> clock;  // nullopt: the host's local time at start
+    std::optional<ClockSetting> clock;  // where the clock starts; nullopt: the host's local time then
+    // Set: the clock shows the host's local time as it is at each read, this source's, so that it
+    // follows a change of the host's clock or zone; the program's own changes are kept as an
+    // offset. Then `clock`, when given, is the host's time at the machine's time 0. Unset: the
+    // clock runs on machine time from its start (headless, virtual time: a run is repeatable).
+    HostClock hostClock;
     std::array<PrinterConfig, 3> printers{};  // LPT1..LPT3
     // The host directory the machine was started in: where the command interpreter starts when
     // the current drive has no host directory behind it.

@@ -1,6 +1,7 @@
 #include "platform/frontend/launcher/launcher.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <set>
 
+#include "platform/devices/clock.h"
+#include "platform/devices/host_clock.h"
 #include "platform/frontend/headless/printable.h"
 #include "platform/frontend/headless/script_file.h"
 #include "platform/frontend/launcher/drive_table.h"
@@ -100,13 +103,24 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
             Complain("cannot write --record " + options.recordPath + ": " + std::strerror(errno));
             return 2;
         }
-        record << "# A session recorded in the window. Replay it with the same machine:\n"
-               << "#   ravelton --headless --script FILE" << ReplayOptions(arguments) << "\n";
     }
     const char* home = std::getenv("HOME");
-    return window(WindowRun{options.machine, trace, options.scale, record.is_open() ? &record : nullptr,
-                            WindowTitle(title, options.machine, home ? home : "")},
-                  program);
+    WindowRun run{options.machine, trace, options.scale, record.is_open() ? &record : nullptr,
+                  WindowTitle(title, options.machine, home ? home : "")};
+    // Without --clock the window shows the host's time. Where it stands as the machine starts is
+    // taken once, here: the machine's time runs from this moment, and a recording names it as
+    // --clock, so that a replay's seconds change where the session's did.
+    std::vector<std::string> replayed = arguments;
+    if (!run.config.clock) {
+        run.start = std::chrono::steady_clock::now();
+        run.config.clock = ClockSettingAt(ReadHostClock().LocalMicros());
+        run.config.hostClock = ReadHostClock;
+        replayed.insert(replayed.end(), {"--clock", ClockOptionText(*run.config.clock)});
+    }
+    if (record.is_open())
+        record << "# A session recorded in the window. Replay it with the same machine:\n"
+               << "#   ravelton --headless --script FILE" << ReplayOptions(replayed) << "\n";
+    return window(run, program);
 }
 
 // Attaches the image drives once before any front-end starts, so that one that cannot be
