@@ -50,7 +50,7 @@ void Play(SpeakerWave& wave, std::vector<std::int16_t>& out, std::size_t samples
 TEST(SpeakerWave, BellsRungTogetherSoundOneByOneEachWithItsGap) {
     constexpr int kRate = 44100;
     SpeakerWave probe(kRate);
-    const std::size_t bell = static_cast<std::size_t>(probe.BellSamples()), gap = static_cast<std::size_t>(probe.GapSamples());
+    const auto bell = static_cast<std::size_t>(probe.BellSamples()), gap = static_cast<std::size_t>(probe.GapSamples());
     ASSERT_EQ(gap, kRate / 64u);
     const struct {
         const char* name;
@@ -155,7 +155,8 @@ TEST(SdlSpeaker, OpensItsOutputForASoundAndClosesItOnceQuiet) {
 
 // Two bells on SDL's file output: two tones in the file, the BIOS's gap between them.
 TEST(SdlSpeaker, TwoBellsGiveTwoTonesOnTheSoundOutput) {
-    const std::string file = (std::filesystem::temp_directory_path() / ("ravelton-bells-" + std::to_string(getpid()))).string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("ravelton-bells-" + std::to_string(getpid()))).string();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     {

@@ -9,10 +9,10 @@
 namespace ravelton::platform {
 
 // The PC speaker on the host's sound output: a square wave for the timer tone, the bells one
-// after another over it (speaker_wave.h). The output is opened at the first sound and closed again once the speaker has been
-// quiet for a while: while a device is open SDL's sound thread wakes for every buffer, even
-// paused, and a silent speaker should cost the host nothing. Without an output device it stays
-// silent; nothing fails.
+// after another over it (speaker_wave.h). The output is opened at the first sound and closed
+// again once the speaker has been quiet for a while: while a device is open SDL's sound thread
+// wakes for every buffer, even paused, and a silent speaker should cost the host nothing.
+// Without an output device it stays silent; nothing fails.
 class SdlSpeaker {
 public:
     SdlSpeaker() = default;
