@@ -284,7 +284,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_flag("--list-drives", options.listDrives,
                  "Print the drive table of this run (letter, kind, backing, partition, file system, size, label, "
                  "access) and exit");
-    value("--clock", clock, "Start the clock at this local time; without it the window shows the host's")
+    value("--clock", clock, "Start the clock at this local time; without it the clock shows the host's time")
         ->type_name("\"YYYY-MM-DD HH:MM:SS[.ffffff]\"");
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
