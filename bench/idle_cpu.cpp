@@ -85,6 +85,35 @@ int main(int argc, char** argv) {
                     wakeUps, wall, static_cast<double>(wakeUps) / wall, 100 * cpu / wall, after->threads,
                     screen.clock ? "  (target: at most 2 a second)" : "");
     }
+    // A key whose button flashes for 3-4 ticks before its command: the flash waits on the tick
+    // counter, which should cost a wake-up a tick, not one a millisecond.
+    {
+        bench::WindowSession session({directory, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}}});
+        const std::vector<Step> editor{pastAbout, Key("f", "f"), Key("Return", "Enter")};
+        if (!session.Problem().empty() || !session.Do(editor)) {
+            std::fprintf(stderr, "idle: the window did not show the file editor\n");
+            return 1;
+        }
+        constexpr int kKeys = 10;
+        long long wakeUps = 0;
+        double cpu = 0;
+        for (int k = 0; k < kKeys; ++k) {
+            std::this_thread::sleep_for(500ms);
+            const auto before = bench::CountersOf(session.Pid());
+            // PgDn and PgUp in turn, so that every key moves and flashes.
+            if (!session.Do({k % 2 ? Key("Prior", "PgUp") : Key("Next", "PgDn")}) || !before) {
+                std::fprintf(stderr, "idle: the window did not show the page after a flashed key\n");
+                return 1;
+            }
+            std::this_thread::sleep_for(500ms);
+            const auto after = bench::CountersOf(session.Pid());
+            if (!after) return 1;
+            wakeUps += after->contextSwitches - before->contextSwitches;
+            cpu += after->cpuSeconds - before->cpuSeconds;
+        }
+        std::printf("%-30s %6.1f wake-ups and %.2f ms of CPU a key  (target: at most 8 wake-ups)\n",
+                    "flashed key (file editor)", static_cast<double>(wakeUps) / kKeys, 1000 * cpu / kKeys);
+    }
     std::printf("targets: at most 10 wake-ups in 60 s and 0.05%% of a core where nothing shown depends on time\n");
     std::filesystem::remove_all(directory);
     return failed;

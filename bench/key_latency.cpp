@@ -34,7 +34,7 @@ public:
     }
     std::optional<platform::InputEvent> NextEvent(const platform::WaitLimit& limit) override { return inner_.NextEvent(limit); }
     platform::MicroTime Now() override { return inner_.Now(); }
-    void SpinWait() override { inner_.SpinWait(); }
+    void SpinWait(platform::MicroTime until, std::uint64_t step) override { inner_.SpinWait(until, step); }
     void Tone(int hz) override { inner_.Tone(hz); }
     void Bell() override { inner_.Bell(); }
     bool ConfirmQuitLosingChanges() override { return inner_.ConfirmQuitLosingChanges(); }

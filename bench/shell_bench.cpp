@@ -21,7 +21,7 @@ public:
     void Present(const platform::FrameImage&) override {}
     std::optional<platform::InputEvent> NextEvent(const platform::WaitLimit&) override { throw platform::ScriptExhausted{}; }
     platform::MicroTime Now() override { return now_; }
-    void SpinWait() override { now_ += 1000; }
+    void SpinWait(platform::MicroTime until, std::uint64_t) override { now_ = std::max(now_, until); }
     void Tone(int) override {}
     void Bell() override {}
     bool ConfirmQuitLosingChanges() override { return true; }

@@ -100,8 +100,10 @@ void RunEditor(Program& program, EditorKind& kind) {
                 continue;
             }
         }
-        // No key gave a command: the mouse is read once.
-        MouseOutcome mouse = MouseCommand(screen.MouseX(), screen.MouseY(), screen.MouseButtons());
+        // No key gave a command: the mouse is read once, its buttons first: the place is the
+        // one they were read at.
+        const int buttons = screen.MouseButtons();
+        MouseOutcome mouse = MouseCommand(screen.MouseX(), screen.MouseY(), buttons);
         if (mouse.action) open = Run(program, kind, *mouse.action);
         else if (mouse.redrawDump) DrawDump(program);
     }

@@ -42,7 +42,7 @@ public:
         }
     }
     platform::MicroTime Now() override { return inner_.Now(); }
-    void SpinWait() override { inner_.SpinWait(); }
+    void SpinWait(platform::MicroTime until, std::uint64_t step) override { inner_.SpinWait(until, step); }
     void Tone(int hz) override { inner_.Tone(hz); }
     void Bell() override { inner_.Bell(); }
     bool ConfirmQuitLosingChanges() override {

@@ -41,7 +41,7 @@ TEST(ScriptRecorder, EveryKeyWordComesBackFromItsLine) {
     EXPECT_EQ(Replayed("keyword 1282")->keyWord, 0x1282);
 }
 
-TEST(ScriptRecorder, MouseInputAndWhatAScriptHasNoLineFor) {
+TEST(ScriptRecorder, MouseInputModifierStateAndClose) {
     const struct {
         InputEvent event;
         std::optional<std::string> line;
@@ -53,8 +53,8 @@ TEST(ScriptRecorder, MouseInputAndWhatAScriptHasNoLineFor) {
         {{InputEvent::Kind::Key, 0x1071, 0}, "key q"},
         {{InputEvent::Kind::Key, 0x1051, shift_flag::kRightShift}, "key Shift+q"},
         {{InputEvent::Kind::Key, 0x6B00, shift_flag::kAlt}, "key Alt+F4"},
-        {{InputEvent::Kind::ShiftState, 0, shift_flag::kCapsLock}, std::nullopt},
-        {{InputEvent::Kind::Quit}, std::nullopt},
+        {{InputEvent::Kind::ShiftState, 0, shift_flag::kCapsLock}, "shift 40"},
+        {{InputEvent::Kind::Quit}, "close"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.value_or("none"));

@@ -53,7 +53,7 @@ public:
         return event;
     }
     MicroTime Now() override { return now_; }
-    void SpinWait() override { now_ += 1000; }
+    void SpinWait(MicroTime until, std::uint64_t) override { now_ = std::max(now_, until); }
     void Tone(int) override {}
     void Bell() override {}
     bool ConfirmQuitLosingChanges() override { return true; }
@@ -91,7 +91,7 @@ public:
         return std::nullopt;
     }
     MicroTime Now() override { return now_; }
-    void SpinWait() override { now_ += 1000; }
+    void SpinWait(MicroTime until, std::uint64_t) override { now_ = std::max(now_, until); }
     void Tone(int hz) override { calls.push_back("tone " + std::to_string(hz)); }
     void Bell() override {}
     bool ConfirmQuitLosingChanges() override { return true; }

@@ -106,24 +106,28 @@ TEST(RecordedWindowSession, ReplaysHeadlessToTheSameFinalPictureAndTrace) {
 
     std::string recorded = ReadText(script);
     EXPECT_NE(recorded.find("\nkey F1\n"), std::string::npos) << recorded;
-    EXPECT_NE(recorded.find("\nwait "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nat "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nclose\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\npress 156 57\n"), std::string::npos) << recorded;
-    std::vector<std::string> replay{RAVELTON_BINARY, "--headless", "--script", script, "--trace", dir + "/replay.trace",
-                                    "--final-shot", dir + "/final.png"};
-    replay.insert(replay.end(), machine.begin(), machine.end());
-    Finished replayed = RunToEnd(replay, {{}, "/dev/null", dir + "/replay.err"}, 60s);
-    EXPECT_EQ(replayed.exitCode, 3) << ReadText(dir + "/replay.err");
-    auto final = ReadPng(dir + "/final.png");
+    auto replay = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name + ".script") << text;
+        std::vector<std::string> argv{RAVELTON_BINARY, "--headless", "--script", dir + "/" + name + ".script", "--trace",
+                                      dir + "/" + name + ".trace", "--final-shot", dir + "/" + name + ".png"};
+        argv.insert(argv.end(), machine.begin(), machine.end());
+        return RunToEnd(argv, {{}, "/dev/null", dir + "/" + name + ".err"}, 60s).exitCode;
+    };
+    // Whole, the replay ends where the session did: the close, taken as the program's Exit, after
+    // the same trace.
+    EXPECT_EQ(replay("whole", recorded), 0) << ReadText(dir + "/whole.err");
+    EXPECT_GE(Lines(ReadText(dir + "/whole.trace")).size(), 4u);
+    EXPECT_EQ(ReadText(dir + "/window.trace"), ReadText(dir + "/whole.trace"));
+    // Up to the close, it ends at the last step the session took, on the picture the window showed.
+    EXPECT_EQ(replay("open", recorded.substr(0, recorded.find("\nclose\n") + 1)), 3) << ReadText(dir + "/open.err");
+    auto final = ReadPng(dir + "/open.png");
     ASSERT_TRUE(final) << "the replay's final shot";
     int differing = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) differing += (*final)[i] != shown[i];
     EXPECT_EQ(differing, 0) << "pixels of the replay's last picture that the window did not show";
-    // The window's trace goes on with its ending, which the replay does not reach.
-    auto windowTrace = Lines(ReadText(dir + "/window.trace")), replayTrace = Lines(ReadText(dir + "/replay.trace"));
-    ASSERT_GE(windowTrace.size(), replayTrace.size());
-    EXPECT_GE(replayTrace.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(windowTrace.begin(), windowTrace.begin() + static_cast<std::ptrdiff_t>(replayTrace.size())),
-              replayTrace);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

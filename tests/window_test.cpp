@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -86,7 +87,10 @@ protected:
 
     // Waits until the window shows the picture, every pixel scaled up; on a timeout, reports
     // how far it was off and keeps a PNG of the window for a look.
-    void ExpectWindowShows(const std::vector<std::uint32_t>& picture, const std::string& step) {
+    // Pixels `ignored` marks are left out: the running clock of a screen, which the window shows
+    // in real time.
+    void ExpectWindowShows(const std::vector<std::uint32_t>& picture, const std::string& step,
+                           const std::function<bool(int, int)>& ignored = nullptr) {
         int wrong = 0;
         std::vector<std::uint32_t> seen(picture.size());
         for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
@@ -98,8 +102,8 @@ protected:
                 for (int x = 0; x < 640; ++x) {
                     auto i = static_cast<std::size_t>(y * 640 + x);
                     seen[i] = screen->At(left_ + x * kScale, top_ + y * kScale);
-                    bool same = seen[i] == picture[i] &&
-                                screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) == picture[i];
+                    bool same = (ignored && ignored(x, y)) || (seen[i] == picture[i] &&
+                                screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) == picture[i]);
                     wrong += same ? 0 : 1;
                 }
             if (wrong == 0) return;
@@ -206,6 +210,108 @@ TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
         EXPECT_EQ(ravelton_->Wait(20s), 0) << "signal " << c.signal;
         EXPECT_EQ(Trace(), kExitTrace) << "signal " << c.signal;
     }
+}
+
+// Quick clicks as xdotool's "mousemove X Y click 1" and a touchpad's tap give them, the press and
+// the release together, with the pointer's move or after it: on every menu item, every button of
+// the alerts and the editor's buttons each picks what it is on, at once (not at the next move of
+// the pointer), and not what the pointer moves on to after.
+TEST_F(RealWindow, QuickClicksPickWhatTheyAreOnAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::string script;  // the same input, for the headless picture
+    int step = 0;
+    auto shows = [&](const std::string& what, bool clock = false) {
+        const auto clockArea = [](int x, int y) { return x >= 440 && y >= 20 && y < 50; };
+        ExpectWindowShows(HeadlessPicture(script), std::to_string(++step) + "-" + what,
+                          clock ? std::function<bool(int, int)>(clockArea) : nullptr);
+    };
+    auto quickClick = [&](int x, int y, bool withMove) {
+        if (withMove) {
+            Xdotool({"mousemove", "--window", window_, std::to_string(x * kScale), std::to_string(y * kScale), "click", "1"});
+        } else {
+            // The pointer is seen there first; then the click alone.
+            PointAt(x, y);
+            script += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            shows("pointer-there");
+            Xdotool({"click", "1"});
+        }
+        script += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    auto keys = [&](const std::vector<std::string>& window, const std::string& lines) {
+        for (const std::string& key : window) {
+            Key(key);
+            std::this_thread::sleep_for(150ms);
+        }
+        script += lines;
+    };
+    quickClick(600, 400, true);
+    shows("desktop");
+
+    struct Pick {
+        const char* name;
+        int titleX, itemY;
+        bool clock;  // the screen it opens shows the running clock
+        std::vector<std::string> backKeys;
+        const char* backLines;
+    };
+    const Pick picks[] = {
+        {"system", 36, 30, true, {"Escape"}, "key Esc\n"},
+        {"program", 36, 46, true, {"Escape"}, "key Esc\n"},
+        {"drive", 36, 62, false, {"Escape"}, "key Esc\n"},
+        {"memory", 92, 30, false, {"Escape"}, "key Esc\n"},
+        {"file", 92, 46, false, {"Escape", "Escape"}, "key Esc\nkey Esc\n"},
+        {"sector", 92, 62, false, {"Escape"}, "key Esc\n"},
+        {"help", 148, 30, false, {"Escape"}, "key Esc\n"},
+        {"about", 148, 86, false, {}, ""},
+    };
+    for (bool withMove : {true, false})
+        for (const Pick& pick : picks) {
+            SCOPED_TRACE(std::string(pick.name) + (withMove ? " with a move" : " without a move"));
+            quickClick(pick.titleX, 10, withMove);
+            shows(std::string(pick.name) + "-menu");
+            quickClick(pick.titleX, pick.itemY, withMove);
+            shows(pick.name, pick.clock);
+            // Moved on at once, as a user does: what was picked stays picked.
+            PointAt(100, 62);
+            script += "move 100 62\n";
+            shows(std::string(pick.name) + "-moved-on", pick.clock);
+            if (std::string(pick.name) == "about") quickClick(600, 400, withMove);
+            keys(pick.backKeys, pick.backLines);
+            shows(std::string(pick.name) + "-left");
+        }
+
+    // The alerts of the memory editor, each button clicked so.
+    keys({"m"}, "key m\n");
+    shows("editor");
+    keys({"w"}, "key w\n");
+    shows("no-modification");
+    quickClick(319, 275, true);  // Abort
+    shows("no-modification-answered");
+    quickClick(84, 45, true);  // a byte, then its new value
+    keys({"4", "1", "Return"}, "type 41\nkey Enter\n");
+    keys({"w"}, "key w\n");
+    shows("write-question");
+    quickClick(357, 283, false);  // Abort
+    shows("write-aborted");
+    keys({"Escape"}, "key Esc\n");
+    shows("modified-question");
+    quickClick(357, 283, true);  // No: the editor stays
+    shows("stayed");
+    // The editor's buttons: each flashes and does its command.
+    quickClick(120, 440, true);  // PgDn
+    shows("page-down");
+    quickClick(628, 398, false);  // a row down
+    shows("row-down");
+    quickClick(10, 10, true);  // the close box: the edit is asked about
+    shows("close-question");
+    quickClick(281, 283, false);  // Yes: left without writing
+    shows("editor-closed");
+
+    quickClick(36, 10, true);
+    quickClick(36, 86, true);  // Exit
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+    const auto trace = Trace();
+    EXPECT_EQ(std::vector<std::string>(trace.end() - 2, trace.end()), (std::vector<std::string>{"mode 03h", "exit 0"}));
 }
 
 // The System screen resets the mouse driver, which hides the pointer: in the editor after it the

@@ -41,7 +41,7 @@ void MouseDriver(Machine& pc, Registers& regs) {
             break;
         case 0x0003:
             if (!pc.MouseInputPending() && pc.MousePollWaits()) pc.MouseWaitPoint();
-            regs.bx = mouse.ReadButtons();
+            regs.bx = pc.ReadMouseButtons();
             regs.cx = static_cast<std::uint16_t>(mouse.X());
             regs.dx = static_cast<std::uint16_t>(mouse.Y());
             break;

@@ -27,6 +27,8 @@ struct InputEvent {
     std::uint8_t shiftFlags = 0;  // shift-state bits held while the key is down
     int x = 0, y = 0;
     int button = 0;  // 0 left, 1 right
+    // A key the BIOS refused with a beep when it came (its buffer was full): it is not typed.
+    bool refused = false;
 };
 
 // How long the machine may wait for input, in machine time.
@@ -41,6 +43,9 @@ struct WaitLimit {
     MicroTime change = kNever;
     // A host file descriptor whose readability also ends the wait (the shell's output), or -1.
     int wakeFd = -1;
+    // The number of this wait among the machine's steps (its waits and its spins on the clock),
+    // from 1: where a replay gives what a recording took.
+    std::uint64_t step = 0;
 };
 
 // A picture ready to show: 0xRRGGBB pixels, row-major.
@@ -59,8 +64,9 @@ public:
     // The next input event, waiting no longer than the limit allows.
     virtual std::optional<InputEvent> NextEvent(const WaitLimit& limit) = 0;
     virtual MicroTime Now() = 0;
-    // The program is spinning on the clock with nothing else to do: let time go on a little.
-    virtual void SpinWait() = 0;
+    // The program is spinning on the clock with nothing else to do: let time go on to `until`,
+    // the next moment what it reads can change. `step` numbers it as WaitLimit::step does.
+    virtual void SpinWait(MicroTime until, std::uint64_t step) = 0;
     // Sound: a square wave of hz on the speaker, or silence for 0.
     virtual void Tone(int hz) = 0;
     // The BIOS bell: a short beep.

@@ -66,9 +66,9 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
           // A sound comes with what the screen shows at that moment.
           if (hz > 0) PresentIfChanged();
           frontend_.Tone(hz);
-          speakerTrace_.Tone(hz, frontend_.Now());
+          speakerTrace_.Tone(hz, time_);
       }),
-      clock_([this] { return frontend_.Now(); }, StartTime(config_), config_.hostClock),
+      clock_([this] { return time_; }, StartTime(config_), config_.hostClock),
       printers_{PrinterPort(config_.printers[0]), PrinterPort(config_.printers[1]), PrinterPort(config_.printers[2])} {
     // A file-size limit reached or a reader gone is a write that failed, for the service to report;
     // the processes the machine starts get these signals back.
@@ -170,8 +170,12 @@ std::uint32_t Machine::Address(std::uint32_t linear) const {
 std::uint8_t Machine::ReadMemory(std::uint32_t linear) {
     linear = Address(linear);
     if (linear == bda::kTicks) {
-        frontend_.SpinWait();
+        // A third read with no wait or spin between: the program loops on the counter, which
+        // cannot change before the next tick. (Two reads are a change seen and the start of
+        // the next wait for one.)
+        if (tickReadsThisStep_ >= 2) Spin();
         RefreshTicks();
+        ++tickReadsThisStep_;
         watchingTicks_ = true;
         timeReads_.ticks = waits_;
     } else if (linear > bda::kTicks && linear < bda::kTicks + 4) {
@@ -202,14 +206,18 @@ DateTime Machine::ReadTime() {
 
 void Machine::RefreshTicks() { memory_.Write32(bda::kTicks, clock_.TicksSinceMidnight()); }
 
-bool Machine::InputPending() const { return !keyboard_.Empty() || MouseInputPending(); }
+bool Machine::InputPending() const {
+    // A mouse change holds up the waits of one pass of an event loop (a key check, a mouse
+    // poll, two idle calls); a loop that reads keys alone then sleeps again.
+    constexpr std::uint64_t kWaitsOfALoop = 4;
+    return !keyboard_.Empty() || (mouse_.Unseen() && waits_ - mouseChangeWait_ < kWaitsOfALoop);
+}
 
-bool Machine::MouseInputPending() const {
-    // A mouse change not yet seen holds up the waits only for a tick: a loop that reads keys
-    // alone (a line input) must still get the keys after it, and sleep again.
-    std::int64_t since = 0;
-    constexpr double kOneTick = 1e6 / Clock::kTicksPerSecond;
-    return mouse_.UnseenSince(since) && static_cast<double>(frontend_.Now() - since) < kOneTick;
+std::uint16_t Machine::ReadMouseButtons() {
+    const std::uint16_t buttons = mouse_.ReadButtons();
+    // A loop that reads the mouse is held up by the changes left until it has read them all.
+    if (mouse_.Unseen()) mouseChangeWait_ = waits_;
+    return buttons;
 }
 
 void Machine::PresentIfChanged() {
@@ -231,17 +239,18 @@ void Machine::PresentNow() {
     Vga::Rows rendered = vga_.Render(picture_, width, height);
     include(rendered.first, rendered.last);
     bool pointer = mouse_.PointerVisible() && config_.mouseButtons > 0;
+    const int pointerX = mouse_.PointerX(), pointerY = mouse_.PointerY();
     bool pointerMoved = pointer != pictureShownWithPointer_ ||
-                        (pointer && (mouse_.X() != lastPointerX_ || mouse_.Y() != lastPointerY_));
+                        (pointer && (pointerX != lastPointerX_ || pointerY != lastPointerY_));
     pointerPatch_.reset();
     if (pointer) {
-        pointerPatch_ = DrawPointer(picture_, width, height, mouse_.X(), mouse_.Y(), !vga_.Graphics());
+        pointerPatch_ = DrawPointer(picture_, width, height, pointerX, pointerY, !vga_.Graphics());
         include(pointerPatch_->top, pointerPatch_->bottom);
     }
     if (rendered.last < rendered.first && !pointerMoved) return;
     pictureShownWithPointer_ = pointer;
-    lastPointerX_ = mouse_.X();
-    lastPointerY_ = mouse_.Y();
+    lastPointerX_ = pointerX;
+    lastPointerY_ = pointerY;
     frontend_.Present({width, height, picture_, changed.first, changed.last});
 }
 
@@ -249,10 +258,31 @@ void Machine::IdleWaitPoint() {
     if (!watchingTicks_) return WaitPoint();
     // A program that reads the tick counter between its idle calls waits for time, not for the
     // user (a pause, a button's flash): the time passes and no input is taken meanwhile, so a
-    // script's next line comes when the program waits for it.
+    // script's next line comes when the program waits for it. Once a read: the second idle
+    // call of a pass finds the counter where the first left it.
+    if (tickReadsThisStep_ > 0) Spin();
+}
+
+void Machine::Spin() {
+    const std::uint64_t step = ++steps_;
+    tickReadsThisStep_ = 0;
     PresentIfChanged();
-    frontend_.SpinWait();
+    const MicroTime due = clock_.NextTickTime();
+    frontend_.SpinWait(due, step);
+    FollowHostTime(step, frontend_.Now(), due);
     RefreshTicks();
+}
+
+void Machine::FollowHostTime(std::uint64_t step, MicroTime host, MicroTime due) {
+    // The host's lateness up to a tick is not the machine's: its time stays within a tick of the
+    // host's, and a replay, which knows when each step was due, has the same time.
+    constexpr MicroTime kLatenessKept = static_cast<MicroTime>(1e6 / Clock::kTicksPerSecond);
+    if (host >= due && host - due <= kLatenessKept) {
+        time_ = std::max(time_, due);
+        return;
+    }
+    time_ = std::max(time_, host);
+    if (inputLog_) inputLog_->Step(step, time_);
 }
 
 void Machine::WaitPoint() { WaitUntil(LimitFor(InputPending())); }
@@ -275,13 +305,10 @@ bool Machine::MousePollWaits() {
     return mouse_.Buttons() != 0 || ++mousePollsInARow_ >= 2;
 }
 
-void Machine::MouseWaitPoint() { WaitUntil(LimitFor(MouseInputPending())); }
+void Machine::MouseWaitPoint() { WaitUntil(LimitFor(mouse_.Unseen())); }
 
 WaitLimit Machine::LimitFor(bool inputWaiting) {
-    if (inputWaiting || quitRequested_) {
-        const MicroTime now = frontend_.Now();
-        return {now, now};
-    }
+    if (inputWaiting || quitRequested_) return {time_, time_};
     // A read counts for the waits of one pass of an event loop (two idle calls, a key check, a
     // mouse poll), so that a loop that reads the time in one place and waits in several others
     // is still woken for it.
@@ -298,15 +325,25 @@ WaitLimit Machine::LimitFor(bool inputWaiting) {
 
 void Machine::WaitUntil(WaitLimit limit) {
     ++waits_;
+    limit.step = ++steps_;
+    tickReadsThisStep_ = 0;
     mousePollsInARow_ = 0;
     watchingTicks_ = false;
     PresentIfChanged();
+    bool tookInput = false;
     while (auto event = frontend_.NextEvent(limit)) {
+        if (!tookInput) {
+            // What arrives together is taken together, at the moment the first of it came.
+            tookInput = true;
+            time_ = std::max(time_, frontend_.Now());
+            if (inputLog_) inputLog_->Step(limit.step, time_);
+        }
         Apply(*event);
         PresentIfChanged();
         // One thing at a time: what else has arrived is taken, nothing more is waited for.
-        limit.tick = limit.change = frontend_.Now();
+        limit.tick = limit.change = time_;
     }
+    if (!tookInput) FollowHostTime(limit.step, frontend_.Now(), limit.change);
     RefreshTicks();
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
 }
@@ -324,9 +361,8 @@ void Machine::EndRunAtOnce() {
 void Machine::Apply(const InputEvent& event) {
     bool mouseEvent = event.kind == InputEvent::Kind::MouseMove || event.kind == InputEvent::Kind::MouseDown ||
                       event.kind == InputEvent::Kind::MouseUp || event.kind == InputEvent::Kind::MouseClick;
-    // A mouse change counts as input waiting until the program has looked at the mouse (or a
-    // tick has passed), so that the waits before its next look do not sleep past it.
-    if (mouseEvent) mouse_.MarkUnseen(frontend_.Now());
+    if (mouseEvent) mouseChangeWait_ = waits_;
+    InputEvent taken = event;
     switch (event.kind) {
         case InputEvent::Kind::Key:
             // The key's modifiers go down with it and up once the program has the key; a key
@@ -336,7 +372,12 @@ void Machine::Apply(const InputEvent& event) {
                 keyboard_.SetModifierFlags(keyboard_.ShiftFlags() | event.shiftFlags);
                 heldModifiers_ = event.shiftFlags;
             }
-            if (event.keyWord != 0 && !keyboard_.Push(event.keyWord)) Bell();
+            // A key the buffer has no room for is refused with a beep, as the BIOS does; a
+            // replay gives the beep again, not the key.
+            if (event.keyWord != 0 && (event.refused || !keyboard_.Push(event.keyWord))) {
+                taken.refused = true;
+                Bell();
+            }
             if (event.keyWord == 0) KeyConsumed();
             break;
         case InputEvent::Kind::ShiftState:
@@ -359,12 +400,13 @@ void Machine::Apply(const InputEvent& event) {
             mouse_.Click(event.button);
             break;
         case InputEvent::Kind::Quit:
-            if (quitRequested_) break;
+            if (quitRequested_) return;
             // A stray close must not lose work: with unwritten changes the user decides.
-            if (screen_->UnsavedWork() && !frontend_.ConfirmQuitLosingChanges()) break;
+            if (screen_->UnsavedWork() && !frontend_.ConfirmQuitLosingChanges()) return;
             quitRequested_ = true;
             break;
     }
+    if (inputLog_) inputLog_->Taken(taken);
 }
 
 void Machine::KeyConsumed() {

@@ -14,6 +14,7 @@
 #include "platform/devices/speaker.h"
 #include "platform/devices/vga.h"
 #include "platform/machine/frontend.h"
+#include "platform/machine/input_log.h"
 #include "platform/machine/machine_config.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/speaker_trace.h"
@@ -64,6 +65,12 @@ public:
     Keyboard& Keys() { return keyboard_; }
     Mouse& MouseDevice() { return mouse_; }
     Clock& Time() { return clock_; }
+    // The machine's time since it was switched on. It moves on only where the machine waits or
+    // spins on the clock, from the front-end's time there, so that a replay, which gives the same
+    // steps the same times, sees the same time at every read.
+    MicroTime Now() const { return time_; }
+    // Where the input the machine takes goes, with when it took it (--record); nullptr: nowhere.
+    void RecordInputTo(InputLog* log) { inputLog_ = log; }
     // The date and the time of day as the program reads them (INT 21h): the waits after the read
     // end when the date or the seconds move on.
     DateTime ReadDate();
@@ -110,8 +117,13 @@ public:
     void PresentIfChanged();
     // Shows the current picture now, whether or not the front-end wants every frame.
     void PresentNow();
+    // Input the program has not looked at yet: a key in the buffer, or a mouse change that is
+    // still new (a loop that reads keys alone must not be held up by it for long).
     bool InputPending() const;
-    bool MouseInputPending() const;
+    // A mouse change the program has not read yet.
+    bool MouseInputPending() const { return mouse_.Unseen(); }
+    // The program reads the buttons (INT 33h): the next change not yet read, or the buttons now.
+    std::uint16_t ReadMouseButtons();
     void Apply(const InputEvent& event);
     // The sound of the BIOS bell.
     void Bell();
@@ -132,6 +144,11 @@ private:
     // real time, until what the program has read of the time can change.
     WaitLimit LimitFor(bool inputWaiting);
     void WaitUntil(WaitLimit limit);
+    // The program waits on the tick counter: time goes on to the next tick.
+    void Spin();
+    // A step ended with no input taken: the machine's time is the moment it was due, or the
+    // host's when the host ended it otherwise (woken early, or busy past a tick), noted then.
+    void FollowHostTime(std::uint64_t step, MicroTime host, MicroTime due);
     void EndRunAtOnce();
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
@@ -155,6 +172,11 @@ private:
     bool realModifiers_ = false;      // the front-end reports the real modifier keys (ShiftState)
     bool quitRequested_ = false;
     bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
+    int tickReadsThisStep_ = 0;  // reads of the tick counter since the last wait or spin
+    MicroTime time_ = 0;
+    std::uint64_t steps_ = 0;  // waits and spins since the start
+    std::uint64_t mouseChangeWait_ = 0;  // the wait a mouse change last came in
+    InputLog* inputLog_ = nullptr;
     TimeReads timeReads_;
     std::uint64_t waits_ = 0;
     int mousePollsInARow_ = 0;    // mouse polls since the last wait

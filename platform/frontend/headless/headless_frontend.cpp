@@ -12,7 +12,9 @@ namespace {
 constexpr double kMicrosPerTick = 1e6 / Clock::kTicksPerSecond;
 }
 
-HeadlessFrontend::HeadlessFrontend(std::vector<ScriptLine> script) : script_(std::move(script)) {}
+HeadlessFrontend::HeadlessFrontend(std::vector<ScriptLine> script) : script_(std::move(script)) {
+    replay_ = std::ranges::any_of(script_, [](const ScriptLine& line) { return line.kind == ScriptLine::Kind::At; });
+}
 
 void HeadlessFrontend::Present(const FrameImage& image) {
     if (image.width == width_ && image.height == height_ && picture_.size() == image.pixels.size()) {
@@ -45,11 +47,23 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
                 InputEvent event{InputEvent::Kind::Key};
                 event.keyWord = BiosKeyWord(stroke.key, stroke.mods).value_or(0);
                 event.shiftFlags = ShiftFlagsFor(stroke.mods);
+                event.refused = line.refused;
                 queued_.push_back(event);
             }
             break;
-        case ScriptLine::Kind::KeyWord:
-            queued_.push_back({InputEvent::Kind::Key, line.keyWord, 0});
+        case ScriptLine::Kind::KeyWord: {
+            InputEvent event{InputEvent::Kind::Key, line.keyWord, 0};
+            event.refused = line.refused;
+            queued_.push_back(event);
+            break;
+        }
+        case ScriptLine::Kind::Shift:
+            queued_.push_back({InputEvent::Kind::ShiftState, 0, line.shiftFlags});
+            break;
+        case ScriptLine::Kind::Close:
+            queued_.push_back({InputEvent::Kind::Quit});
+            break;
+        case ScriptLine::Kind::At:
             break;
         case ScriptLine::Kind::Click:
             queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button});
@@ -75,7 +89,52 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
     }
 }
 
+void HeadlessFrontend::SpinWait(MicroTime until, std::uint64_t step) {
+    now_ = std::max(now_, until);
+    // A spin the window's host held up past its moment: the recording says how long.
+    if (replay_ && next_ < script_.size() && script_[next_].kind == ScriptLine::Kind::At && script_[next_].step <= step)
+        now_ = std::max(now_, script_[next_++].micros);
+}
+
+std::optional<InputEvent> HeadlessFrontend::Replay(const WaitLimit& limit) {
+    for (;;) {
+        if (!queued_.empty()) {
+            InputEvent event = queued_.front();
+            queued_.pop_front();
+            return event;
+        }
+        if (next_ >= script_.size()) {
+            // The recording ends here: after the last step it names, so does the run.
+            if (groupStep_ == limit.step) return std::nullopt;
+            throw ScriptExhausted{};
+        }
+        const ScriptLine& line = script_[next_];
+        if (line.kind == ScriptLine::Kind::At) {
+            if (groupStep_ == limit.step) return std::nullopt;  // this step's input is all given
+            if (line.step > limit.step) {
+                // A step the window ended when it was due; a run that went another way than the
+                // recording still reaches the next recorded moment.
+                now_ = std::max(now_, std::min(limit.change, line.micros));
+                return std::nullopt;
+            }
+            now_ = std::max(now_, line.micros);
+            groupStep_ = limit.step;
+            ++next_;
+            continue;
+        }
+        ++next_;
+        if (line.kind == ScriptLine::Kind::Wait) {
+            now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5);
+            continue;
+        }
+        // Lines before the first step, or added to the recording by hand, come at this step.
+        groupStep_ = limit.step;
+        Expand(line);
+    }
+}
+
 std::optional<InputEvent> HeadlessFrontend::NextEvent(const WaitLimit& limit) {
+    if (replay_) return Replay(limit);
     // Virtual time goes from tick to tick, whatever the program watches.
     const MicroTime deadline = limit.tick;
     while (now_ < deadline) {
@@ -94,8 +153,8 @@ std::optional<InputEvent> HeadlessFrontend::NextEvent(const WaitLimit& limit) {
         }
         Expand(script_[next_++]);
     }
-    // Input is waiting for the program: a moment passes, so that what waits only a tick expires.
-    now_ = std::max(now_, deadline) + kSpinStep;
+    // Input is waiting for the program: the wait ends at once.
+    now_ = std::max(now_, deadline);
     return std::nullopt;
 }
 

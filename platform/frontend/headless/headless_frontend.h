@@ -10,7 +10,9 @@ namespace ravelton::platform {
 
 // Runs the machine on virtual time from a script: input comes from the script's lines, one
 // line whenever the program waits with nothing pending, and time passes only when the
-// script waits or the program spins on the clock.
+// script waits or the program spins on the clock. A recording of the window (a script with `at`
+// lines) is given back as the machine took it: each group of input at its own step and time,
+// every other step ending when it was due, and the run ends where the recording does.
 class HeadlessFrontend final : public Frontend {
 public:
     explicit HeadlessFrontend(std::vector<ScriptLine> script);
@@ -18,7 +20,7 @@ public:
     void Present(const FrameImage& image) override;
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override;
     MicroTime Now() override { return now_; }
-    void SpinWait() override { now_ += kSpinStep; }
+    void SpinWait(MicroTime until, std::uint64_t step) override;
     void Tone(int) override {}
     void Bell() override {}
     bool WantsEveryFrame() const override { return false; }
@@ -40,6 +42,9 @@ private:
     std::optional<MicroTime> exhaustedAt_;
     std::function<void()> presenter_;
     void Expand(const ScriptLine& line);
+    std::optional<InputEvent> Replay(const WaitLimit& limit);
+    bool replay_ = false;  // the script is a recording
+    std::optional<std::uint64_t> groupStep_;  // the step whose recorded input is being given
     std::vector<ScriptLine> script_;
     std::size_t next_ = 0;
     std::deque<InputEvent> queued_;

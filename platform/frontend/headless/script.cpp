@@ -189,6 +189,63 @@ Problem ParseShot(std::string_view command, std::string_view rest, ScriptLine& l
     return std::nullopt;
 }
 
+// Seconds with up to six decimals, as exact microseconds.
+Problem ParseSeconds(std::string_view word, std::int64_t& micros) {
+    const auto dot = word.find('.');
+    const std::string_view whole = word.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : word.substr(dot + 1);
+    std::uint32_t seconds = 0, part = 0;
+    const auto problem = "seconds must be a number of at most " + std::to_string(kMaxTicks) + " with up to 6 decimals, not " + Quoted(word);
+    if (ParseNumber(whole, kMaxTicks, "seconds", seconds) || fraction.size() > 6 ||
+        (dot != std::string_view::npos && (fraction.empty() || ParseNumber(fraction, 999'999, "seconds", part))))
+        return problem;
+    for (std::size_t i = fraction.size(); i < 6; ++i) part *= 10;
+    micros = static_cast<std::int64_t>(seconds) * 1'000'000 + part;
+    return std::nullopt;
+}
+
+Problem ParseAt(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.size() < 2) return Needs(command, "a step and its time in seconds");
+    if (words.size() > 2) return Unexpected(words[2]);
+    const char* end = words[0].data() + words[0].size();
+    const auto [stop, error] = std::from_chars(words[0].data(), end, line.step);
+    if (words[0].empty() || stop != end || error != std::errc{} || line.step == 0)
+        return "a step must be a number from 1, not " + Quoted(words[0]);
+    return ParseSeconds(words[1], line.micros);
+}
+
+Problem ParseShift(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.empty()) return Needs(command, "the shift flags in hexadecimal");
+    if (words.size() > 1) return Unexpected(words[1]);
+    const char* end = words[0].data() + words[0].size();
+    const auto [stop, error] = std::from_chars(words[0].data(), end, line.shiftFlags, 16);
+    if (words[0].size() > 2 || stop != end || error != std::errc{})
+        return "shift flags must be 1 or 2 hexadecimal digits, not " + Quoted(words[0]);
+    return std::nullopt;
+}
+
+Problem ParseNothing(std::string_view, std::string_view rest, ScriptLine&) {
+    const auto words = Words(rest);
+    return words.empty() ? std::nullopt : Unexpected(words[0]);
+}
+
+Problem ParseRefused(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    line.refused = true;
+    rest = TrimLeft(rest);
+    if (!words.empty() && SameIgnoringCase(words[0], "key")) {
+        line.kind = ScriptLine::Kind::Key;
+        return ParseKey("key", rest.substr(words[0].size()), line);
+    }
+    if (!words.empty() && SameIgnoringCase(words[0], "keyword")) {
+        line.kind = ScriptLine::Kind::KeyWord;
+        return ParseKeyWord("keyword", rest.substr(words[0].size()), line);
+    }
+    return Needs(command, "'key NAME' or 'keyword HHHH'");
+}
+
 struct Command {
     std::string_view name;
     ScriptLine::Kind kind;
@@ -205,6 +262,10 @@ constexpr Command kCommands[] = {
     {"move", ScriptLine::Kind::Move, ParseMove},
     {"wait", ScriptLine::Kind::Wait, ParseWait},
     {"shot", ScriptLine::Kind::Shot, ParseShot},
+    {"at", ScriptLine::Kind::At, ParseAt},
+    {"refused", ScriptLine::Kind::Key, ParseRefused},
+    {"shift", ScriptLine::Kind::Shift, ParseShift},
+    {"close", ScriptLine::Kind::Close, ParseNothing},
 };
 
 // A line with its line end and leading blanks gone, known not to be blank or a comment.

@@ -18,7 +18,7 @@ struct KeyStroke {
 
 // One command of a headless run script.
 struct ScriptLine {
-    enum class Kind { Key, KeyWord, Type, Click, Press, Release, Move, Wait, Shot };
+    enum class Kind { Key, KeyWord, Type, Click, Press, Release, Move, Wait, Shot, At, Shift, Close };
     Kind kind = Kind::Key;
     int lineNumber = 0;            // from 1
     std::vector<KeyStroke> keys;   // one for Key, one a character for Type
@@ -27,6 +27,10 @@ struct ScriptLine {
     bool right = false;            // the right button (Click, Press, Release)
     std::uint32_t ticks = 0;       // Wait
     std::string path;              // Shot
+    bool refused = false;          // Key, KeyWord: the key met a full buffer (a recording's)
+    std::uint64_t step = 0;        // At: the machine's step
+    std::int64_t micros = 0;       // At: its machine time
+    std::uint8_t shiftFlags = 0;   // Shift
     bool operator==(const ScriptLine&) const = default;
 };
 
@@ -47,6 +51,12 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
 //   click X Y [right] | press X Y [right] | release [right] | move X Y    X 0..639, Y 0..479
 //   wait N                           N timer ticks, 0..10000000
 //   shot FILE.png                    the rest of the line
+// and what a recording of the window writes:
+//   at STEP SECONDS                  what follows is taken at the machine's STEP-th wait or spin,
+//                                    SECONDS (up to 6 decimals) after the start
+//   refused key ... | refused keyword HHHH   a key the full key buffer refused with a beep
+//   shift HH                         the real modifier and lock keys' state at 0040:0017
+//   close                            the window was closed (and the user confirmed it)
 std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text);
 
 }  // namespace ravelton::platform

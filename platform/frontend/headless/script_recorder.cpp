@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/devices/clock.h"
 #include "platform/devices/pc_keys.h"
 
 namespace ravelton::platform {
 namespace {
-
-constexpr double kMicrosPerTick = 1e6 / Clock::kTicksPerSecond;
 
 // The names a key line takes, tried in this order: the named keys, then the main block's
 // characters, letters in lower case (KeyByName reads each back to its key).
@@ -47,49 +44,37 @@ std::optional<std::string> KeyLine(std::uint16_t word, std::uint8_t heldFlags) {
 std::optional<std::string> ScriptRecorder::LineFor(const InputEvent& event) {
     const std::string right = event.button == 1 ? " right" : "";
     const std::string at = std::to_string(event.x) + " " + std::to_string(event.y);
+    char hex[16];
     switch (event.kind) {
         case InputEvent::Kind::Key: {
-            if (event.keyWord == 0) return std::nullopt;
-            if (auto named = KeyLine(event.keyWord, event.shiftFlags)) return named;
-            char word[16];
-            std::snprintf(word, sizeof word, "keyword %04X", static_cast<unsigned>(event.keyWord));
-            return std::string(word);
+            const std::string refused = event.refused ? "refused " : "";
+            if (event.keyWord != 0)
+                if (auto named = KeyLine(event.keyWord, event.shiftFlags)) return refused + *named;
+            std::snprintf(hex, sizeof hex, "keyword %04X", static_cast<unsigned>(event.keyWord));
+            return refused + hex;
         }
         case InputEvent::Kind::MouseMove: return "move " + at;
         case InputEvent::Kind::MouseDown: return "press " + at + right;
         case InputEvent::Kind::MouseUp: return "release" + right;
         case InputEvent::Kind::MouseClick: return "click " + at + right;
         case InputEvent::Kind::ShiftState:
-        case InputEvent::Kind::Quit: return std::nullopt;
+            std::snprintf(hex, sizeof hex, "shift %02X", static_cast<unsigned>(event.shiftFlags));
+            return std::string(hex);
+        case InputEvent::Kind::Quit: return "close";
     }
     return std::nullopt;
 }
 
-void ScriptRecorder::WriteWait() {
-    auto ticks = static_cast<std::uint64_t>(static_cast<double>(waited_) / kMicrosPerTick);
-    if (ticks > ticksWritten_) out_ << "wait " << ticks - ticksWritten_ << '\n';
-    ticksWritten_ = std::max(ticks, ticksWritten_);
+void ScriptRecorder::Step(std::uint64_t step, MicroTime time) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%lld.%06lld", static_cast<long long>(time / 1'000'000),
+                  static_cast<long long>(time % 1'000'000));
+    out_ << "at " << step << ' ' << seconds << '\n';
 }
 
-std::optional<InputEvent> ScriptRecorder::NextEvent(const WaitLimit& limit) {
-    const MicroTime start = inner_.Now();
-    std::optional<InputEvent> event = inner_.NextEvent(limit);
-    waited_ += inner_.Now() - start;
-    if (!event) return event;
-    if (auto line = LineFor(*event)) {
-        WriteWait();
-        // Each line as it comes, so a session that ends badly is recorded up to there.
-        out_ << *line << std::endl;
-    } else if (event->kind == InputEvent::Kind::Quit) {
-        WriteWait();
-        out_ << "# the window was closed here" << std::endl;
-    }
-    return event;
-}
-
-ScriptRecorder::~ScriptRecorder() {
-    WriteWait();
-    out_.flush();
+void ScriptRecorder::Taken(const InputEvent& event) {
+    // Each line as it comes, so a session that ends badly is recorded up to there.
+    if (auto line = LineFor(event)) out_ << *line << std::endl;
 }
 
 }  // namespace ravelton::platform

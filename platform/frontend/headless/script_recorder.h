@@ -4,41 +4,29 @@
 #include <ostream>
 #include <string>
 
-#include "platform/machine/frontend.h"
+#include "platform/machine/input_log.h"
 
 namespace ravelton::platform {
 
-// Stands between the machine and a front-end on real time (the window) and writes what the user
-// does as a headless script: keys, mouse presses, releases and moves as they reach the machine,
-// and before each the time the machine spent waiting for input since the one before, in ticks.
-// Busy time (a pause, a flash) is not written: the replay spends its own. Replayed headless with
-// the same machine options, the script gives the same input at the same points of the run.
-class ScriptRecorder final : public Frontend {
+// Writes what the machine takes as its input in the window as a headless script: before each
+// group of input taken together an `at` line with the machine's step and time, then a line for
+// each key (`refused` for one the full buffer refused), mouse press, release and move, the real
+// modifier keys' state and a close of the window. Steps the host's time ended otherwise than
+// when they were due get an `at` line of their own. Replayed headless with the same machine
+// options, the script gives the same input at the same steps and times: the same run.
+class ScriptRecorder final : public InputLog {
 public:
-    ScriptRecorder(Frontend& inner, std::ostream& out) : inner_(inner), out_(out) {}
-    // The wait after the last input, so the replay ends as long after it.
-    ~ScriptRecorder() override;
+    explicit ScriptRecorder(std::ostream& out) : out_(out) {}
+    ~ScriptRecorder() override { out_.flush(); }
 
-    void Present(const FrameImage& image) override { inner_.Present(image); }
-    std::optional<InputEvent> NextEvent(const WaitLimit& limit) override;
-    MicroTime Now() override { return inner_.Now(); }
-    void SpinWait() override { inner_.SpinWait(); }
-    void Tone(int hz) override { inner_.Tone(hz); }
-    void Bell() override { inner_.Bell(); }
-    bool WantsEveryFrame() const override { return inner_.WantsEveryFrame(); }
-    void SetPresenter(std::function<void()> presentNow) override { inner_.SetPresenter(std::move(presentNow)); }
-    bool ConfirmQuitLosingChanges() override { return inner_.ConfirmQuitLosingChanges(); }
+    void Step(std::uint64_t step, MicroTime time) override;
+    void Taken(const InputEvent& event) override;
 
-    // The script line of an input, or nullopt for what a script does not give (the real
-    // modifier state, a close of the window).
+    // The script line of an input, or nullopt for what a script has no line for.
     static std::optional<std::string> LineFor(const InputEvent& event);
 
 private:
-    void WriteWait();
-    Frontend& inner_;
     std::ostream& out_;
-    MicroTime waited_ = 0;  // inside NextEvent since the start
-    std::uint64_t ticksWritten_ = 0;
 };
 
 }  // namespace ravelton::platform

@@ -1,5 +1,6 @@
 #include "platform/frontend/sdl/deferred_window.h"
 
+#include <algorithm>
 #include <iostream>
 #include <thread>
 #include <utility>
@@ -16,11 +17,11 @@ MicroTime DeferredWindow::Now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void DeferredWindow::SpinWait() {
+void DeferredWindow::SpinWait(MicroTime until, std::uint64_t step) {
     if (window_)
-        window_->SpinWait();
+        window_->SpinWait(until, step);
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<MicroTime>(until - Now(), 0)));
 }
 
 void DeferredWindow::Tone(int hz) {

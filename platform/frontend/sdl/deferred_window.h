@@ -27,7 +27,7 @@ public:
     void Present(const FrameImage& image) override { Window().Present(image); }
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override { return Window().NextEvent(limit); }
     MicroTime Now() override;
-    void SpinWait() override;
+    void SpinWait(MicroTime until, std::uint64_t step) override;
     void Tone(int hz) override;
     void Bell() override { Window().Bell(); }
     bool ConfirmQuitLosingChanges() override { return Window().ConfirmQuitLosingChanges(); }

@@ -69,7 +69,11 @@ MicroTime SdlFrontend::Now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
 }
 
-void SdlFrontend::SpinWait() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void SdlFrontend::SpinWait(MicroTime until, std::uint64_t) {
+    // Asleep until the moment itself: the clock the program watches cannot change before.
+    const MicroTime left = until - Now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+}
 
 PictureArea SdlFrontend::Area(int width, int height) const {
     return FitPicture(width, height, fullscreen_.On(window_.get()) ? Fit::Whole : Fit::NearWhole);

@@ -30,7 +30,7 @@ public:
     void Present(const FrameImage& image) override;
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override;
     MicroTime Now() override;
-    void SpinWait() override;
+    void SpinWait(MicroTime until, std::uint64_t step) override;
     void Tone(int hz) override { speaker_.Tone(hz); }
     void Bell() override { speaker_.Bell(); }
     bool ConfirmQuitLosingChanges() override;

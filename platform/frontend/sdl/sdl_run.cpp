@@ -33,8 +33,9 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     try {
         Trace trace(run.trace);
         std::optional<ScriptRecorder> recorder;
-        if (run.record) recorder.emplace(frontend, *run.record);
-        Machine machine(run.config, recorder ? static_cast<Frontend&>(*recorder) : frontend, trace);
+        if (run.record) recorder.emplace(*run.record);
+        Machine machine(run.config, frontend, trace);
+        if (recorder) machine.RecordInputTo(&*recorder);
         program(machine);
         return 0;  // a program that returns ends as DOS ends it: code 0
     } catch (const ProgramTerminated& end) {
