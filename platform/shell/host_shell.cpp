@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -87,6 +89,18 @@ std::variant<std::unique_ptr<HostShell>, std::string> HostShell::Start(const Opt
     int spawned = ::posix_spawn(&pid, options.program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
     if (spawned != 0) return "cannot run " + options.program + ": " + std::strerror(spawned);
     return std::unique_ptr<HostShell>(new HostShell(std::move(master), pid));
+}
+
+HostShell::HostShell(UniqueFd master, int pid)
+    : master_(std::move(master)),
+      ended_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))),  // the C library's call is not declared for C++
+      wake_(::epoll_create1(EPOLL_CLOEXEC)),
+      pid_(pid) {
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    // A set without the terminal is of no use; one without the process still serves.
+    if (wake_ && ::epoll_ctl(wake_.Get(), EPOLL_CTL_ADD, master_.Get(), &readable) != 0) wake_.Reset();
+    if (wake_ && ended_) ::epoll_ctl(wake_.Get(), EPOLL_CTL_ADD, ended_.Get(), &readable);
 }
 
 HostShell::~HostShell() { HangUp(); }

@@ -43,11 +43,17 @@ public:
     std::optional<std::string> WorkingDirectory() const;
     // Ends it as closing its terminal would: SIGHUP, and SIGKILL if it does not go in time.
     void HangUp();
+    // A descriptor that is readable while the terminal has output or has hung up, or once the
+    // shell has ended (a program it left running may still hold the terminal): a wait for the
+    // shell sleeps on it.
+    int WakeFd() const { return wake_ ? wake_.Get() : master_.Get(); }
 
 private:
-    HostShell(UniqueFd master, int pid) : master_(std::move(master)), pid_(pid) {}
+    HostShell(UniqueFd master, int pid);
     void Reaped(int status);
     UniqueFd master_;
+    UniqueFd ended_;  // the shell's process descriptor, readable once it has ended
+    UniqueFd wake_;   // the set of both; none when the host has no such sets
     int pid_;
     bool running_ = true;
     int exitCode_ = 0;

@@ -91,12 +91,13 @@ void Session::Show() {
     pc_.Mem().Write16(bda::kCursorPosition, static_cast<std::uint16_t>((row << 8) | cursor.column));
 }
 
-// The machine waits for input. When its time ran ahead of real time (headless, a script's wait),
-// the shell gets that time for real, bounded, and what it prints meanwhile is taken in.
+// The machine waits for input, or for the shell to write or end, asleep meanwhile. When its time
+// ran ahead of real time (headless, a script's wait), the shell gets that time for real, bounded,
+// and what it prints meanwhile is taken in.
 void Session::WaitForInput() {
     auto realStart = Clock::now();
     MicroTime machineStart = pc_.Front().Now();
-    pc_.TickWaitPoint();
+    pc_.ShellWaitPoint(shell_.WakeFd());
     auto ahead = std::chrono::microseconds(pc_.Front().Now() - machineStart) - (Clock::now() - realStart);
     if (ahead <= Clock::duration::zero()) return;
     auto until = Clock::now() + std::min<Clock::duration>(ahead, kCatchUpLimit);
