@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/frontend/sdl/descriptor_watch.h"
 #include "platform/frontend/sdl/sdl_keys.h"
 #include "platform/frontend/sdl/whole_blit.h"
 #include "platform/frontend/sdl/window_background.h"
@@ -178,9 +179,19 @@ bool SdlFrontend::RowIsBlack(const SDL_Surface* picture, int y) {
 
 std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
     if (shiftState_ < 0) FollowShiftState(static_cast<std::uint16_t>(SDL_GetModState()));
+    // Something to read on the descriptor ends the wait as input does: a watch on a thread of
+    // its own wakes the event wait for it, for this wait only.
+    std::optional<DescriptorWatch> watch;
+    MicroTime until = limit.change;
     while (queued_.empty()) {
         const MicroTime now = Now();
-        MicroTime wake = limit.change;
+        if (limit.wakeFd >= 0 && until > now && !watch) {
+            if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+            watch.emplace(limit.wakeFd, wakeEvent_);
+            // No thread to watch with: the descriptor is looked at again at the tick.
+            if (!watch->Watching()) until = std::min(until, limit.tick);
+        }
+        MicroTime wake = until;
         if (auto settle = speaker_.Settle())
             wake = std::min(wake, now + std::chrono::duration_cast<std::chrono::microseconds>(*settle).count());
         SDL_Event event;
@@ -196,9 +207,10 @@ std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
         } else {
             got = SDL_PollEvent(&event) != 0;
         }
+        if (got && watch && watch->IsItsEvent(event)) return std::nullopt;
         if (got) {
             Handle(event);
-        } else if (Now() >= limit.change) {
+        } else if (Now() >= until) {
             return std::nullopt;
         }
     }

@@ -60,6 +60,7 @@ private:
     SdlSpeaker speaker_;
     std::deque<InputEvent> queued_;
     int shiftState_ = -1;  // as last reported; -1 before the first report
+    Uint32 wakeEvent_ = 0;  // what a descriptor watch wakes a wait with; registered at the first watch
     Clock::time_point start_;
 };
 
