@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,8 +34,12 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The picture the headless run shows after the script.
-std::vector<std::uint32_t> HeadlessPicture(const std::string& script) {
+// `drive`: a directory whose files drive C: of the headless run gets too.
+std::vector<std::uint32_t> HeadlessPicture(const std::string& script, const std::string& drive = "") {
     Scenario scenario;
+    if (!drive.empty())
+        for (const auto& file : std::filesystem::directory_iterator(drive))
+            std::filesystem::copy(file.path(), scenario.HostDirectory() + "/" + file.path().filename().string());
     scenario.Run(script);
     EXPECT_EQ(scenario.Shown().Width(), 640);
     EXPECT_EQ(scenario.Shown().Height(), 480);
@@ -50,6 +55,7 @@ protected:
         ASSERT_TRUE(mkdtemp(pattern.data()));
         directory_ = pattern;
         trace_ = directory_ + "/trace.txt";
+        std::filesystem::create_directory(Drive());
     }
     void TearDown() override {
         ravelton_.reset();
@@ -61,7 +67,7 @@ protected:
     void Start(int scale = kScale) {
         ravelton_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{RAVELTON_BINARY, "--scale", std::to_string(scale), "--trace", trace_, "--clock",
-                                     "1995-07-08 10:20:30", "--drive", "C:=" + directory_},
+                                     "1995-07-08 10:20:30", "--drive", "C:=" + Drive()},
             ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}},
                                   directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
         Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
@@ -92,12 +98,14 @@ protected:
     void ExpectWindowShows(const std::vector<std::uint32_t>& picture, const std::string& step,
                            const std::function<bool(int, int)>& ignored = nullptr) {
         int wrong = 0;
+        std::pair<int, int> first{-1, -1};
         std::vector<std::uint32_t> seen(picture.size());
         for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
              std::this_thread::sleep_for(20ms)) {
             auto screen = display_->Screen();
             if (!screen || screen->width < left_ + 640 * kScale || screen->height < top_ + 480 * kScale) continue;
             wrong = 0;
+            first = {-1, -1};
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x) {
                     auto i = static_cast<std::size_t>(y * 640 + x);
@@ -105,12 +113,14 @@ protected:
                     bool same = (ignored && ignored(x, y)) || (seen[i] == picture[i] &&
                                 screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) == picture[i]);
                     wrong += same ? 0 : 1;
+                    if (!same && first.first < 0) first = {x, y};
                 }
             if (wrong == 0) return;
         }
         std::string shot = (std::filesystem::temp_directory_path() / ("ravelton-window-" + step + ".png")).string();
         platform::WritePng(shot, 640, 480, seen, nullptr);
-        ADD_FAILURE() << step << ": " << wrong << " pixels differ from the headless picture; the window is in " << shot;
+        ADD_FAILURE() << step << ": " << wrong << " pixels differ from the headless picture, the first at (" << first.first
+                      << ", " << first.second << "); the window is in " << shot;
     }
 
     // Waits until the whole screen shows the picture at `scale` with its top left at (left, top)
@@ -162,6 +172,8 @@ protected:
     }
 
     std::vector<std::string> Trace() const { return Lines(ReadText(trace_)); }
+    // Drive C: of the window: the run's own files are beside it, not on it.
+    std::string Drive() const { return directory_ + "/c"; }
 
     std::unique_ptr<XvfbDisplay> display_;
     std::unique_ptr<ChildProcess> ravelton_;
@@ -217,12 +229,16 @@ TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
 // the alerts and the editor's buttons each picks what it is on, at once (not at the next move of
 // the pointer), and not what the pointer moves on to after.
 TEST_F(RealWindow, QuickClicksPickWhatTheyAreOnAtOnce) {
+    {
+        std::ofstream manual(Drive() + "/ravelton.doc");
+        for (int line = 1; line <= 40; ++line) manual << "Line " << line << " of the manual.\r\n";
+    }
     ASSERT_NO_FATAL_FAILURE(Start());
     std::string script;  // the same input, for the headless picture
     int step = 0;
     auto shows = [&](const std::string& what, bool clock = false) {
         const auto clockArea = [](int x, int y) { return x >= 440 && y >= 20 && y < 50; };
-        ExpectWindowShows(HeadlessPicture(script), std::to_string(++step) + "-" + what,
+        ExpectWindowShows(HeadlessPicture(script, Drive()), std::to_string(++step) + "-" + what,
                           clock ? std::function<bool(int, int)>(clockArea) : nullptr);
     };
     auto quickClick = [&](int x, int y, bool withMove) {
@@ -280,9 +296,14 @@ TEST_F(RealWindow, QuickClicksPickWhatTheyAreOnAtOnce) {
             shows(std::string(pick.name) + "-left");
         }
 
-    // The alerts of the memory editor, each button clicked so.
+    // The memory editor's buttons: each flashes and does its command.
     keys({"m"}, "key m\n");
     shows("editor");
+    quickClick(120, 440, true);  // PgDn
+    shows("page-down");
+    quickClick(628, 398, false);  // a row down
+    shows("row-down");
+    // Its alerts, each button clicked so.
     keys({"w"}, "key w\n");
     shows("no-modification");
     quickClick(319, 275, true);  // Abort
@@ -297,17 +318,13 @@ TEST_F(RealWindow, QuickClicksPickWhatTheyAreOnAtOnce) {
     shows("modified-question");
     quickClick(357, 283, true);  // No: the editor stays
     shows("stayed");
-    // The editor's buttons: each flashes and does its command.
-    quickClick(120, 440, true);  // PgDn
-    shows("page-down");
-    quickClick(628, 398, false);  // a row down
-    shows("row-down");
-    quickClick(10, 10, true);  // the close box: the edit is asked about
+    quickClick(10, 10, true);  // the close box: the edit is asked about again
     shows("close-question");
     quickClick(281, 283, false);  // Yes: left without writing
     shows("editor-closed");
 
     quickClick(36, 10, true);
+    shows("info-menu");
     quickClick(36, 86, true);  // Exit
     EXPECT_EQ(ravelton_->Wait(20s), 0);
     const auto trace = Trace();
