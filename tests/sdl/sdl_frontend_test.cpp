@@ -2,8 +2,10 @@
 #include "platform/frontend/sdl/sdl_frontend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -14,6 +16,7 @@
 #include "platform/devices/pc_keys.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 #include "platform/frontend/sdl/video_start.h"
+#include "platform/host/unique_fd.h"
 #include "tests/support/xvfb_display.h"
 
 namespace ravelton::platform {
@@ -182,6 +185,54 @@ TEST_F(SdlFrontendTest, AWaitSleepsPastTheTickUntilAChangeOrInput) {
     EXPECT_EQ(event->kind, InputEvent::Kind::Key);
     EXPECT_GE(frontend_->Now() - start, 250'000);
     EXPECT_LT(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.02);
+}
+
+// A wait may also end when a descriptor has something to read (the shell's output): asleep
+// until then, at once when it already has, and nothing of it left for the waits after.
+TEST_F(SdlFrontendTest, AWaitForADescriptorEndsWhenItHasSomethingToRead) {
+    while (frontend_->NextEvent(Within(100'000))) {
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    UniqueFd output(ends[0]), shell(ends[1]);
+    auto untilInputOrOutput = [&] { return WaitLimit{frontend_->Now() + 20'000, WaitLimit::kNever, output.Get()}; };
+
+    // A key ends the wait if the output does not.
+    std::atomic<bool> ended = false;
+    std::thread writer([&] {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(write(shell.Get(), "x", 1), 1);
+        for (auto end = std::chrono::steady_clock::now() + 2s; !ended && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(10ms);
+        if (!ended) display_->Run({"xdotool", "key", "a"});
+    });
+    MicroTime start = frontend_->Now();
+    std::clock_t cpuStart = std::clock();
+    auto event = frontend_->NextEvent(untilInputOrOutput());
+    ended = true;
+    writer.join();
+    EXPECT_FALSE(event) << "the wait ended for a key, not for the output";
+    EXPECT_GE(frontend_->Now() - start, 250'000);
+    EXPECT_LT(frontend_->Now() - start, 1'000'000);
+    EXPECT_LT(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.02);
+
+    start = frontend_->Now();
+    EXPECT_FALSE(frontend_->NextEvent({start + 20'000, start + 2'000'000, output.Get()}));
+    EXPECT_LT(frontend_->Now() - start, 100'000) << "output already there did not end the wait at once";
+
+    // Read: the wait sleeps again until input.
+    char taken = 0;
+    ASSERT_EQ(read(output.Get(), &taken, 1), 1);
+    std::thread typist([this] {
+        std::this_thread::sleep_for(300ms);
+        display_->Run({"xdotool", "key", "a"});
+    });
+    start = frontend_->Now();
+    event = frontend_->NextEvent(untilInputOrOutput());
+    typist.join();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, InputEvent::Kind::Key);
+    EXPECT_GE(frontend_->Now() - start, 250'000);
 }
 
 }  // namespace
