@@ -91,13 +91,17 @@ public:
         return std::nullopt;
     }
     MicroTime Now() override { return now_; }
-    void SpinWait(MicroTime until, std::uint64_t) override { now_ = std::max(now_, until); }
+    void SpinWait(MicroTime until, std::uint64_t) override {
+        ++spins;
+        now_ = std::max(now_, until);
+    }
     void Tone(int hz) override { calls.push_back("tone " + std::to_string(hz)); }
     void Bell() override {}
     bool ConfirmQuitLosingChanges() override { return true; }
 
     std::vector<WaitLimit> limits;
     std::vector<std::string> calls;
+    int spins = 0;
 
 private:
     MicroTime now_ = 0;
@@ -177,6 +181,25 @@ TEST_F(WaitLimits, InputAlreadyWaitingEndsTheWaitAtOnceAndTheShellWakesEveryTick
 
     machine_->TickWaitPoint();
     EXPECT_EQ(frontend_->limits.back().change, frontend_->limits.back().tick);
+}
+
+TEST_F(WaitLimits, APauseOnTheTickCounterSleepsFromTickToTick) {
+    // A button's flash: the counter read, then idle calls and reads until it has moved on thrice.
+    auto ticks = [&] { return machine_->ReadMemory(0x46C); };
+    const std::uint8_t start = ticks();
+    for (std::uint8_t now = start; static_cast<std::uint8_t>(now - start) < 3; now = ticks()) {
+        Registers regs;
+        machine_->Interrupt(0x28, regs);
+        regs.ax = 0x1680;
+        machine_->Interrupt(0x2F, regs);
+    }
+    EXPECT_EQ(frontend_->spins, 3) << "one sleep a tick";
+    EXPECT_TRUE(frontend_->limits.empty()) << "no input is waited for meanwhile";
+    // A loop on the counter alone: its third read with nothing between sleeps to the next tick.
+    frontend_->spins = 0;
+    const std::uint8_t from = ticks();
+    while (ticks() == from) {}
+    EXPECT_EQ(frontend_->spins, 1);
 }
 
 TEST_F(WaitLimits, ASoundComesWithThePictureOfItsMoment) {
