@@ -1,8 +1,9 @@
 // What Ravelton costs the host while it waits, in a window with a sound output (SDL's file
 // output into /dev/null, which keeps the pace of a sound card): wake-ups (context switches of
 // every thread, the sound thread included) and CPU over a stretch of time in each screen that
-// waits for the user, and in the System screen, whose clock runs. Each screen gets a run of
-// its own, checked to show what the headless run of the same input shows before it is timed.
+// waits for the user, and in the System screen, whose clock runs, and at the prompt of the
+// shell behind Cmd Line. Each screen gets a run of its own, checked to show what the headless
+// run of the same input shows before it is timed (but the shell's, whose prompt is its own).
 // Targets: at most 10 wake-ups and 0.05 % of a core in 60 s where nothing shown depends on
 // time; at most 2 wake-ups a second beside a running clock.
 //   window_idle_bench [SECONDS]   (60 when not given)
@@ -29,6 +30,7 @@ struct Screen {
     const char* name;
     std::vector<Step> steps;
     bool clock = false;  // shows the running time: not compared, and held to the clock's target
+    bool shell = false;  // the user's shell at its prompt: not compared
 };
 
 }  // namespace
@@ -53,17 +55,19 @@ int main(int argc, char** argv) {
         {"alert (insert a disk)", {pastAbout, Key("d", "d"), Key("a", "a")}},
         {"help viewer", {pastAbout, Key("h", "h")}},
         {"System screen with its clock", {pastAbout, Key("y", "y")}, true},
+        {"shell (Cmd Line) at its prompt", {pastAbout, Key("c", "c")}, false, true},
     };
     int failed = 0;
     for (const Screen& screen : screens) {
-        bench::WindowSession session(
-            {directory, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}}});
+        // A plain shell behind Cmd Line: its start reads none of the user's own files.
+        bench::WindowSession session({directory, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"},
+                                                      {"SHELL", "/bin/sh"}}});
         if (!session.Problem().empty()) {
             std::fprintf(stderr, "idle: %s\n", session.Problem().c_str());
             return 1;
         }
         // The About screen is timed once its chirp is over; the others once they are shown.
-        if (!session.Do(screen.steps, !screen.clock)) {
+        if (!session.Do(screen.steps, !screen.clock && !screen.shell)) {
             std::fprintf(stderr, "idle: the window did not show the %s\n", screen.name);
             failed = 1;
             continue;
