@@ -39,12 +39,13 @@ struct FakeHost {
     MicroTime machine = 5 * kSecond;  // the machine started a while ago
 
     void Pass(std::int64_t micros) { now.utcMicros += micros, machine += micros; }
+    // As the machine makes it: started at the host's local time then.
     Clock HostClocked() {
-        return Clock([this] { return machine; }, ClockSetting{}, [this] { return now; });
+        return Clock([this] { return machine; }, ClockSettingAt(now.LocalMicros() - machine), [this] { return now; });
     }
 };
 
-TEST(HostClock, EveryReadIsTheHostsLocalTimeThroughJumpsAndZoneChanges) {
+TEST(HostClock, TheHostsLocalTimeIsFollowedAtEachWaitThroughJumpsAndZoneChanges) {
     FakeHost host;
     Clock clock = host.HostClocked();
     const struct {
@@ -63,9 +64,12 @@ TEST(HostClock, EveryReadIsTheHostsLocalTimeThroughJumpsAndZoneChanges) {
         {"a zone that is still on yesterday", 0, 0, -13 * 3600, "2027-01-01 23:07:28.25"},
     };
     for (const auto& s : steps) {
+        const bool changed = s.jump != 0 || s.offset != host.now.utcOffsetSeconds;
         host.Pass(s.passes);
         host.now.utcMicros += s.jump;
         host.now.utcOffsetSeconds = s.offset;
+        // Between waits the clock runs on: a change of the host's is seen at the next wait.
+        EXPECT_EQ(clock.FollowHost(host.machine).has_value(), changed) << s.name;
         EXPECT_EQ(Shown(clock.Now()), s.shown) << s.name;
         constexpr std::int64_t kDay = 24 * kHour;
         const auto ofDay = static_cast<double>((host.now.LocalMicros() % kDay + kDay) % kDay);
@@ -77,6 +81,8 @@ TEST(HostClock, TheWaitsSleepToTheHostsNextTickSecondAndMinute) {
     FakeHost host;
     Clock clock = host.HostClocked();
     host.now.utcMicros += 30 * 60 * kSecond;  // set on: 12:37:27.883
+    EXPECT_EQ(Shown(clock.Now()), "2027-01-02 12:07:27.88") << "not yet followed";
+    ASSERT_TRUE(clock.FollowHost(host.machine));
     EXPECT_EQ(clock.NextSecondTime(), host.machine + 117'000);
     // A date shown is looked at again at the host's next minute, so a change of its clock or
     // zone meanwhile shows within a minute.
@@ -99,6 +105,7 @@ TEST(HostClock, TheProgramsSettingOfTheTickCounterIsKeptThroughAJump) {
     host.Pass(kSecond);
     EXPECT_EQ(clock.TicksSinceMidnight(), 18u);
     host.now.utcMicros += kHour;
+    clock.FollowHost(host.machine);
     EXPECT_EQ(clock.TicksSinceMidnight(), static_cast<std::uint32_t>(3601 * Clock::kTicksPerSecond));
     EXPECT_EQ(Shown(clock.Now()), "2027-01-02 01:00:01.00");
 }
@@ -120,6 +127,7 @@ TEST(HostClock, TheMachineReadsItThroughDos) {
     FakeHost host;
     MachineConfig config = testing::BareConfig();
     config.hostClock = [&host] { return host.now; };
+    config.clock.reset();  // it starts at the host's time, as the launcher has it
     testing::TestMachine machine(config);
     auto time = [&machine] {
         Registers regs;
@@ -130,9 +138,12 @@ TEST(HostClock, TheMachineReadsItThroughDos) {
         return std::string(text);
     };
     EXPECT_EQ(time(), "12:07:27.88");
+    // The host's clock is followed where the machine waits.
     host.now.utcMicros += kHour + 117'000;
+    machine->WaitPoint();
     EXPECT_EQ(time(), "13:07:28.00");
     host.now.utcOffsetSeconds = -3600;
+    machine->WaitPoint();
     EXPECT_EQ(time(), "12:07:28.00");
 }
 

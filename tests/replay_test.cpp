@@ -37,6 +37,8 @@ public:
     }
     std::optional<InputEvent> NextEvent(const platform::WaitLimit& limit) override {
         if (queued_.empty()) {
+            // The session ends at the wait after its last input.
+            if (bursts_.empty() && limit.step == takenAtStep_) return std::nullopt;
             if (bursts_.empty()) throw platform::ScriptExhausted{};
             if (bursts_.front().at > limit.change) {
                 now_ = std::max(now_, limit.change + kLate);
@@ -46,6 +48,7 @@ public:
             for (const InputEvent& event : bursts_.front().events) queued_.push_back(event);
             // Bursts that arrived while the program was busy are taken at one wait together.
             if (taken.empty() || taken.back() != now_) taken.push_back(now_);
+            takenAtStep_ = limit.step;
             bursts_.pop_front();
         }
         InputEvent event = queued_.front();
@@ -66,6 +69,7 @@ private:
     static constexpr MicroTime kLate = 700;
     std::deque<Burst> bursts_;
     std::deque<InputEvent> queued_;
+    std::uint64_t takenAtStep_ = 0;
     MicroTime now_ = 0;
 };
 
@@ -79,9 +83,11 @@ struct Outcome {
     std::vector<std::uint32_t> picture;
 };
 
-Outcome RunProgram(platform::Frontend& frontend, platform::InputLog* log, const std::function<void()>& present) {
+// host: the window's clock on the host's time; none for the replay, which has the recording's.
+Outcome RunProgram(platform::Frontend& frontend, platform::InputLog* log, platform::HostClock host = {}) {
     auto config = platform::MachineConfig::Default(std::filesystem::temp_directory_path().string());
     config.clock = platform::ClockSetting{1995, 7, 8, 10, 20, 30};
+    config.hostClock = std::move(host);
     std::ostringstream out;
     platform::Trace trace(&out);
     platform::Machine machine(config, frontend, trace);
@@ -91,7 +97,6 @@ Outcome RunProgram(platform::Frontend& frontend, platform::InputLog* log, const 
     } catch (const platform::ScriptExhausted&) {
         machine.PresentNow();
     }
-    present();
     Outcome run;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
@@ -115,7 +120,7 @@ TEST(Replay, BurstsAndInputWhileBusyReplayToTheSameRun) {
     });
     std::ostringstream recorded;
     platform::ScriptRecorder recorder(recorded);
-    Outcome live = RunProgram(window, &recorder, [&] {});
+    Outcome live = RunProgram(window, &recorder);
     live.picture = window.picture_;
     EXPECT_LT(window.taken.size(), 7u) << "the click during the flash is taken with the key";
     EXPECT_NE(std::find(live.trace.begin(), live.trace.end(), "beep"), live.trace.end()) << "the full buffer beeps";
@@ -133,10 +138,44 @@ TEST(Replay, BurstsAndInputWhileBusyReplayToTheSameRun) {
     EXPECT_NE(script.find("refused key Down"), std::string::npos) << script;
 
     platform::HeadlessFrontend replay(lines);
-    Outcome again = RunProgram(replay, nullptr, [] {});
+    Outcome again = RunProgram(replay, nullptr);
     again.picture = replay.Picture();
     EXPECT_EQ(again.trace, live.trace);
     EXPECT_TRUE(again.picture == live.picture) << "the replay ends on another picture";
+}
+
+}  // namespace
+}  // namespace ravelton::testing
+
+namespace ravelton::testing {
+namespace {
+
+TEST(Replay, AHostClockSetWhileTheClockRunsIsRecordedAndReplayed) {
+    using Kind = InputEvent::Kind;
+    Bursts window({
+        {500'000, {Click(Kind::MouseMove, 600, 400), Click(Kind::MouseDown, 600, 400), Click(Kind::MouseUp, 600, 400)}},
+        {900'000, {Key(platform::PcKey::Y)}},
+        {6'000'000, {Click(Kind::MouseMove, 300, 300)}},
+    });
+    // The host's clock, on 1995-07-08 10:20:30 at the start, is set an hour on after 3 s.
+    const std::int64_t start = (platform::DaysFromCivil(1995, 7, 8) * 86400 + 10 * 3600 + 20 * 60 + 30) * 1'000'000LL;
+    auto host = [&window, start] {
+        const MicroTime now = window.Now();
+        return platform::HostTime{start + now + (now >= 3'000'000 ? 3'600'000'000LL : 0), 0};
+    };
+    std::ostringstream recorded;
+    platform::ScriptRecorder recorder(recorded);
+    Outcome live = RunProgram(window, &recorder, host);
+    live.picture = window.picture_;
+    EXPECT_NE(recorded.str().find("\nclock 1995-07-08 11:20:3"), std::string::npos) << recorded.str();
+
+    auto parsed = platform::ParseScript(recorded.str());
+    ASSERT_TRUE(std::holds_alternative<std::vector<platform::ScriptLine>>(parsed)) << recorded.str();
+    platform::HeadlessFrontend replay(std::get<std::vector<platform::ScriptLine>>(parsed));
+    Outcome again = RunProgram(replay, nullptr);
+    again.picture = replay.Picture();
+    EXPECT_EQ(again.trace, live.trace);
+    EXPECT_TRUE(again.picture == live.picture) << "the replay shows another time";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ Clock::Clock(TimeSource machineTime, ClockSetting start, HostClock host)
                         (start.hour * 3600LL + start.minute * 60LL + start.second) * 1'000'000LL + start.microsecond) {}
 
 std::int64_t Clock::LocalMicros(MicroTime now) const {
-    return (host_ ? host_().LocalMicros() : startLocalMicros_ + now) + adjustMicros_;
+    return startLocalMicros_ + now + adjustMicros_;
 }
 
 DateTime Clock::Now() const {
@@ -93,6 +93,20 @@ void Clock::SetTicks(std::uint32_t ticks) {
     std::int64_t ofDay = MicrosOfDay(machineTime_());
     auto wanted = static_cast<std::int64_t>(std::ceil(ticks * 1e6 / kTicksPerSecond));
     adjustMicros_ += wanted - ofDay;
+}
+
+std::optional<std::int64_t> Clock::FollowHost(MicroTime hostNow) {
+    if (!host_) return std::nullopt;
+    // The host's own drift (microseconds a second) is not followed until it adds up to this.
+    constexpr std::int64_t kDriftAllowed = 10'000;
+    const std::int64_t start = host_().LocalMicros() - hostNow;
+    if (start >= startLocalMicros_ - kDriftAllowed && start <= startLocalMicros_ + kDriftAllowed) return std::nullopt;
+    startLocalMicros_ = start;
+    return LocalMicros(machineTime_());
+}
+
+void Clock::SetLocalTime(std::int64_t localMicros) {
+    startLocalMicros_ = localMicros - machineTime_() - adjustMicros_;
 }
 
 ClockSetting ClockSettingAt(std::int64_t localMicros) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine_config.h"
@@ -12,11 +13,11 @@ struct DateTime {
     int weekday;  // 0 = Sunday
 };
 
-// The machine's time of day. On machine time: where it started plus the machine time that has
-// passed. On host time (given a host clock): the host's local time at every read, so that it
-// follows the host's clock and zone as they change; the moments the waits sleep to are found from
-// the host's time of day, in machine time. Either way a program's write of the tick counter is
-// kept as an offset.
+// The machine's time of day: where it started plus the machine time that has passed, and a
+// program's write of the tick counter kept as an offset. On host time (given a host clock) the
+// machine follows the host's clock and zone at its waits (FollowHost), so that a setting of the
+// clock or a change of zone shows at the next wait; between them the clock runs on machine time,
+// as a replay's does, and a recording notes each change it followed.
 class Clock {
 public:
     static constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
@@ -34,6 +35,12 @@ public:
     MicroTime NextDayTime() const;
     // Moves the clock so that the tick counter reads the given value now (a program wrote it).
     void SetTicks(std::uint32_t ticks);
+    // On host time: the host's local time now, with `hostNow` the front-end's time of that
+    // moment, taken as the clock's when it is off by more than a little (the host's clock was
+    // set, its zone changed, or it drifted). The local time the clock shows now when it moved.
+    std::optional<std::int64_t> FollowHost(MicroTime hostNow);
+    // The clock shows this local time now (a replay gives what the recording followed).
+    void SetLocalTime(std::int64_t localMicros);
 
 private:
     // The local time the clock shows at machine time `now`, in microseconds since 1970-01-01 00:00.
@@ -41,7 +48,7 @@ private:
     std::int64_t MicrosOfDay(MicroTime now) const;  // since the last midnight
     TimeSource machineTime_;
     HostClock host_;                  // set: on host time
-    std::int64_t startLocalMicros_;   // on machine time: the local time at machine time 0
+    std::int64_t startLocalMicros_;   // the local time at machine time 0
     std::int64_t adjustMicros_ = 0;   // programs may set the counter
 };
 

@@ -21,6 +21,7 @@ struct InputEvent {
         MouseUp,      // button goes up
         MouseClick,   // down at (x, y) until the program has once seen it down, then up
         Quit,         // the user closed the window or the terminal asked the program to end
+        ClockSet,     // the clock shows localMicros from now (the host's clock or zone changed)
     };
     Kind kind = Kind::Key;
     std::uint16_t keyWord = 0;
@@ -29,6 +30,7 @@ struct InputEvent {
     int button = 0;  // 0 left, 1 right
     // A key the BIOS refused with a beep when it came (its buffer was full): it is not typed.
     bool refused = false;
+    std::int64_t localMicros = 0;  // ClockSet: since 1970-01-01 00:00, local time
 };
 
 // How long the machine may wait for input, in machine time.

@@ -282,7 +282,13 @@ void Machine::FollowHostTime(std::uint64_t step, MicroTime host, MicroTime due) 
         return;
     }
     time_ = std::max(time_, host);
-    if (inputLog_) inputLog_->Step(step, time_);
+    LogStep(step);
+}
+
+void Machine::LogStep(std::uint64_t step) {
+    if (!inputLog_ || loggedStep_ == step) return;
+    loggedStep_ = step;
+    inputLog_->Step(step, time_);
 }
 
 void Machine::WaitPoint() { WaitUntil(LimitFor(InputPending())); }
@@ -336,7 +342,7 @@ void Machine::WaitUntil(WaitLimit limit) {
             // What arrives together is taken together, at the moment the first of it came.
             tookInput = true;
             time_ = std::max(time_, frontend_.Now());
-            if (inputLog_) inputLog_->Step(limit.step, time_);
+            LogStep(limit.step);
         }
         Apply(*event);
         PresentIfChanged();
@@ -344,6 +350,13 @@ void Machine::WaitUntil(WaitLimit limit) {
         limit.tick = limit.change = time_;
     }
     if (!tookInput) FollowHostTime(limit.step, frontend_.Now(), limit.change);
+    // A setting of the host's clock or a change of its zone is followed here, and recorded.
+    if (auto local = clock_.FollowHost(frontend_.Now())) {
+        LogStep(limit.step);
+        InputEvent set{InputEvent::Kind::ClockSet};
+        set.localMicros = *local;
+        if (inputLog_) inputLog_->Taken(set);
+    }
     RefreshTicks();
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
 }
@@ -398,6 +411,9 @@ void Machine::Apply(const InputEvent& event) {
         case InputEvent::Kind::MouseClick:
             mouse_.MoveTo(event.x, event.y);
             mouse_.Click(event.button);
+            break;
+        case InputEvent::Kind::ClockSet:
+            clock_.SetLocalTime(event.localMicros);
             break;
         case InputEvent::Kind::Quit:
             if (quitRequested_) return;

@@ -149,6 +149,8 @@ private:
     // A step ended with no input taken: the machine's time is the moment it was due, or the
     // host's when the host ended it otherwise (woken early, or busy past a tick), noted then.
     void FollowHostTime(std::uint64_t step, MicroTime host, MicroTime due);
+    // Names the step to the input log, once.
+    void LogStep(std::uint64_t step);
     void EndRunAtOnce();
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
@@ -177,6 +179,7 @@ private:
     std::uint64_t steps_ = 0;  // waits and spins since the start
     std::uint64_t mouseChangeWait_ = 0;  // the wait a mouse change last came in
     InputLog* inputLog_ = nullptr;
+    std::uint64_t loggedStep_ = 0;
     TimeReads timeReads_;
     std::uint64_t waits_ = 0;
     int mousePollsInARow_ = 0;    // mouse polls since the last wait

@@ -63,6 +63,12 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
         case ScriptLine::Kind::Close:
             queued_.push_back({InputEvent::Kind::Quit});
             break;
+        case ScriptLine::Kind::Clock: {
+            InputEvent set{InputEvent::Kind::ClockSet};
+            set.localMicros = line.micros;
+            queued_.push_back(set);
+            break;
+        }
         case ScriptLine::Kind::At:
             break;
         case ScriptLine::Kind::Click:

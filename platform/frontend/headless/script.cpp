@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/devices/clock.h"
 #include "platform/frontend/headless/printable.h"
 
 namespace ravelton::platform {
@@ -226,6 +227,24 @@ Problem ParseShift(std::string_view command, std::string_view rest, ScriptLine& 
     return std::nullopt;
 }
 
+Problem ParseClock(std::string_view command, std::string_view rest, ScriptLine& line) {
+    const auto words = Words(rest);
+    if (words.size() < 2) return Needs(command, "a date and a time, YYYY-MM-DD HH:MM:SS");
+    if (words.size() > 2) return Unexpected(words[2]);
+    const std::string date(words[0]);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, taken = 0;
+    const auto problem = "expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]);
+    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &taken) != 3 || taken != static_cast<int>(date.size()) ||
+        month < 1 || month > 12 || day < 1 || day > 31)
+        return problem;
+    const std::string time(words[1]);
+    if (std::sscanf(time.c_str(), "%2d:%2d:%n", &hour, &minute, &taken) != 2 || hour > 23 || minute > 59) return problem;
+    std::int64_t micros = 0;
+    if (ParseSeconds(std::string_view(time).substr(static_cast<std::size_t>(taken)), micros) || micros >= 60'000'000) return problem;
+    line.micros = DaysFromCivil(year, month, day) * 86'400'000'000LL + (hour * 3600LL + minute * 60LL) * 1'000'000LL + micros;
+    return std::nullopt;
+}
+
 Problem ParseNothing(std::string_view, std::string_view rest, ScriptLine&) {
     const auto words = Words(rest);
     return words.empty() ? std::nullopt : Unexpected(words[0]);
@@ -266,6 +285,7 @@ constexpr Command kCommands[] = {
     {"refused", ScriptLine::Kind::Key, ParseRefused},
     {"shift", ScriptLine::Kind::Shift, ParseShift},
     {"close", ScriptLine::Kind::Close, ParseNothing},
+    {"clock", ScriptLine::Kind::Clock, ParseClock},
 };
 
 // A line with its line end and leading blanks gone, known not to be blank or a comment.

@@ -18,7 +18,7 @@ struct KeyStroke {
 
 // One command of a headless run script.
 struct ScriptLine {
-    enum class Kind { Key, KeyWord, Type, Click, Press, Release, Move, Wait, Shot, At, Shift, Close };
+    enum class Kind { Key, KeyWord, Type, Click, Press, Release, Move, Wait, Shot, At, Shift, Close, Clock };
     Kind kind = Kind::Key;
     int lineNumber = 0;            // from 1
     std::vector<KeyStroke> keys;   // one for Key, one a character for Type
@@ -29,7 +29,7 @@ struct ScriptLine {
     std::string path;              // Shot
     bool refused = false;          // Key, KeyWord: the key met a full buffer (a recording's)
     std::uint64_t step = 0;        // At: the machine's step
-    std::int64_t micros = 0;       // At: its machine time
+    std::int64_t micros = 0;       // At: its machine time; Clock: the local time
     std::uint8_t shiftFlags = 0;   // Shift
     bool operator==(const ScriptLine&) const = default;
 };
@@ -57,6 +57,8 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
 //   refused key ... | refused keyword HHHH   a key the full key buffer refused with a beep
 //   shift HH                         the real modifier and lock keys' state at 0040:0017
 //   close                            the window was closed (and the user confirmed it)
+//   clock YYYY-MM-DD HH:MM:SS[.ffffff]   the clock shows this local time from here (the host's
+//                                    clock was set or its zone changed)
 std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text);
 
 }  // namespace ravelton::platform

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/devices/clock.h"
 #include "platform/devices/pc_keys.h"
 
 namespace ravelton::platform {
@@ -61,6 +62,13 @@ std::optional<std::string> ScriptRecorder::LineFor(const InputEvent& event) {
             std::snprintf(hex, sizeof hex, "shift %02X", static_cast<unsigned>(event.shiftFlags));
             return std::string(hex);
         case InputEvent::Kind::Quit: return "close";
+        case InputEvent::Kind::ClockSet: {
+            const ClockSetting c = ClockSettingAt(event.localMicros);
+            char line[64];
+            std::snprintf(line, sizeof line, "clock %04d-%02d-%02d %02d:%02d:%02d.%06d", c.year, c.month, c.day, c.hour,
+                          c.minute, c.second, c.microsecond);
+            return std::string(line);
+        }
     }
     return std::nullopt;
 }
