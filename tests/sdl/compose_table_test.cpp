@@ -6,13 +6,12 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <deque>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ravelton::platform {
 namespace {
@@ -53,75 +52,73 @@ TEST(Cp437ComposeLines, KeepsWhatCanGiveACodePageCharacter) {
     EXPECT_EQ(Cp437ComposeLines("<a> : \"a\"\n<b> : \"\xE2\x82\xAC\"\n\n<c> : \"c\""), "<a> : \"a\"\n<c> : \"c\"\n");
 }
 
-// The environment the table is chosen by, set for one case and put back after it.
-class ComposeTableTest : public ::testing::Test {
+// Xlib's locale files in directories of the test's own: the name through locale.alias (as
+// given, else in its normal form), then the table through compose.dir, each directory in turn.
+class LocaleComposeTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() / ("ravelton-compose-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home_);
-        environment_.emplace_back("HOME", home_.c_str());
-        environment_.emplace_back("LC_ALL", "C.UTF-8");
-        environment_.emplace_back("XCOMPOSEFILE", nullptr);
-        environment_.emplace_back("XCOMPOSECACHE", nullptr);
+        top_ = std::filesystem::temp_directory_path() / ("ravelton-xlocale-" + std::to_string(::getpid()));
+        for (const char* directory : {"first/xx_YY.UTF-8", "second/gone_GO.UTF-8"})
+            std::filesystem::create_directories(top_ / directory);
+        Write("first/locale.alias",
+              "# aliases\n"
+              "xx_YY.utf8:\t\txx_YY.UTF-8\n"
+              "ww_WW.UTF-8\t\txx_YY.UTF-8\n"  // no colon: not an alias to Xlib
+              "  # indented comment: xx_YY.foo: gone_GO.UTF-8\n");
+        Write("first/compose.dir",
+              "xx_YY.UTF-8/Compose:\txx_YY.UTF-8\n"
+              "missing/Compose:\tgone_GO.UTF-8\n" +
+                  (top_ / "own/Compose").string() + ":\tab_AB.UTF-8\n");
+        Write("first/xx_YY.UTF-8/Compose", "<dead_acute> <e> : \"\xC3\xA9\"\n");
+        Write("second/compose.dir", "gone_GO.UTF-8/Compose:\tgone_GO.UTF-8\n");
+        Write("second/gone_GO.UTF-8/Compose", "");
+        std::filesystem::create_directories(top_ / "own");
+        Write("own/Compose", "");
     }
-    void TearDown() override {
-        // Put back last set first, so each variable gets its value from before the case.
-        while (!environment_.empty()) environment_.pop_back();
-        std::filesystem::remove_all(home_);
-    }
-    static std::string Contents(const char* path) {
-        std::ifstream in(path);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    void TearDown() override { std::filesystem::remove_all(top_); }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(top_ / name) << text; }
+    std::string Path(const std::string& name) const { return (top_ / name).string(); }
 
-    std::filesystem::path home_;
-    std::deque<EnvironmentOverride> environment_;
+    std::filesystem::path top_;
 };
 
-TEST_F(ComposeTableTest, TheLocaleTableIsReadCutToTheCodePageWhileItLives) {
-    {
-        Cp437ComposeTable table;
-        if (!table.InUse()) GTEST_SKIP() << "this Xlib names no UTF-8 compose table for C.UTF-8";
-        const char* file = std::getenv("XCOMPOSEFILE");
-        ASSERT_NE(file, nullptr);
-        const std::string lines = Contents(file);
-        EXPECT_NE(lines.find("<dead_acute> <e>"), std::string::npos);  // é, 82h
-        EXPECT_EQ(lines.find("\xE2\x82\xAC"), std::string::npos);      // no €
-        EXPECT_EQ(Cp437ComposeLines(lines), lines);
-        EXPECT_LT(std::count(lines.begin(), lines.end(), '\n'), 1000);  // of thousands
-        // Xlib's cache of parsed tables is off for it.
-        ASSERT_NE(std::getenv("XCOMPOSECACHE"), nullptr);
-        EXPECT_STREQ(std::getenv("XCOMPOSECACHE"), "");
+TEST_F(LocaleComposeTableTest, FindsTheTableAsXlibDoes) {
+    const std::vector<std::string> directories{Path("first"), Path("second")};
+    const struct {
+        const char* locale;
+        std::optional<std::string> table;
+    } cases[] = {
+        {"xx_YY.UTF-8", Path("first/xx_YY.UTF-8/Compose")},   // its own name
+        {"xx_YY.utf8", Path("first/xx_YY.UTF-8/Compose")},    // an alias
+        {"xx_YY.UTF8", Path("first/xx_YY.UTF-8/Compose")},    // an alias in its normal form
+        {"gone_GO.UTF-8", Path("second/gone_GO.UTF-8/Compose")},  // the first names a table it lacks
+        {"ab_AB.UTF-8", Path("own/Compose")},                 // a path of its own
+        {"ww_WW.UTF-8", std::nullopt},
+        {"xx_YY.foo", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(LocaleComposeTable(c.locale, directories), c.table);
     }
-    EXPECT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
-    EXPECT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
 }
 
-TEST_F(ComposeTableTest, AUsersOwnTableOrALocaleThatIsNotUtf8IsLeftAlone) {
-    setenv("XCOMPOSECACHE", "/somewhere", 1);
-    setenv("XCOMPOSEFILE", "/my/own/Compose", 1);
-    {
-        Cp437ComposeTable table;
-        EXPECT_FALSE(table.InUse());
-        EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/my/own/Compose");
-    }
-    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/my/own/Compose");
-    unsetenv("XCOMPOSEFILE");
-    std::ofstream(home_ / ".XCompose") << "include \"%L\"\n";
-    {
-        Cp437ComposeTable table;
-        EXPECT_FALSE(table.InUse());
-        EXPECT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
-    }
-    std::filesystem::remove(home_ / ".XCompose");
-    setenv("LC_ALL", "C", 1);
-    {
-        Cp437ComposeTable table;
-        EXPECT_FALSE(table.InUse());
-    }
-    EXPECT_STREQ(std::getenv("XCOMPOSECACHE"), "/somewhere");
+TEST_F(LocaleComposeTableTest, XLocaleDirNamesDirectoriesSearchedFirst) {
+    EnvironmentOverride unset("XLOCALEDIR", nullptr);
+    const std::vector<std::string> own = XLocaleDirectories();
+    ASSERT_EQ(own.size(), 1u);
+    EnvironmentOverride set("XLOCALEDIR", (Path("first") + "/:" + Path("second")).c_str());
+    EXPECT_EQ(XLocaleDirectories(), (std::vector<std::string>{Path("first"), Path("second"), own[0]}));
+}
+
+TEST_F(LocaleComposeTableTest, TheCodePageFileHoldsTheKeptLinesOnly) {
+    Write("first/xx_YY.UTF-8/Compose", "# comment\n<dead_acute> <e> : \"\xC3\xA9\"\n<Multi_key> <C> <E> : \"\xE2\x82\xAC\"\n");
+    const UniqueFd file = Cp437ComposeFile(Path("first/xx_YY.UTF-8/Compose"));
+    ASSERT_TRUE(file);
+    std::ifstream in("/proc/self/fd/" + std::to_string(file.Get()));
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "<dead_acute> <e> : \"\xC3\xA9\"\n");
+    EXPECT_FALSE(Cp437ComposeFile(Path("first/none")));
 }
 
 }  // namespace

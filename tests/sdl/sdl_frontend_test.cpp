@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/devices/pc_keys.h"
-#include "platform/frontend/sdl/sdl_leak_check.h"
 #include "platform/frontend/sdl/video_start.h"
 #include "platform/host/unique_fd.h"
 #include "tests/support/xvfb_display.h"
@@ -38,13 +37,12 @@ protected:
         // method reads the code page's own compose table.
         layoutWithDeadKeys_ = display_->Run({"setxkbmap", "-layout", "us", "-variant", "intl"}).exitCode == 0;
         setenv("LC_ALL", "C.UTF-8", 1);
-        videoReady_ = StartVideo();
+        video_ = new VideoStart;
+        videoReady_ = !video_->Start([] {});
     }
     static void TearDownTestSuite() {
-        if (videoReady_) {
-            CheckLeaksBeforeSdlQuit();
-            SDL_Quit();
-        }
+        delete video_;
+        video_ = nullptr;
         delete display_;
         display_ = nullptr;
     }
@@ -88,6 +86,7 @@ protected:
     }
 
     static inline XvfbDisplay* display_ = nullptr;
+    static inline VideoStart* video_ = nullptr;
     static inline bool videoReady_ = false;
     static inline bool layoutWithDeadKeys_ = false;
     std::unique_ptr<SdlFrontend> frontend_;

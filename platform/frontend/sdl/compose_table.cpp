@@ -1,22 +1,20 @@
 #include "platform/frontend/sdl/compose_table.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <utility>
 
 #include "platform/frontend/sdl/cp437_text.h"
 
 namespace ravelton::platform {
 namespace {
 
-constexpr const char* kComposeFile = "XCOMPOSEFILE";
-constexpr const char* kComposeCache = "XCOMPOSECACHE";
 constexpr std::size_t kLargestTable = 16 << 20;
 
 bool Kept(std::string_view line) {
@@ -32,27 +30,60 @@ bool Kept(std::string_view line) {
     return AllInCp437(line.substr(quote + 1, end - quote - 1));
 }
 
-// Where X's input method would read the user's locale's table from, asked of Xlib itself (it
-// resolves the locale's aliases and its compose directory); nullopt when it cannot say, or when
-// the locale's text is not UTF-8.
-std::optional<std::string> LocaleTable() {
-    using CurrentLocale = void* (*)();
-    using FileOf = char* (*)(void*, const char*);
-    auto current = reinterpret_cast<CurrentLocale>(dlsym(RTLD_DEFAULT, "_XlcCurrentLC"));
-    auto fileOf = reinterpret_cast<FileOf>(dlsym(RTLD_DEFAULT, "_XlcFileName"));
-    if (!current || !fileOf) return std::nullopt;
-    // The input method is opened in the user's locale, which SDL sets for it as this does: all
-    // of it or, when some part of it cannot be had, none.
-    const std::string previous = setlocale(LC_ALL, nullptr);
-    std::optional<std::string> path;
-    if (setlocale(LC_ALL, "") && std::string_view(nl_langinfo(CODESET)) == "UTF-8")
-        if (void* locale = current())
-            if (char* name = fileOf(locale, "Compose")) {
-                path = name;
-                std::free(name);
-            }
-    setlocale(LC_ALL, previous.c_str());
-    return path;
+// Xlib's own locale directory, where the X libraries of this system keep their locale files.
+constexpr const char* kXLocaleDirectory = "/usr/share/X11/locale";
+
+// The lines of Xlib's locale files as Xlib reads them: comments and blank lines skipped, then
+// fields ended by a colon or the line's end, each without its leading blanks; a line of fewer
+// than two fields says nothing.
+std::optional<std::pair<std::string_view, std::string_view>> Fields(std::string_view line) {
+    std::string_view field[2];
+    int count = 0;
+    while (count < 2) {
+        const auto start = line.find_first_not_of(" \t\r\f\v");
+        if (start == std::string_view::npos) break;
+        line.remove_prefix(start);
+        if (count == 0 && line.front() == '#') return std::nullopt;
+        const auto end = line.find(':');
+        field[count++] = line.substr(0, end);
+        if (end == std::string_view::npos) break;
+        line.remove_prefix(end + 1);
+    }
+    if (count < 2) return std::nullopt;
+    return std::pair{field[0], field[1]};
+}
+
+enum class Direction { LeftToRight, RightToLeft };
+
+// The other side of the first line of the file that has `name` on the side `direction` starts from.
+std::optional<std::string> Resolve(std::string_view name, const std::string& file, Direction direction) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const auto fields = Fields(line);
+        if (!fields) continue;
+        const auto [from, to] = direction == Direction::LeftToRight ? *fields : std::pair{fields->second, fields->first};
+        if (from == name) return std::string(to);
+    }
+    return std::nullopt;
+}
+
+// The locale name as Xlib tries it when the name as given has no alias: the codeset and what
+// follows it in lower case, without dashes (de_DE.UTF-8 becomes de_DE.utf8); nullopt when that
+// changes nothing.
+std::optional<std::string> Normalized(const std::string& name) {
+    const auto tail = std::min(name.find_first_of(".@"), name.size());
+    std::string normal = name.substr(0, tail);
+    for (char c : std::string_view(name).substr(tail))
+        if (c != '-') normal += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (normal == name) return std::nullopt;
+    return normal;
+}
+
+bool Privileged() {
+    uid_t realUser = 0, user = 0, savedUser = 0;
+    gid_t realGroup = 0, group = 0, savedGroup = 0;
+    if (getresuid(&realUser, &user, &savedUser) != 0 || getresgid(&realGroup, &group, &savedGroup) != 0) return true;
+    return realUser != user || user != savedUser || realGroup != group || group != savedGroup;
 }
 
 // The table's text, mapped from the file rather than copied: most of it is read only to be left out.
@@ -80,12 +111,6 @@ private:
     std::string_view text_;
 };
 
-bool UserHasOwnTable() {
-    if (std::getenv(kComposeFile)) return true;
-    const char* home = std::getenv("HOME");
-    return home && access((std::string(home) + "/.XCompose").c_str(), R_OK) == 0;
-}
-
 }  // namespace
 
 std::string Cp437ComposeLines(std::string_view table) {
@@ -102,25 +127,57 @@ std::string Cp437ComposeLines(std::string_view table) {
     return kept;
 }
 
-Cp437ComposeTable::Cp437ComposeTable() {
-    if (UserHasOwnTable()) return;
-    const auto path = LocaleTable();
-    if (!path) return;
-    const MappedTable whole(*path);
-    if (whole.Text().empty()) return;
+std::vector<std::string> XLocaleDirectories() {
+    std::vector<std::string> directories;
+    std::string path = kXLocaleDirectory;
+    if (const char* own = std::getenv("XLOCALEDIR"); own && !Privileged()) path = std::string(own) + ":" + path;
+    for (std::string_view rest = path; !rest.empty();) {
+        const auto start = rest.find_first_not_of(" \t\n\r\f\v");
+        if (start == std::string_view::npos) break;
+        rest.remove_prefix(start);
+        const auto end = rest.find(':');
+        std::string directory(rest.substr(0, end));
+        if (!directory.empty() && directory.back() == '/') directory.pop_back();
+        directories.push_back(directory);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return directories;
+}
+
+std::optional<std::string> LocaleComposeTable(const std::string& locale, const std::vector<std::string>& directories) {
+    // The name Xlib knows the locale by: its alias, else the name itself.
+    std::string known = locale;
+    const auto normalized = Normalized(locale);
+    for (const std::string& directory : directories) {
+        const std::string aliases = directory + "/locale.alias";
+        auto alias = Resolve(locale, aliases, Direction::LeftToRight);
+        if (!alias && normalized) alias = Resolve(*normalized, aliases, Direction::LeftToRight);
+        if (alias) {
+            known = *alias;
+            break;
+        }
+    }
+    for (const std::string& directory : directories) {
+        const auto name = Resolve(known, directory + "/compose.dir", Direction::RightToLeft);
+        if (!name) continue;
+        std::string path = name->starts_with('/') ? *name : directory + "/" + *name;
+        if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return std::nullopt;
+}
+
+UniqueFd Cp437ComposeFile(const std::string& path) {
+    const MappedTable whole(path);
+    if (whole.Text().empty()) return {};
     const std::string lines = Cp437ComposeLines(whole.Text());
     UniqueFd table(memfd_create("ravelton-compose", MFD_CLOEXEC));
-    if (!table) return;
+    if (!table) return {};
     for (std::size_t done = 0; done < lines.size();) {
         const ssize_t wrote = write(table.Get(), lines.data() + done, lines.size() - done);
-        if (wrote <= 0) return;
+        if (wrote <= 0) return {};
         done += static_cast<std::size_t>(wrote);
     }
-    table_ = std::move(table);
-    file_.emplace(kComposeFile, ("/proc/self/fd/" + std::to_string(table_.Get())).c_str());
-    // Xlib's own cache of parsed tables is named after the file: one made for this short-lived
-    // name would be stale at the next start. An empty cache directory turns it off.
-    cache_.emplace(kComposeCache, "");
+    return table;
 }
 
 }  // namespace ravelton::platform

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/frontend/sdl/environment.h"
 #include "platform/host/unique_fd.h"
 
 namespace ravelton::platform {
@@ -14,24 +14,21 @@ namespace ravelton::platform {
 // blank lines and the sequences for other characters are left out.
 std::string Cp437ComposeLines(std::string_view table);
 
-// For as long as this lives (SDL's video start, where X's input method is opened), the input
-// method reads a compose table in memory holding only the locale table's lines that
-// Cp437ComposeLines keeps: reading the whole table, thousands of sequences for characters the
-// code page lacks and the program could not take, is most of a window's start-up. A sequence
-// for such a character now ends at its first key that no code-page sequence has, as a mistyped
-// sequence does. A table of the user's own (XCOMPOSEFILE, ~/.XCompose), a locale whose text is
-// not UTF-8, or an Xlib that does not say where the locale's table is, is left alone.
-class Cp437ComposeTable {
-public:
-    Cp437ComposeTable();
-    Cp437ComposeTable(const Cp437ComposeTable&) = delete;
-    Cp437ComposeTable& operator=(const Cp437ComposeTable&) = delete;
+// The X locale directories, in the order Xlib searches them: those XLOCALEDIR names (a process
+// running with another user's rights ignores it, as Xlib does), then Xlib's own.
+std::vector<std::string> XLocaleDirectories();
 
-    bool InUse() const { return table_.Valid(); }
+// The compose table X's input method reads for the locale named (its LC_CTYPE name, such as
+// C.UTF-8 or de_DE.utf8), found as Xlib finds it in its locale files: the name through
+// locale.alias, then the table for it through compose.dir, directory by directory. nullopt
+// when no directory names one that can be read.
+std::optional<std::string> LocaleComposeTable(const std::string& locale, const std::vector<std::string>& directories);
 
-private:
-    UniqueFd table_;
-    std::optional<EnvironmentOverride> file_, cache_;
-};
+// The lines of the table at `path` that Cp437ComposeLines keeps, in a file of their own in
+// memory (closed on exec): the input method reads that instead, since reading the whole table,
+// thousands of sequences for characters the code page lacks, is most of a window's start-up.
+// A sequence for such a character then ends at its first key that no code-page sequence has,
+// as a mistyped sequence does. Invalid when the table cannot be read.
+UniqueFd Cp437ComposeFile(const std::string& path);
 
 }  // namespace ravelton::platform

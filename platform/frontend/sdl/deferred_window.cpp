@@ -5,12 +5,13 @@
 #include <thread>
 #include <utility>
 
+#include "platform/frontend/sdl/video_start.h"
 #include "platform/frontend/sdl/window_geometry.h"
 
 namespace ravelton::platform {
 
-DeferredWindow::DeferredWindow(VideoStart& video, std::string title, int scale, std::chrono::steady_clock::time_point start)
-    : video_(video), title_(std::move(title)), scale_(scale), start_(start) {}
+DeferredWindow::DeferredWindow(std::string title, int scale, std::chrono::steady_clock::time_point start)
+    : title_(std::move(title)), scale_(scale), start_(start) {}
 
 MicroTime DeferredWindow::Now() {
     // The window's own clock runs from the same moment.
@@ -32,7 +33,7 @@ void DeferredWindow::Tone(int hz) {
 
 SdlFrontend& DeferredWindow::Window() {
     if (window_) return *window_;
-    if (const auto& failure = video_.Wait()) throw WindowUnavailable(*failure);
+    if (!OnMainThread()) throw std::logic_error("the window is opened on the main thread only");
     // A scale the desktop has no room for gives way to the largest that fits, with a word.
     int scale = scale_;
     if (SDL_Rect usable{}; scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/frontend/sdl/sdl_frontend.h"
-#include "platform/frontend/sdl/video_start.h"
 #include "platform/machine/frontend.h"
 
 namespace ravelton::platform {
@@ -16,13 +15,13 @@ struct WindowUnavailable : std::runtime_error {
 };
 
 // The window front-end whose window is opened when the machine first needs it, normally for the
-// program's first picture: until then SDL's video starts on its own, and the machine is built
-// and the program starts meanwhile.
+// program's first picture. Until then nothing of it calls SDL, so that the machine can be built
+// with it on a worker while SDL's video starts; the window itself is opened, and used, on the
+// main thread only, after that start.
 class DeferredWindow final : public Frontend {
 public:
     // scale 0: the largest that fits the desktop. The machine's time runs from `start`.
-    DeferredWindow(VideoStart& video, std::string title, int scale,
-                   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
+    DeferredWindow(std::string title, int scale, std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
 
     void Present(const FrameImage& image) override { Window().Present(image); }
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override { return Window().NextEvent(limit); }
@@ -35,7 +34,6 @@ public:
 private:
     SdlFrontend& Window();
 
-    VideoStart& video_;
     std::string title_;
     int scale_;
     std::chrono::steady_clock::time_point start_;

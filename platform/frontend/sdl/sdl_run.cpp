@@ -1,6 +1,7 @@
 #include "platform/frontend/sdl/sdl_run.h"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,20 +24,23 @@ int NoWindow(const std::string& why) {
 
 }  // namespace
 
-int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::string& title) {
+int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::string& title, ThreadStart thread) {
     // Without a desktop SDL may still find a console video driver; a user who wants one names it.
     if (!NonEmptyEnvironment("DISPLAY") && !NonEmptyEnvironment("WAYLAND_DISPLAY") && !NonEmptyEnvironment("SDL_VIDEODRIVER"))
         return NoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    // The window opens at the program's first picture; the machine is built while SDL starts.
+    // SDL's video starts here, on the main thread, while the machine is built on a worker; then
+    // the program runs here, and the window opens at its first picture.
     VideoStart video;
-    DeferredWindow frontend(video, title, run.scale, run.start);
+    DeferredWindow frontend(title, run.scale, run.start);
+    Trace trace(run.trace);
+    std::optional<ScriptRecorder> recorder;
+    if (run.record) recorder.emplace(*run.record);
+    std::unique_ptr<Machine> machine;
+    if (auto failure = video.Start([&] { machine = std::make_unique<Machine>(run.config, frontend, trace); }, thread))
+        return NoWindow(*failure);
+    if (recorder) machine->RecordInputTo(&*recorder);
     try {
-        Trace trace(run.trace);
-        std::optional<ScriptRecorder> recorder;
-        if (run.record) recorder.emplace(*run.record);
-        Machine machine(run.config, frontend, trace);
-        if (recorder) machine.RecordInputTo(&*recorder);
-        program(machine);
+        program(*machine);
         return 0;  // a program that returns ends as DOS ends it: code 0
     } catch (const ProgramTerminated& end) {
         return end.exitCode;

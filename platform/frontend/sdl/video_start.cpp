@@ -1,14 +1,14 @@
 #include "platform/frontend/sdl/video_start.h"
 
 #include <SDL.h>
-#include <sched.h>
+#include <unistd.h>
 
-#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/frontend/headless/printable.h"
-#include "platform/frontend/sdl/compose_table.h"
 #include "platform/frontend/sdl/environment.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 
@@ -34,57 +34,33 @@ bool InitDesktopVideo() {
 
 }  // namespace
 
-// What SDL's video start reads besides the display, set for it and put back after it.
-struct VideoStart::Settings {
-    Settings() {
-        // A utility left open on the desktop lets the screen saver come, as a terminal does.
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+bool OnMainThread() { return gettid() == getpid(); }
+
+std::optional<std::string> VideoStart::Start(const std::function<void()>& build, ThreadStart thread) {
+    if (!OnMainThread()) throw std::logic_error("SDL's video is started on the main thread only");
+    if (started_) throw std::logic_error("SDL's video is started once");
+    started_ = true;
+    // A utility left open on the desktop lets the screen saver come, as a terminal does.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    std::optional<std::string> failure;
+    std::exception_ptr buildFailure;
+    {
+        StartScope scope;
+        scope.Beside(build, thread);
+        if (!InitDesktopVideo()) failure = SDL_GetError();
+        buildFailure = scope.Join();
     }
-    // SDL connects to the session bus as it starts, for screen-saver inhibition and input-method
-    // daemons, neither of which this window uses: X's own input method gives the layout's
-    // characters. Where no bus runs, the bus library would spawn a launcher to start one. While
-    // SDL starts, the bus address names no transport, so it gives up at once.
-    EnvironmentOverride noBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
-    Cp437ComposeTable compose;
-};
-
-bool StartVideo() {
-    VideoStart::Settings settings;
-    return InitDesktopVideo();
-}
-
-VideoStart::VideoStart() : settings_(std::make_unique<Settings>()) {
-    ownLocale_ = newlocale(LC_ALL_MASK, "C", nullptr);
-    if (ownLocale_) previousLocale_ = uselocale(ownLocale_);
-    // An SDL thread: SDL frees what it keeps for a thread of its own when it ends.
-    starting_ = SDL_CreateThread(
-        [](void* self) {
-            auto* start = static_cast<VideoStart*>(self);
-            if (!InitDesktopVideo()) start->failure_ = SDL_GetError();
-            return 0;
-        },
-        "video start", this);
-    if (!starting_ && !InitDesktopVideo()) failure_ = SDL_GetError();
-    // A new thread often starts on its maker's processor and waits there while the maker works
-    // on; given the processor once, it starts at once, and its first wait for the display
-    // moves it to a free one.
-    sched_yield();
-}
-
-const std::optional<std::string>& VideoStart::Wait() {
-    if (!settings_) return failure_;
-    SDL_WaitThread(std::exchange(starting_, nullptr), nullptr);
-    settings_.reset();
-    if (ownLocale_) {
-        uselocale(previousLocale_);
-        freelocale(ownLocale_);
-        ownLocale_ = nullptr;
-    }
-    return failure_;
+    // Where the window's picture goes through GL (SDL has no software surface for a Wayland
+    // window), GL stays loaded until SDL quits instead of going with the window: what its driver
+    // keeps for the process is then its own still when leaks are looked for, not lost memory.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !failure && driver && std::string_view(driver) != "x11")
+        SDL_GL_LoadLibrary(nullptr);
+    if (buildFailure) std::rethrow_exception(buildFailure);
+    return failure;
 }
 
 VideoStart::~VideoStart() {
-    Wait();
+    if (!started_) return;
     CheckLeaksBeforeSdlQuit();
     SDL_Quit();
 }

@@ -1,41 +1,32 @@
 #pragma once
-#include <SDL.h>
-#include <locale.h>
-
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/frontend/sdl/start_scope.h"
+
 namespace ravelton::platform {
 
-// Starts SDL's video for a window: false with SDL_GetError() saying why. Every run and test of
-// the window starts it so.
-bool StartVideo();
-
-// StartVideo on a helper thread while the caller goes on: the machine and the program's first
-// picture are made meanwhile. Every other SDL call comes after Wait, on the thread that made
-// this object; until then that thread keeps a locale of its own, as SDL switches the process's
-// locale while it opens the input method, and nothing may change the environment. SDL is shut
-// down when this goes.
+// SDL's video for the window, started on the main thread, where SDL's video and events must
+// live. SDL is shut down when this goes, after everything that uses it.
 class VideoStart {
 public:
-    VideoStart();
+    VideoStart() = default;
     ~VideoStart();
     VideoStart(const VideoStart&) = delete;
     VideoStart& operator=(const VideoStart&) = delete;
 
-    // Waits for SDL's video: nullopt when it is ready, else SDL's reason.
-    const std::optional<std::string>& Wait();
-
-    // The hints and environment SDL's start reads, set for it and put back after it.
-    struct Settings;
+    // Starts SDL's video on this thread, which must be the main thread, while `build` runs on a
+    // worker from `thread` (the machine has no thread of its own until the program runs on it),
+    // or here first when there is no worker. Both have ended when this returns: nullopt when the
+    // video is ready, else SDL's reason; what `build` threw is thrown here. Once.
+    std::optional<std::string> Start(const std::function<void()>& build, ThreadStart thread = NewThread);
 
 private:
-    std::unique_ptr<Settings> settings_;
-    std::optional<std::string> failure_;
-    locale_t ownLocale_ = nullptr;
-    locale_t previousLocale_ = nullptr;
-    SDL_Thread* starting_ = nullptr;
+    bool started_ = false;
 };
+
+// Whether this is the process's main thread, the one SDL's video must be started and used on.
+bool OnMainThread();
 
 }  // namespace ravelton::platform
