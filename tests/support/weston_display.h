@@ -1,0 +1,38 @@
+#pragma once
+// weston's headless compositor for a test: a Wayland display of its own with no X, whose
+// screen is readable as pixels.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_display.h"
+
+namespace ravelton::testing {
+
+class WestonDisplay {
+public:
+    // Starts the compositor with a screen of that size, in a runtime directory of its own, with
+    // `module` (the test seat module, tests/support/weston_module) giving it a seat and its
+    // screen; Ready() is false, with Problem() saying why, when it cannot start here.
+    WestonDisplay(const std::string& module, int width, int height);
+    ~WestonDisplay();
+    WestonDisplay(const WestonDisplay&) = delete;
+    WestonDisplay& operator=(const WestonDisplay&) = delete;
+
+    bool Ready() const { return problem_.empty(); }
+    const std::string& Problem() const { return problem_; }
+    // What a client of this display has in its environment: the display and its runtime
+    // directory, and no X display.
+    std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
+    // What the screen showed at its last repaint.
+    std::optional<ScreenImage> Screen() const;
+
+private:
+    std::string directory_;
+    std::string problem_;
+    std::unique_ptr<ChildProcess> compositor_;
+};
+
+}  // namespace ravelton::testing
