@@ -171,7 +171,7 @@ TEST_F(WaitLimits, AReadCountsForTheWaitsOfOneLoopPassThenOnlyInputEndsThem) {
     EXPECT_EQ(timed, (std::vector<bool>{true, true, true, true, false, false}));
 }
 
-TEST_F(WaitLimits, InputAlreadyWaitingEndsTheWaitAtOnceAndTheShellWakesEveryTick) {
+TEST_F(WaitLimits, InputAlreadyWaitingEndsTheWaitAtOnceAndTheShellsOutputEndsItsWait) {
     machine_->Keys().Push(0x1E61);
     machine_->WaitPoint();
     const WaitLimit pending = frontend_->limits.back();
@@ -179,8 +179,9 @@ TEST_F(WaitLimits, InputAlreadyWaitingEndsTheWaitAtOnceAndTheShellWakesEveryTick
     EXPECT_EQ(pending.change, pending.tick);
     machine_->Keys().Pop();
 
-    machine_->TickWaitPoint();
-    EXPECT_EQ(frontend_->limits.back().change, frontend_->limits.back().tick);
+    machine_->ShellWaitPoint(7);
+    EXPECT_EQ(frontend_->limits.back().wakeFd, 7);
+    EXPECT_EQ(frontend_->limits.back().change, WaitLimit::kNever) << "nothing else wakes it";
 }
 
 TEST_F(WaitLimits, APauseOnTheTickCounterSleepsFromTickToTick) {

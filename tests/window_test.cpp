@@ -225,44 +225,64 @@ TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
 }
 
 // Quick clicks as xdotool's "mousemove X Y click 1" and a touchpad's tap give them, the press and
-// the release together, with the pointer's move or after it: on every menu item, every button of
-// the alerts and the editor's buttons each picks what it is on, at once (not at the next move of
-// the pointer), and not what the pointer moves on to after.
-TEST_F(RealWindow, QuickClicksPickWhatTheyAreOnAtOnce) {
-    {
+// the release together, with the pointer's move or after it: each picks what it is on, at once
+// (not at the next move of the pointer), and not what the pointer moves on to after. Each step is
+// compared with the headless run of the same input.
+class QuickClicks : public RealWindow {
+protected:
+    void SetUp() override {
+        RealWindow::SetUp();
+        if (IsSkipped()) return;
         std::ofstream manual(Drive() + "/ravelton.doc");
         for (int line = 1; line <= 40; ++line) manual << "Line " << line << " of the manual.\r\n";
     }
-    ASSERT_NO_FATAL_FAILURE(Start());
-    std::string script;  // the same input, for the headless picture
-    int step = 0;
-    auto shows = [&](const std::string& what, bool clock = false) {
+    // clock: the screen shows the running time, which the window shows in real time.
+    void Shows(const std::string& what, bool clock = false) {
         const auto clockArea = [](int x, int y) { return x >= 440 && y >= 20 && y < 50; };
-        ExpectWindowShows(HeadlessPicture(script, Drive()), std::to_string(++step) + "-" + what,
+        ExpectWindowShows(HeadlessPicture(script_, Drive()), std::to_string(++step_) + "-" + what,
                           clock ? std::function<bool(int, int)>(clockArea) : nullptr);
-    };
-    auto quickClick = [&](int x, int y, bool withMove) {
+    }
+    void QuickClick(int x, int y, bool withMove) {
         if (withMove) {
             Xdotool({"mousemove", "--window", window_, std::to_string(x * kScale), std::to_string(y * kScale), "click", "1"});
         } else {
             // The pointer is seen there first; then the click alone.
             PointAt(x, y);
-            script += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-            shows("pointer-there");
+            script_ += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            Shows("pointer-there");
             Xdotool({"click", "1"});
         }
-        script += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    };
-    auto keys = [&](const std::vector<std::string>& window, const std::string& lines) {
+        script_ += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+    void Keys(const std::vector<std::string>& window, const std::string& lines) {
         for (const std::string& key : window) {
             Key(key);
             std::this_thread::sleep_for(150ms);
         }
-        script += lines;
-    };
-    quickClick(600, 400, true);
-    shows("desktop");
+        script_ += lines;
+    }
+    void PastAbout() {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        QuickClick(600, 400, true);
+        Shows("desktop");
+    }
+    // Info, then Exit: the program ends as its Exit does.
+    void Exit() {
+        QuickClick(36, 10, true);
+        Shows("info-menu");
+        QuickClick(36, 86, true);
+        EXPECT_EQ(ravelton_->Wait(20s), 0);
+        const auto trace = Trace();
+        ASSERT_GE(trace.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(trace.end() - 2, trace.end()), (std::vector<std::string>{"mode 03h", "exit 0"}));
+    }
 
+    std::string script_;  // the same input, for the headless picture
+    int step_ = 0;
+};
+
+TEST_F(QuickClicks, OnEveryMenuItem) {
+    ASSERT_NO_FATAL_FAILURE(PastAbout());
     struct Pick {
         const char* name;
         int titleX, itemY;
@@ -283,52 +303,50 @@ TEST_F(RealWindow, QuickClicksPickWhatTheyAreOnAtOnce) {
     for (bool withMove : {true, false})
         for (const Pick& pick : picks) {
             SCOPED_TRACE(std::string(pick.name) + (withMove ? " with a move" : " without a move"));
-            quickClick(pick.titleX, 10, withMove);
-            shows(std::string(pick.name) + "-menu");
-            quickClick(pick.titleX, pick.itemY, withMove);
-            shows(pick.name, pick.clock);
+            QuickClick(pick.titleX, 10, withMove);
+            Shows(std::string(pick.name) + "-menu");
+            QuickClick(pick.titleX, pick.itemY, withMove);
+            Shows(pick.name, pick.clock);
             // Moved on at once, as a user does: what was picked stays picked.
             PointAt(100, 62);
-            script += "move 100 62\n";
-            shows(std::string(pick.name) + "-moved-on", pick.clock);
-            if (std::string(pick.name) == "about") quickClick(600, 400, withMove);
-            keys(pick.backKeys, pick.backLines);
-            shows(std::string(pick.name) + "-left");
+            script_ += "move 100 62\n";
+            Shows(std::string(pick.name) + "-moved-on", pick.clock);
+            if (std::string(pick.name) == "about") QuickClick(600, 400, withMove);
+            Keys(pick.backKeys, pick.backLines);
+            Shows(std::string(pick.name) + "-left");
         }
+    Exit();
+}
 
+TEST_F(QuickClicks, OnTheEditorsButtonsAndItsAlerts) {
+    ASSERT_NO_FATAL_FAILURE(PastAbout());
     // The memory editor's buttons: each flashes and does its command.
-    keys({"m"}, "key m\n");
-    shows("editor");
-    quickClick(120, 440, true);  // PgDn
-    shows("page-down");
-    quickClick(628, 398, false);  // a row down
-    shows("row-down");
+    Keys({"m"}, "key m\n");
+    Shows("editor");
+    QuickClick(120, 440, true);  // PgDn
+    Shows("page-down");
+    QuickClick(628, 398, false);  // a row down
+    Shows("row-down");
     // Its alerts, each button clicked so.
-    keys({"w"}, "key w\n");
-    shows("no-modification");
-    quickClick(319, 275, true);  // Abort
-    shows("no-modification-answered");
-    quickClick(84, 45, true);  // a byte, then its new value
-    keys({"4", "1", "Return"}, "type 41\nkey Enter\n");
-    keys({"w"}, "key w\n");
-    shows("write-question");
-    quickClick(357, 283, false);  // Abort
-    shows("write-aborted");
-    keys({"Escape"}, "key Esc\n");
-    shows("modified-question");
-    quickClick(357, 283, true);  // No: the editor stays
-    shows("stayed");
-    quickClick(10, 10, true);  // the close box: the edit is asked about again
-    shows("close-question");
-    quickClick(281, 283, false);  // Yes: left without writing
-    shows("editor-closed");
-
-    quickClick(36, 10, true);
-    shows("info-menu");
-    quickClick(36, 86, true);  // Exit
-    EXPECT_EQ(ravelton_->Wait(20s), 0);
-    const auto trace = Trace();
-    EXPECT_EQ(std::vector<std::string>(trace.end() - 2, trace.end()), (std::vector<std::string>{"mode 03h", "exit 0"}));
+    Keys({"w"}, "key w\n");
+    Shows("no-modification");
+    QuickClick(319, 275, true);  // Abort
+    Shows("no-modification-answered");
+    QuickClick(84, 45, true);  // a byte, then its new value
+    Keys({"4", "1", "Return"}, "type 41\nkey Enter\n");
+    Keys({"w"}, "key w\n");
+    Shows("write-question");
+    QuickClick(357, 283, false);  // Abort
+    Shows("write-aborted");
+    Keys({"Escape"}, "key Esc\n");
+    Shows("modified-question");
+    QuickClick(357, 283, true);  // No: the editor stays
+    Shows("stayed");
+    QuickClick(10, 10, true);  // the close box: the edit is asked about again
+    Shows("close-question");
+    QuickClick(281, 283, false);  // Yes: left without writing
+    Shows("editor-closed");
+    Exit();
 }
 
 // The System screen resets the mouse driver, which hides the pointer: in the editor after it the

@@ -293,12 +293,6 @@ void Machine::LogStep(std::uint64_t step) {
 
 void Machine::WaitPoint() { WaitUntil(LimitFor(InputPending())); }
 
-void Machine::TickWaitPoint() {
-    WaitLimit limit = LimitFor(InputPending());
-    limit.change = std::min(limit.change, limit.tick);
-    WaitUntil(limit);
-}
-
 void Machine::ShellWaitPoint(int wakeFd) {
     WaitLimit limit = LimitFor(InputPending());
     limit.wakeFd = wakeFd;

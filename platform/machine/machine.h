@@ -99,8 +99,6 @@ public:
     // wait lasts until input, or until what the program has read of the time can have changed.
     // Where a quit cannot go to the main loop, this is where the run ends.
     void WaitPoint();
-    // The same, waking at the next tick in real time too: the shell's output comes meanwhile.
-    void TickWaitPoint();
     // The wait of the shell escape: until input, or until the host descriptor has something
     // to read (the shell wrote), sleeping meanwhile.
     void ShellWaitPoint(int wakeFd);
