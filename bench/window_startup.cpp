@@ -4,6 +4,9 @@
 // and destroyed on the way, which helper processes start-up ran (under strace, when present),
 // and what it loaded. Target: the frame within 40 ms; one window; no helper process.
 //   window_startup_bench [RUNS]   (10 when not given; RAVELTON=path times another binary)
+// RAVELTON_BASELINE=path times that binary too, in the same run, its starts taking turns with
+// the other's, and says how far the two medians are apart: a change compared on one machine in
+// one state.
 #include <signal.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,8 +54,14 @@ std::string Binary() {
     return other && *other ? other : RAVELTON_BINARY;
 }
 
-std::vector<std::string> Command(const std::string& directory) {
-    return {Binary(), "--clock", kClock, "--drive", "C:=" + directory};
+// The binary to compare with, when one is named (RAVELTON_BASELINE=path).
+std::optional<std::string> Baseline() {
+    const char* baseline = std::getenv("RAVELTON_BASELINE");
+    return baseline && *baseline ? std::optional<std::string>(baseline) : std::nullopt;
+}
+
+std::vector<std::string> Command(const std::string& binary, const std::string& directory) {
+    return {binary, "--clock", kClock, "--drive", "C:=" + directory};
 }
 
 ChildProcess::Options Environment(const XvfbDisplay& display) {
@@ -59,12 +69,12 @@ ChildProcess::Options Environment(const XvfbDisplay& display) {
 }
 
 StartUp StartOnce(const XvfbDisplay& display, Display* x, const bench::MappedScreen& screen,
-                  const std::vector<std::uint32_t>& about, const std::string& directory) {
+                  const std::vector<std::uint32_t>& about, const std::string& binary, const std::string& directory) {
     StartUp result;
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     XSync(x, True);
     const auto start = Clock::now();
-    ChildProcess ravelton(Command(directory), Environment(display));
+    ChildProcess ravelton(Command(binary, directory), Environment(display));
     Window window = 0;
     int left = 0, top = 0, scale = 0;
     std::set<Window> mappedWindows;
@@ -125,7 +135,7 @@ StartUp StartOnce(const XvfbDisplay& display, Display* x, const bench::MappedScr
 std::vector<std::string> HelperProcesses(const XvfbDisplay& display, const std::string& directory) {
     const std::string log = (std::filesystem::temp_directory_path() / "ravelton-startup-strace.txt").string();
     std::vector<std::string> argv{"strace", "-f", "-qq", "-e", "trace=execve", "-o", log};
-    for (const std::string& word : Command(directory)) argv.push_back(word);
+    for (const std::string& word : Command(Binary(), directory)) argv.push_back(word);
     {
         ChildProcess traced(argv, Environment(display));
         std::this_thread::sleep_for(2s);
@@ -175,20 +185,32 @@ int main(int argc, char** argv) {
     config.clock = ravelton::platform::ClockSetting{1995, 7, 8, 10, 20, 30};
     const std::vector<std::uint32_t> about = bench::HeadlessPicture(config, "wait 2\n");
 
-    std::vector<double> mapped, frames;
+    std::vector<double> mapped, frames, baselineFrames;
     StartUp last;
     bool extraWindows = false;
+    const auto baseline = Baseline();
     for (int i = 0; i < runs; ++i) {
-        last = StartOnce(display, x, screen, about, directory);
-        if (last.frameMs < 0) {
-            std::fprintf(stderr, "start-up: run %d never showed the About frame\n", i + 1);
-            return 1;
+        // With a binary to compare with, each takes the first start of a round in turn.
+        for (int turn = 0; turn < (baseline ? 2 : 1); ++turn) {
+            const bool tested = !baseline || (turn == 0) == (i % 2 == 0);
+            const StartUp once = StartOnce(display, x, screen, about, tested ? Binary() : *baseline, directory);
+            if (once.frameMs < 0) {
+                std::fprintf(stderr, "start-up: run %d of %s never showed the About frame\n", i + 1,
+                             tested ? Binary().c_str() : baseline->c_str());
+                return 1;
+            }
+            if (!tested) {
+                baselineFrames.push_back(once.frameMs);
+                std::printf("  run %2d: baseline's About frame at %6.1f ms\n", i + 1, once.frameMs);
+                continue;
+            }
+            last = once;
+            mapped.push_back(last.mappedMs);
+            frames.push_back(last.frameMs);
+            extraWindows = extraWindows || last.mapped != 1 || last.destroyed != 0;
+            std::printf("  run %2d: mapped at %6.1f ms, About frame at %6.1f ms; windows created %d, mapped %d, destroyed %d\n",
+                        i + 1, last.mappedMs, last.frameMs, last.created, last.mapped, last.destroyed);
         }
-        mapped.push_back(last.mappedMs);
-        frames.push_back(last.frameMs);
-        extraWindows = extraWindows || last.mapped != 1 || last.destroyed != 0;
-        std::printf("  run %2d: mapped at %6.1f ms, About frame at %6.1f ms; windows created %d, mapped %d, destroyed %d\n",
-                    i + 1, last.mappedMs, last.frameMs, last.created, last.mapped, last.destroyed);
     }
     std::sort(mapped.begin(), mapped.end());
     std::sort(frames.begin(), frames.end());
@@ -196,6 +218,12 @@ int main(int argc, char** argv) {
     std::printf("start to mapped window: median %.1f ms (min %.1f, max %.1f)\n", median(mapped), mapped.front(), mapped.back());
     std::printf("start to the About frame in the window: median %.1f ms (min %.1f, max %.1f; target at most 40 ms)\n",
                 median(frames), frames.front(), frames.back());
+    if (baseline) {
+        std::sort(baselineFrames.begin(), baselineFrames.end());
+        std::printf("the baseline's About frame: median %.1f ms (min %.1f, max %.1f); this binary's median differs from it by %+.1f %%\n",
+                    median(baselineFrames), baselineFrames.front(), baselineFrames.back(),
+                    100.0 * (median(frames) - median(baselineFrames)) / median(baselineFrames));
+    }
     std::printf("windows: %s\n", extraWindows ? "more than one mapped, or one destroyed, on the way" : "one, mapped once, none destroyed");
 
     // What the binary is linked with comes in before main (SDL's own links bring sound and
