@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 
 constexpr int kScale = 2;
 
-// The window fills the screen (the kiosk shell's way), which has exactly its size, so the
-// picture lies at its top left at the scale asked for. The compositor's pointer starts at
-// (100, 100) on the screen and so in the window, which the machine's pointer follows.
+// The kiosk shell gives the window the whole screen, twice the picture's size each way, so the
+// picture fills it at a scale of 2. The compositor's pointer starts at (100, 100) on the screen
+// and so in the window, which the machine's pointer follows.
 TEST(WaylandWindow, StartsWithoutXAndShowsItsFirstFrame) {
 #ifndef RAVELTON_WESTON_MODULE
     GTEST_SKIP() << "no Wayland window test: weston cannot start here with a seat (built without libweston-10-dev)";
@@ -34,8 +34,7 @@ TEST(WaylandWindow, StartsWithoutXAndShowsItsFirstFrame) {
     auto environment = display.ClientEnvironment();
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["SDL_VIDEODRIVER"] = std::nullopt;
-    ChildProcess ravelton({RAVELTON_BINARY, "--scale", std::to_string(kScale), "--trace", trace, "--clock", "1995-07-08 10:20:30",
-                           "--drive", "C:=" + directory},
+    ChildProcess ravelton({RAVELTON_BINARY, "--trace", trace, "--clock", "1995-07-08 10:20:30", "--drive", "C:=" + directory},
                           {environment, "/dev/null", errors});
 
     Scenario headless;
