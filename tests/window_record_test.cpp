@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,7 +43,87 @@ std::optional<std::vector<std::uint32_t>> ReadPng(const std::string& path) {
     return pixels;
 }
 
-TEST(RecordedWindowSession, ReplaysHeadlessToTheSameFinalPictureAndTrace) {
+// What a user does in the window, through xdotool: `key`, `click` on 640x480 places, and so on.
+struct User {
+    std::function<void(std::vector<std::string>)> xdotool;  // as given, at once
+    std::function<void(int, int)> pointAt;
+    std::function<std::vector<std::string>(int, int)> at;  // "mousemove --window W X Y", to add to
+};
+
+struct Session {
+    const char* name;
+    std::function<void(User&)> act;
+    bool clock = false;  // ends on a screen whose clock runs: taken just after its second changes
+};
+
+void Paced(User& user, std::vector<std::string> arguments) {
+    user.xdotool(std::move(arguments));
+    std::this_thread::sleep_for(150ms);  // a user's pace: waits of a few ticks between
+}
+
+const Session kSessions[] = {
+    {"MenusKeysClicksAndTyping",
+     [](User& u) {
+         // Past About with a click, the menu by key and away, the file editor on data.bin by
+         // keys, a byte clicked and a value typed, the next page and the edit let go (Yes).
+         u.pointAt(600, 400);
+         Paced(u, {"click", "1"});
+         for (const char* key : {"F1", "Right", "Escape", "f", "Return"}) Paced(u, {"key", key});
+         u.pointAt(156, 57);
+         Paced(u, {"click", "1"});
+         Paced(u, {"type", "171"});
+         for (const char* key : {"Return", "Next", "y"}) Paced(u, {"key", key});
+         u.pointAt(300, 200);
+     }},
+    {"AHeldKeyPastTheFullBuffer",
+     [](User& u) {
+         u.pointAt(600, 400);
+         Paced(u, {"click", "1"});
+         Paced(u, {"key", "m"});
+         // Held for two seconds: repeats come faster than the editor's flashes.
+         u.xdotool({"keydown", "Down"});
+         std::this_thread::sleep_for(2s);
+         u.xdotool({"keyup", "Down"});
+     }},
+    {"TypingDuringAChirpAndAClickDuringAFlash",
+     [](User& u) {
+         u.pointAt(600, 400);
+         Paced(u, {"click", "1"});
+         Paced(u, {"key", "m"});
+         // Goto chirps as its field opens: the digits come meanwhile, all at once.
+         u.xdotool({"key", "g", "1", "2", "3", "4", "0", "Return"});
+         std::this_thread::sleep_for(1s);
+         // PgDn flashes its button; the PgUp button is clicked before the flash is over.
+         auto click = u.at(40, 440);
+         click.insert(click.end(), {"click", "1"});
+         u.xdotool({"key", "Next"});
+         u.xdotool(click);
+     }},
+    {"TheSystemScreensClock",
+     [](User& u) {
+         u.pointAt(600, 400);
+         Paced(u, {"click", "1"});
+         Paced(u, {"key", "y"});
+         std::this_thread::sleep_for(2500ms);
+     },
+     true},
+    {"TheShell",
+     [](User& u) {
+         u.pointAt(600, 400);
+         Paced(u, {"click", "1"});
+         Paced(u, {"key", "c"});
+         std::this_thread::sleep_for(1s);
+         Paced(u, {"type", "echo recorded"});
+         Paced(u, {"key", "Return"});
+         std::this_thread::sleep_for(500ms);
+         Paced(u, {"type", "EXIT"});
+         Paced(u, {"key", "Return"});
+     }},
+};
+
+class RecordedWindowSession : public ::testing::TestWithParam<Session> {};
+
+TEST_P(RecordedWindowSession, ReplaysHeadlessToTheSameScreensAndTrace) {
     XvfbDisplay display(640 * kScale + 120, 480 * kScale + 40);
     if (!display.Ready()) GTEST_SKIP() << "no real-window test: Xvfb cannot start here: " << display.Problem();
     std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-record-XXXXXX").string();
@@ -57,80 +138,76 @@ TEST(RecordedWindowSession, ReplaysHeadlessToTheSameFinalPictureAndTrace) {
     std::vector<std::string> argv{RAVELTON_BINARY, "--scale", std::to_string(kScale), "--trace", dir + "/window.trace",
                                   "--record", script};
     argv.insert(argv.end(), machine.begin(), machine.end());
-    ChildProcess ravelton(argv, {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", dir + "/stderr.txt"});
+    const std::map<std::string, std::optional<std::string>> environment{
+        {"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SHELL", "/bin/sh"}, {"SDL_AUDIODRIVER", "dummy"}};
+    ChildProcess ravelton(argv, {environment, "/dev/null", dir + "/stderr.txt"});
     Finished found = display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
     ASSERT_EQ(found.exitCode, 0) << ReadText(dir + "/stderr.txt");
     const std::string window = Lines(found.output).at(0);
     std::map<std::string, int> geometry;
     for (const std::string& line : Lines(display.Run({"xdotool", "getwindowgeometry", "--shell", window}).output))
         if (auto eq = line.find('='); eq != std::string::npos) geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-    auto xdotool = [&](std::vector<std::string> arguments) {
+    User user;
+    user.xdotool = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "xdotool");
         EXPECT_EQ(display.Run(arguments).exitCode, 0);
-        std::this_thread::sleep_for(150ms);  // a user's pace: waits of a few ticks between
     };
-    auto pointAt = [&](int x, int y) {
-        xdotool({"mousemove", "--window", window, std::to_string(x * kScale), std::to_string(y * kScale)});
+    user.at = [&](int x, int y) {
+        return std::vector<std::string>{"mousemove", "--window", window, std::to_string(x * kScale), std::to_string(y * kScale)};
     };
-    // Past About with a click, the menu by key and away, the file editor on data.bin by keys,
-    // a byte clicked and a value typed, the next page and the edit let go (Yes), the
-    // pointer left on the dump.
-    pointAt(600, 400);
-    xdotool({"click", "1"});
-    xdotool({"key", "F1"});
-    xdotool({"key", "Right"});
-    xdotool({"key", "Escape"});
-    xdotool({"key", "f"});
-    xdotool({"key", "Return"});
-    pointAt(156, 57);
-    xdotool({"click", "1"});
-    xdotool({"type", "171"});
-    xdotool({"key", "Return"});
-    xdotool({"key", "Next"});
-    xdotool({"key", "y"});
-    pointAt(300, 200);
-    // The window's picture once it has settled.
+    user.pointAt = [&](int x, int y) { Paced(user, user.at(x, y)); };
+    GetParam().act(user);
+
+    // The window's picture once it has settled (on a clock screen: just after its second changed).
     std::vector<std::uint32_t> shown(640 * 480), before;
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-        std::this_thread::sleep_for(300ms);
+    auto capture = [&] {
         auto screen = display.Screen();
-        ASSERT_TRUE(screen);
+        if (!screen) return false;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 shown[static_cast<std::size_t>(y * 640 + x)] = screen->At(geometry["X"] + x * kScale, geometry["Y"] + y * kScale);
-        if (shown == before) break;
+        return true;
+    };
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(GetParam().clock ? 5ms : 300ms);
+        ASSERT_TRUE(capture());
+        if (!before.empty() && (shown == before) != GetParam().clock) break;
         before = shown;
     }
     ravelton.Signal(SIGTERM);
     EXPECT_EQ(ravelton.Wait(20s), 0);
 
-    std::string recorded = ReadText(script);
-    EXPECT_NE(recorded.find("\nkey F1\n"), std::string::npos) << recorded;
+    const std::string recorded = ReadText(script);
     EXPECT_NE(recorded.find("\nat "), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\nclose\n"), std::string::npos) << recorded;
-    EXPECT_NE(recorded.find("\npress 156 57\n"), std::string::npos) << recorded;
     auto replay = [&](const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name + ".script") << text;
         std::vector<std::string> argv{RAVELTON_BINARY, "--headless", "--script", dir + "/" + name + ".script", "--trace",
                                       dir + "/" + name + ".trace", "--final-shot", dir + "/" + name + ".png"};
         argv.insert(argv.end(), machine.begin(), machine.end());
-        return RunToEnd(argv, {{}, "/dev/null", dir + "/" + name + ".err"}, 60s).exitCode;
+        return RunToEnd(argv, {{{"SHELL", "/bin/sh"}}, "/dev/null", dir + "/" + name + ".err"}, 60s).exitCode;
     };
     // Whole, the replay ends where the session did: the close, taken as the program's Exit, after
     // the same trace.
     EXPECT_EQ(replay("whole", recorded), 0) << ReadText(dir + "/whole.err");
-    EXPECT_GE(Lines(ReadText(dir + "/whole.trace")).size(), 4u);
-    EXPECT_EQ(ReadText(dir + "/window.trace"), ReadText(dir + "/whole.trace"));
-    // Up to the close, it ends at the last step the session took, on the picture the window showed.
-    EXPECT_EQ(replay("open", recorded.substr(0, recorded.find("\nclose\n") + 1)), 3) << ReadText(dir + "/open.err");
+    EXPECT_GE(Lines(ReadText(dir + "/whole.trace")).size(), 3u);
+    EXPECT_EQ(ReadText(dir + "/window.trace"), ReadText(dir + "/whole.trace")) << recorded;
+    // Without the close it ends at the step the close came at, on the picture the window showed.
+    const auto close = recorded.find("\nclose\n");
+    EXPECT_EQ(replay("open", recorded.substr(0, close + 1) + recorded.substr(close + 7)), 3) << ReadText(dir + "/open.err");
     auto final = ReadPng(dir + "/open.png");
     ASSERT_TRUE(final) << "the replay's final shot";
     int differing = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) differing += (*final)[i] != shown[i];
-    EXPECT_EQ(differing, 0) << "pixels of the replay's last picture that the window did not show";
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    EXPECT_EQ(differing, 0) << "pixels of the replay's last picture that the window did not show\n" << recorded;
+    if (!HasFailure()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RecordedWindowSession, ::testing::ValuesIn(kSessions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravelton::testing

@@ -325,7 +325,11 @@ WaitLimit Machine::LimitFor(bool inputWaiting) {
 
 void Machine::WaitUntil(WaitLimit limit) {
     ++waits_;
-    limit.step = ++steps_;
+    // The shell escape's waits end when the user's shell writes, which no replay can time: such
+    // a wait is a step of its own only when it takes input.
+    const bool shellWait = limit.wakeFd >= 0;
+    limit.step = steps_ + 1;
+    if (!shellWait) ++steps_;
     tickReadsThisStep_ = 0;
     mousePollsInARow_ = 0;
     watchingTicks_ = false;
@@ -335,6 +339,7 @@ void Machine::WaitUntil(WaitLimit limit) {
         if (!tookInput) {
             // What arrives together is taken together, at the moment the first of it came.
             tookInput = true;
+            if (shellWait) ++steps_;
             time_ = std::max(time_, frontend_.Now());
             LogStep(limit.step);
         }
@@ -343,9 +348,10 @@ void Machine::WaitUntil(WaitLimit limit) {
         // One thing at a time: what else has arrived is taken, nothing more is waited for.
         limit.tick = limit.change = time_;
     }
-    if (!tookInput) FollowHostTime(limit.step, frontend_.Now(), limit.change);
+    if (!tookInput && shellWait) time_ = std::max(time_, std::min(frontend_.Now(), limit.change));
+    if (!tookInput && !shellWait) FollowHostTime(limit.step, frontend_.Now(), limit.change);
     // A setting of the host's clock or a change of its zone is followed here, and recorded.
-    if (auto local = clock_.FollowHost(frontend_.Now())) {
+    if (auto local = shellWait ? std::nullopt : clock_.FollowHost(frontend_.Now())) {
         LogStep(limit.step);
         InputEvent set{InputEvent::Kind::ClockSet};
         set.localMicros = *local;

@@ -110,8 +110,9 @@ std::optional<InputEvent> HeadlessFrontend::Replay(const WaitLimit& limit) {
             return event;
         }
         if (next_ >= script_.size()) {
-            // The recording ends here: after the last step it names, so does the run.
-            if (groupStep_ == limit.step) return std::nullopt;
+            // The recording ends here: after the last step it names, so does the run, at the
+            // first wait that would wait (one with input pending or a quit taken ends at once).
+            if (groupStep_ == limit.step || limit.change <= now_) return std::nullopt;
             throw ScriptExhausted{};
         }
         const ScriptLine& line = script_[next_];
@@ -119,8 +120,10 @@ std::optional<InputEvent> HeadlessFrontend::Replay(const WaitLimit& limit) {
             if (groupStep_ == limit.step) return std::nullopt;  // this step's input is all given
             if (line.step > limit.step) {
                 // A step the window ended when it was due; a run that went another way than the
-                // recording still reaches the next recorded moment.
-                now_ = std::max(now_, std::min(limit.change, line.micros));
+                // recording still reaches the next recorded moment. A wait of the shell escape
+                // that took nothing in the window gives the shell a tick of time.
+                const MicroTime due = limit.wakeFd >= 0 ? std::max(now_, limit.tick) : limit.change;
+                now_ = std::max(now_, std::min(due, line.micros));
                 return std::nullopt;
             }
             now_ = std::max(now_, line.micros);
