@@ -103,6 +103,14 @@ Outcome RunProgram(platform::Frontend& frontend, platform::InputLog* log, platfo
     return run;
 }
 
+// The recording replayed headless: the same trace and the same last picture as the session.
+void ExpectTheReplayIsTheSession(const std::vector<platform::ScriptLine>& recording, const Outcome& live) {
+    platform::HeadlessFrontend replay(recording);
+    Outcome again = RunProgram(replay, nullptr);
+    EXPECT_EQ(again.trace, live.trace);
+    EXPECT_TRUE(replay.Picture() == live.picture) << "the replay ends on another picture";
+}
+
 TEST(Replay, BurstsAndInputWhileBusyReplayToTheSameRun) {
     using K = platform::PcKey;
     using Kind = InputEvent::Kind;
@@ -137,18 +145,8 @@ TEST(Replay, BurstsAndInputWhileBusyReplayToTheSameRun) {
     EXPECT_EQ(atTimes, window.taken) << script;
     EXPECT_NE(script.find("refused key Down"), std::string::npos) << script;
 
-    platform::HeadlessFrontend replay(lines);
-    Outcome again = RunProgram(replay, nullptr);
-    again.picture = replay.Picture();
-    EXPECT_EQ(again.trace, live.trace);
-    EXPECT_TRUE(again.picture == live.picture) << "the replay ends on another picture";
+    ExpectTheReplayIsTheSession(lines, live);
 }
-
-}  // namespace
-}  // namespace ravelton::testing
-
-namespace ravelton::testing {
-namespace {
 
 TEST(Replay, AHostClockSetWhileTheClockRunsIsRecordedAndReplayed) {
     using Kind = InputEvent::Kind;
@@ -171,11 +169,7 @@ TEST(Replay, AHostClockSetWhileTheClockRunsIsRecordedAndReplayed) {
 
     auto parsed = platform::ParseScript(recorded.str());
     ASSERT_TRUE(std::holds_alternative<std::vector<platform::ScriptLine>>(parsed)) << recorded.str();
-    platform::HeadlessFrontend replay(std::get<std::vector<platform::ScriptLine>>(parsed));
-    Outcome again = RunProgram(replay, nullptr);
-    again.picture = replay.Picture();
-    EXPECT_EQ(again.trace, live.trace);
-    EXPECT_TRUE(again.picture == live.picture) << "the replay shows another time";
+    ExpectTheReplayIsTheSession(std::get<std::vector<platform::ScriptLine>>(parsed), live);
 }
 
 }  // namespace

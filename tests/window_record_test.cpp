@@ -121,6 +121,8 @@ const Session kSessions[] = {
      }},
 };
 
+void PrintTo(const Session& session, std::ostream* out) { *out << session.name; }
+
 class RecordedWindowSession : public ::testing::TestWithParam<Session> {};
 
 TEST_P(RecordedWindowSession, ReplaysHeadlessToTheSameScreensAndTrace) {
