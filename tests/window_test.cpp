@@ -171,6 +171,25 @@ protected:
         Xdotool({"mousemove", std::to_string(before.first), std::to_string(before.second)});
     }
 
+    // Openbox managing the display, once it is ready (it runs the start-up command then).
+    std::unique_ptr<ChildProcess> StartWindowManager() {
+        const std::string ready = directory_ + "/openbox-ready";
+        auto manager = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready},
+                                                      ChildProcess::Options{{{"DISPLAY", display_->Name()}}, "/dev/null",
+                                                                            directory_ + "/openbox.txt"});
+        for (auto end = std::chrono::steady_clock::now() + 10s;
+             !std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(std::filesystem::exists(ready)) << "openbox did not start: " << ReadText(directory_ + "/openbox.txt");
+        return manager;
+    }
+    std::map<std::string, int> Geometry() {
+        std::map<std::string, int> geometry;
+        for (const std::string& line : Lines(display_->Run({"xdotool", "getwindowgeometry", "--shell", window_}).output))
+            if (auto eq = line.find('='); eq != std::string::npos) geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        return geometry;
+    }
+
     std::vector<std::string> Trace() const { return Lines(ReadText(trace_)); }
     // Drive C: of the window: the run's own files are beside it, not on it.
     std::string Drive() const { return directory_ + "/c"; }
@@ -383,17 +402,7 @@ TEST_F(RealWindow, F11FillsTheScreenAtAWholeScaleAndGivesTheWindowBack) {
     std::unique_ptr<ChildProcess> manager;
     for (bool withManager : {false, true}) {
         SCOPED_TRACE(withManager ? "openbox" : "no window manager");
-        if (withManager) {
-            // Openbox runs the start-up command once it manages the screen.
-            const std::string ready = directory_ + "/openbox-ready";
-            manager = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready},
-                                                     ChildProcess::Options{{{"DISPLAY", display_->Name()}}, "/dev/null",
-                                                                           directory_ + "/openbox.txt"});
-            for (auto end = std::chrono::steady_clock::now() + 10s;
-                 !std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end;)
-                std::this_thread::sleep_for(20ms);
-            ASSERT_TRUE(std::filesystem::exists(ready)) << "openbox did not start: " << ReadText(directory_ + "/openbox.txt");
-        }
+        if (withManager) ASSERT_NO_FATAL_FAILURE(manager = StartWindowManager());
         ASSERT_NO_FATAL_FAILURE(Start());
         PointAt(600, 400);
         Xdotool({"click", "1"});
@@ -416,6 +425,24 @@ TEST_F(RealWindow, F11FillsTheScreenAtAWholeScaleAndGivesTheWindowBack) {
         Key("q");
         EXPECT_EQ(ravelton_->Wait(20s), 0);
     }
+}
+
+// Dragged smaller, the window stops at the picture at scale 1: below it the text is unreadable.
+TEST_F(RealWindow, TheWindowShrinksNoSmallerThanThePictureAtScaleOne) {
+    std::unique_ptr<ChildProcess> manager;
+    ASSERT_NO_FATAL_FAILURE(manager = StartWindowManager());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Xdotool({"windowsize", window_, "120", "90"});
+    std::map<std::string, int> geometry;
+    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(50ms)) {
+        geometry = Geometry();
+        if (geometry["WIDTH"] != 640 * kScale) break;
+    }
+    EXPECT_EQ(geometry["WIDTH"], 640);
+    EXPECT_EQ(geometry["HEIGHT"], 480);
+    ravelton_->Signal(SIGTERM);
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
 }
 
 // The screen (1400x1000) has room for a scale of 2 with a title bar: 5 gives one line and 2.

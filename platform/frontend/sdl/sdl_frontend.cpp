@@ -53,6 +53,8 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int sca
         if (error) *error = SDL_GetError();
         return nullptr;
     }
+    // Smaller, the picture would be scaled below one window pixel a dot and its text unreadable.
+    SDL_SetWindowMinimumSize(window.get(), kWidth, kHeight);
     return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title, start));
 }
 
