@@ -402,7 +402,9 @@ TEST_F(RealWindow, F11FillsTheScreenAtAWholeScaleAndGivesTheWindowBack) {
     std::unique_ptr<ChildProcess> manager;
     for (bool withManager : {false, true}) {
         SCOPED_TRACE(withManager ? "openbox" : "no window manager");
-        if (withManager) ASSERT_NO_FATAL_FAILURE(manager = StartWindowManager());
+        if (withManager) {
+            ASSERT_NO_FATAL_FAILURE(manager = StartWindowManager());
+        }
         ASSERT_NO_FATAL_FAILURE(Start());
         PointAt(600, 400);
         Xdotool({"click", "1"});
