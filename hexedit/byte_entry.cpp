@@ -41,7 +41,7 @@ void ByteEntry(Program& program, bool byValue, int x, int y) {
 
     if (byValue) {
         std::string text = InfoAreaEntry(program, "New Value: ", kInfoX, 3, InputFilter::Hex);
-        if (CheckRange(program, text, 0, 255)) {
+        if (CheckRange(program, text, 0, 255, TrailingText::Refused)) {
             buffer.page[index] = static_cast<std::uint8_t>(TruncToInt32(TextValue(text)));
             buffer.modifiedFlag = true;
         }

@@ -110,6 +110,8 @@ TEST(MemoryEditor, ByteValuesInRangeAreStoredAndTheRestRefused) {
     } entries[] = {
         {"300", outOfRange, kKept}, {"256", outOfRange, kKept}, {"255", "", 0xFF}, {"0", "", 0x00},
         {"FF", notNumeric, kKept},  {"", "", kKept},            {"1E2", "", 100},
+        {"65", "", 65},             {"$41", "", 0x41},          {"4A", notNumeric, kKept},
+        {"1F", notNumeric, kKept},  {"1E", notNumeric, kKept},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(std::string("typed \"") + e.typed + "\"");

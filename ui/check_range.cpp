@@ -5,9 +5,10 @@
 
 namespace ravelton {
 
-bool CheckRange(Program& program, std::string_view text, std::int32_t lo, std::int32_t hi) {
+bool CheckRange(Program& program, std::string_view text, std::int32_t lo, std::int32_t hi, TrailingText trailing) {
     if (text.empty()) return false;
-    if (NumberLength(text) == 0) {
+    const auto length = static_cast<std::size_t>(NumberLength(text));
+    if (length == 0 || (trailing == TrailingText::Refused && length != text.size())) {
         program.Beep();
         program.Alert(3, "||Input Error, not numeric!", 1, "Abort");
         return false;
