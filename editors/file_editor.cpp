@@ -2,9 +2,10 @@
 // only for a confirmed Write, which stores the page's ValidCount bytes in place and never
 // changes the file's length.
 //
-// Lengths are signed 32-bit as in the rest of the editors. A file of 2 GiB or more cannot be
-// held that way, so it is refused with the "Error #" box (kFileTooLarge) before anything is
-// shown: its length is never shown negative or wrapped, and no offset past 2 GiB is reached.
+// Lengths and offsets are unsigned 32-bit, as DOS's seek gives them: a file of up to 4 GiB - 1,
+// the largest a FAT volume holds. A larger one is refused with the "Error #" box
+// (kFileTooLarge) before anything is shown: its length is never shown wrapped. The arithmetic
+// is done in 64 bits so that no step near the end wraps.
 #include "editors/file_editor.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ namespace {
 constexpr std::uint8_t kReadAccess = 0, kReadWriteAccess = 2;
 constexpr std::uint16_t kInvalidFunction = 0x01, kAccessDenied = 0x05;
 constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E;
-constexpr std::uint32_t kLargestLength = 0x7FFFFFFF;
+constexpr std::int64_t kLargestLength = 0xFFFFFFFF;
 
 // A failed file operation: ends the editor with its error box.
 struct FileFailure {
@@ -63,13 +64,12 @@ public:
             program.Alert(3, "||File has zero bytes!", 1, "_Abort");
             throw ZeroLengthFile{};
         }
-        std::int32_t& offset = buffer.pageOffset;
+        std::int64_t& offset = buffer.pageOffset;
         if (offset > length_ - EditBuffer::kPageBytes) offset = LastPageStart();
         if (offset < 0) offset = 0;
         offset = offset / 16 * 16;
         Seek(program, offset);
-        if (length_ < buffer.validCount) buffer.validCount = length_;
-        if (buffer.validCount > length_ - offset) buffer.validCount = length_ - offset;
+        buffer.validCount = static_cast<std::int32_t>(std::min<std::int64_t>({buffer.validCount, length_, length_ - offset}));
         DosResult read = dos::Read(program, *handle_, data::kFilePage, static_cast<std::uint16_t>(buffer.validCount));
         if (!read.ok) Fail(program, read.value);
         // The file got shorter since its length was taken: the page would show bytes it lacks.
@@ -82,24 +82,23 @@ public:
     }
 
     bool Move(Program& program, EditorCommand command) override {
-        std::int32_t& offset = program.Editor().pageOffset;
-        std::int32_t end = length_ - program.Editor().validCount;
+        std::int64_t& offset = program.Editor().pageOffset;
+        std::int64_t end = length_ - program.Editor().validCount;
         if (command == EditorCommand::Home) return offset = 0, false;
         // End goes to the page that ends with the file's last byte. The bound E alone would not
         // do when it is no multiple of 16: the refill rounds it down to a page short of the end.
         if (command == EditorCommand::End) return offset = std::max(end, LastPageStart()), false;
         auto delta = ByteStep(command);
         if (!delta) return false;
-        // Near the 2 GiB limit a step down would pass the largest offset; the refill brings the
-        // saturated value back to the last page.
-        std::int64_t next = std::int64_t{offset} + *delta;
-        offset = static_cast<std::int32_t>(std::min<std::int64_t>(next, kLargestLength));
+        // A step past the end is brought back to the last page by the refill.
+        std::int64_t next = offset + *delta;
+        offset = std::min(next, kLargestLength);
         return *delta < 0 ? next < 0 : next > end;
     }
 
     void Goto(Program& program) override {
         std::string text = InfoAreaEntry(program, "Goto Byte: ", window::kInfoX, 6, InputFilter::Hex);
-        if (CheckRange(program, text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt32(TextValue(text));
+        if (CheckRange(program, text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt64(TextValue(text));
     }
 
     std::string WriteQuestion(Program&) override { return "||Write File ... |Be Careful! This is permanent."; }
@@ -109,7 +108,7 @@ public:
     std::uint16_t OpenAtPage(Program& program, std::uint8_t access) {
         const EditBuffer& buffer = program.Editor();
         OpenFile(program, access);
-        RefuseWritePastTheEnd(program, static_cast<std::uint32_t>(buffer.pageOffset) + static_cast<std::uint32_t>(buffer.validCount));
+        RefuseWritePastTheEnd(program, buffer.pageOffset + buffer.validCount);
         Seek(program, buffer.pageOffset);
         return static_cast<std::uint16_t>(buffer.validCount);
     }
@@ -171,8 +170,8 @@ private:
     }
 
     // The smallest multiple of 16 not below L - 512 (negative for files up to 512 bytes).
-    std::int32_t LastPageStart() const {
-        std::int32_t from = length_ - EditBuffer::kPageBytes;
+    std::int64_t LastPageStart() const {
+        std::int64_t from = length_ - EditBuffer::kPageBytes;
         return from < 0 ? -((-from) / 16 * 16) : (from + 15) / 16 * 16;
     }
 
@@ -197,30 +196,31 @@ private:
     }
 
     // The length by a seek to the end. A position DOS cannot report in 32 bits fails the seek
-    // as an invalid function; that file, like one of 2 GiB to 4 GiB, is too large to edit.
-    std::int32_t Length(Program& program) {
+    // as an invalid function: that file is too large to edit.
+    std::int64_t Length(Program& program) {
         DosResult end = dos::Seek(program, *handle_, 0, 2);
         if (!end.ok) Fail(program, end.value == kInvalidFunction ? kFileTooLarge : end.value);
-        if (end.value > kLargestLength) Fail(program, kFileTooLarge);
-        return static_cast<std::int32_t>(end.value);
+        return end.value;
     }
 
     // The file may have got shorter since the page was read. DOS on a host directory would
     // stretch it to take the page, zeros in the gap; Write never changes a length, so it is
     // refused as a FAT volume refuses it. A file that grew past 4 GiB fails the seek as an
     // invalid function and is long enough.
-    void RefuseWritePastTheEnd(Program& program, std::uint32_t pageEnd) {
+    void RefuseWritePastTheEnd(Program& program, std::int64_t pageEnd) {
         DosResult end = dos::Seek(program, *handle_, 0, 2);
         if (!end.ok && end.value != kInvalidFunction) Fail(program, end.value);
         if (end.ok && end.value < pageEnd) Fail(program, kAccessDenied);
     }
 
-    void Seek(Program& program, std::int32_t offset) {
-        DosResult at = dos::Seek(program, *handle_, offset, 0);
+    // From the start DOS takes CX:DX as an unsigned position, so 2 GiB and above pass as the
+    // same 32 bits.
+    void Seek(Program& program, std::int64_t offset) {
+        DosResult at = dos::Seek(program, *handle_, static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)), 0);
         if (!at.ok) Fail(program, at.value);
     }
 
-    std::int32_t length_ = 0;
+    std::int64_t length_ = 0;
     std::optional<std::uint16_t> handle_;
     std::vector<std::uint8_t> readFrom_;  // the page's file bytes as read, or as last written
 };

@@ -23,7 +23,7 @@ constexpr ErrorText kTexts[] = {
     {0x1D, "Write fault"},
     {0x1E, "Read fault"},
     {0x1F, "General failure"},
-    {kFileTooLarge, "File is 2 GB or larger, too big to edit"},
+    {kFileTooLarge, "File is 4 GB or larger, too big to edit"},
 };
 
 }  // namespace

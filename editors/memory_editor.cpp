@@ -38,7 +38,7 @@ public:
         DrawDump(program);
     }
     bool Move(Program& program, EditorCommand command) override {
-        std::int32_t& offset = program.Editor().pageOffset;
+        std::int64_t& offset = program.Editor().pageOffset;
         if (command == EditorCommand::Home) return offset = 0, false;
         if (command == EditorCommand::End) return offset = kEnd, false;
         auto delta = ByteStep(command);

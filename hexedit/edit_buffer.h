@@ -10,7 +10,8 @@ struct EditBuffer {
     static constexpr int kRows = 32, kColumns = 16;
 
     std::array<std::uint8_t, kPageBytes> page{};
-    std::int32_t pageOffset = 0;  // where page byte 0 is in the edited object
+    // Where page byte 0 is in the edited object; wide enough for a file of 4 GiB - 1.
+    std::int64_t pageOffset = 0;
     std::int32_t validCount = 0;  // page bytes that belong to the object (file editor)
     bool modifiedFlag = false;    // the page holds changes not yet written back
 };

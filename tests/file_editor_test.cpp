@@ -13,6 +13,7 @@
 #include "platform/screen/screen_layer.h"
 #include "tests/scenario.h"
 #include "ui/colours.h"
+#include "ui/numbers.h"
 
 namespace ravelton::testing {
 namespace {
@@ -253,29 +254,46 @@ TEST(FileEditor, ZeroBytesAndNoChoice) {
     EXPECT_EQ(Beeps(s), 1);
 }
 
-// Files of 2 GiB or more cannot be held in the editor's signed 32-bit length.
-TEST(FileEditor, FilesOf2GiBOrMoreAreRefused) {
-    for (off_t length : {off_t{0x80000000}, off_t{0xFFFFFFFF}, off_t{0x100000010}}) {
+// Lengths and offsets are unsigned 32-bit: files up to 4 GiB - 1 (the largest a FAT volume
+// holds) open, their last page reads and writes where it belongs; 4 GiB and more are refused.
+TEST(FileEditor, FilesUpTo4GiBLessOneByteOpenAndWriteTheirLastPage) {
+    for (off_t length : {off_t{0x80000000}, off_t{0xC0000000}, off_t{0xFFFFFFFF}}) {
+        SCOPED_TRACE(length);
+        Scenario s;
+        std::string path = s.HostDirectory() + "/big.img";
+        WriteFile(path, "");
+        ASSERT_EQ(::truncate(path.c_str(), length), 0);
+        // End, one step further (a beep), the first byte of the last page becomes ABh, Write.
+        EXPECT_EQ(s.Run(std::string(kOpen) + "key End\nkey Down\nclick 84 35\ntype $AB\nkey Enter\nkey w\nkey c\n"), 3);
+        const std::int64_t lastPage = (length - 512 + 15) / 16 * 16;
+        EXPECT_EQ(s.Prog().Editor().pageOffset, lastPage);
+        EXPECT_EQ(s.Prog().Editor().validCount, length - lastPage);
+        EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
+        EXPECT_EQ(Beeps(s), 1);
+        std::string status = "big.img (" + std::to_string(length) + " bytes)";
+        EXPECT_TRUE(s.TextIs(484 - 4 * static_cast<int>(status.size()), 18, status, kYellow, kBlack));
+        EXPECT_TRUE(s.TextTopIs(8, 42, HexText(static_cast<std::uint32_t>(lastPage), 8), kRed, kLightGrey, 12));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, length);
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(lastPage - 1);
+        char around[2] = {};
+        in.read(around, 2);
+        EXPECT_EQ(std::string(around, 2), std::string("\0\xAB", 2));
+    }
+}
+
+TEST(FileEditor, FilesOf4GiBOrMoreAreRefused) {
+    for (off_t length : {off_t{0x100000000}, off_t{0x100000010}}) {
         Scenario s;
         std::string path = s.HostDirectory() + "/huge.img";
         ASSERT_EQ(::truncate((WriteFile(path, ""), path).c_str(), length), 0);
         EXPECT_EQ(s.Run(std::string(kOpen) + "key Enter\n"), 3) << length;
-        EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #1000|File is 2 GB or larger, too big to edit" "_OK!" -> 1)"))
+        EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #1000|File is 4 GB or larger, too big to edit" "_OK!" -> 1)"))
             << length;
         EXPECT_FALSE(s.TextTopIs(8, 42, "00000000", kRed, kLightGrey, 12)) << length;
     }
-}
-
-TEST(FileEditor, TheLargestFileItTakesReachesItsLastPage) {
-    Scenario s;
-    std::string path = s.HostDirectory() + "/big.img";
-    WriteFile(path, "");
-    ASSERT_EQ(::truncate(path.c_str(), 0x7FFFFFFF), 0);
-    EXPECT_EQ(s.Run(std::string(kOpen) + "key End\nkey PgDn\nkey Down\n"), 3);
-    EXPECT_EQ(s.Prog().Editor().pageOffset, 0x7FFFFE00);
-    EXPECT_EQ(s.Prog().Editor().validCount, 511);
-    EXPECT_EQ(Beeps(s), 2);
-    EXPECT_TRUE(s.TextIs(484 - 4 * 26, 18, "big.img (2147483647 bytes)", kYellow, kBlack));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ enum class TrailingText { Ignored, Refused };
 // True when the text begins with a number whose value, truncated toward zero, lies in lo..hi.
 // An empty text is a silent cancel; a text without a number (or, when refused, with anything
 // after it) or a value out of range beeps and tells the user in an alert.
-bool CheckRange(Program& program, std::string_view text, std::int32_t lo, std::int32_t hi,
+bool CheckRange(Program& program, std::string_view text, std::int64_t lo, std::int64_t hi,
                 TrailingText trailing = TrailingText::Ignored);
 
 }  // namespace ravelton

@@ -137,8 +137,8 @@ Parsed ParseNumber(std::string_view text) {
 
 }  // namespace
 
-std::string DecimalText(std::int32_t n) {
-  char buffer[16];
+std::string DecimalText(std::int64_t n) {
+  char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
   return std::string(buffer, result.ptr);
 }
@@ -228,6 +228,14 @@ std::int32_t TruncToInt32(double x) {
   if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(x);  // the conversion truncates toward zero
+}
+
+std::int64_t TruncToInt64(double x) {
+  if (std::isnan(x)) return 0;
+  // 2^63 is the first double past the largest int64.
+  if (x >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
 }
 
 }  // namespace ravelton

@@ -11,7 +11,7 @@
 namespace ravelton {
 
 // Decimal digits, "-" in front when negative; no leading blank or zeros.
-std::string DecimalText(std::int32_t n);
+std::string DecimalText(std::int64_t n);
 
 // At most 15 significant digits, rounded in the 15th, trailing zeros dropped.
 // Plain notation when the decimal exponent of the rounded value is -5..11
@@ -44,7 +44,8 @@ double TextValue(std::string_view text);
 // digits, like "$", "&H", "%", "-" or ".", is no number).
 int NumberLength(std::string_view text);
 
-// Truncation toward zero, saturating at the int32 limits; NaN gives 0.
+// Truncation toward zero, saturating at the int32 (int64) limits; NaN gives 0.
 std::int32_t TruncToInt32(double x);
+std::int64_t TruncToInt64(double x);
 
 }  // namespace ravelton
