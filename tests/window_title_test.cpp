@@ -25,6 +25,14 @@ TEST(WindowTitle, NamesEachDriveByWhatBacksIt) {
         {{{'C', {Kind::HostDirectory, "/srv/caf\xC3\xA9", false}}, {'D', {Kind::HostDirectory, "/srv/l\xE9gacy\x1B[0m", false}}},
          "Ravelton v2.7 - C: /srv/caf\xC3\xA9  D: /srv/l?gacy?[0m"},
         {{{'C', {Kind::HostDirectory, "/srv/\xC0\xAF\xED\xA0\x80\xC2\x85", false}}}, "Ravelton v2.7 - C: /srv/???????"},
+        // --read-only: said once for the run, empty drives included; a read-only drive among
+        // writable ones says it itself.
+        {{{'A', {Kind::EmptyRemovable, "", true, 0, true}}, {'C', {Kind::HostDirectory, "/home/bob/work", false, 0, true}},
+          {'D', {Kind::Image, "/home/bob/disk.img", false, 0, true}}},
+         "Ravelton v2.7 (read-only) - C: ~/work  D: disk.img"},
+        {{{'A', {Kind::EmptyRemovable, "", true, 0, true}}}, "Ravelton v2.7 (read-only)"},
+        {{{'C', {Kind::HostDirectory, "/home/bob", false}}, {'D', {Kind::Image, "/dev/sdb", false, 2, true}}},
+         "Ravelton v2.7 - C: ~  D: sdb@2 (read-only)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

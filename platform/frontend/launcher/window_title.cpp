@@ -50,13 +50,25 @@ std::string Shown(const DriveConfig& drive, const std::string& home) {
 }  // namespace
 
 std::string WindowTitle(const std::string& programTitle, const MachineConfig& config, const std::string& home) {
+    constexpr std::string_view kReadOnly = " (read-only)";
+    bool anyDrive = false, allReadOnly = true;
+    for (const DriveConfig& drive : config.drives) {
+        if (drive.kind == DriveConfig::Kind::None) continue;
+        anyDrive = true;
+        allReadOnly = allReadOnly && drive.readOnly;
+    }
+    // Every drive read-only (--read-only) is said once, after the program's title; otherwise
+    // each read-only drive says it, so no letter is taken for writable when it is not.
+    const bool once = anyDrive && allReadOnly;
     std::string drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);
         if (drive.kind != DriveConfig::Kind::Image && drive.kind != DriveConfig::Kind::HostDirectory) continue;
         drives += (drives.empty() ? "" : "  ") + std::string(1, letter) + ": " + Shown(drive, home);
+        if (drive.readOnly && !once) drives += kReadOnly;
     }
-    return AsText(drives.empty() ? programTitle : programTitle + " - " + drives);
+    const std::string title = once ? programTitle + std::string(kReadOnly) : programTitle;
+    return AsText(drives.empty() ? title : title + " - " + drives);
 }
 
 }  // namespace ravelton::platform
