@@ -114,6 +114,18 @@ TEST_F(Binary, AScriptThatIsNotAReadableRegularFileOrTooLongIsRefusedAtOnce) {
     }
 }
 
+// A floppy whose boot sector is blank is still a floppy: its sectors are there to mend, and the
+// user is told, in one line, why it has no files.
+TEST_F(Binary, AFloppyImageWithoutABootSectorIsADriveForItsSectors) {
+    Write("blank.img", std::string(1474560, '\0'));
+    Outcome out = Run("--list-drives blank.img");
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.err.rfind("ravelton: drive A: (" + (dir_ / "blank.img").string() + "): no FAT boot sector (", 0), 0u)
+        << out.err;
+    EXPECT_NE(out.err.find("), so its sectors only, for the sector editor\n"), std::string::npos) << out.err;
+    EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << out.err;
+}
+
 TEST_F(Binary, BadScriptLineIsReportedWithItsNumber) {
     Write("s", "key q\n# fine\njump 3\n");
     Outcome out = Run("--headless --script s --trace t");

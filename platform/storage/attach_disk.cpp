@@ -82,6 +82,9 @@ std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& 
     auto attached = AttachVolume(std::move(std::get<std::unique_ptr<ImageFile>>(opened)), config.partition);
     if (auto* why = std::get_if<std::string>(&attached)) return name + *why;
     DiskDrive& drive = std::get<DiskDrive>(attached);
+    // A floppy that cannot serve files is still a disk to mend: the user is told why it has no files.
+    if (drive.notice.empty() && config.removable && !drive.fat && !drive.partition)
+        drive.notice = "no FAT boot sector (" + drive.notFatReason + "), so its sectors only, for the sector editor";
     if (!drive.notice.empty()) drive.notice = name + drive.notice;
     // The journal names the partition by the byte it starts at.
     if (journal) image->Journal(std::move(journal), drive.partition ? drive.partition->first.value * 512 : 0);

@@ -19,6 +19,15 @@ namespace {
 
 // The sizes a floppy disk image comes in, from 160K single-sided to 2.88M extra density.
 constexpr std::uint64_t kSmallestFloppy = 160 * 1024, kLargestFloppy = 2880 * 1024;
+// The sizes PC floppy disks were formatted to, in KiB. A file of exactly one of them is a floppy
+// image even when its boot sector is damaged or blank: mending that is the sector editor's job.
+constexpr std::uint64_t kFloppyKilobytes[] = {160, 180, 320, 360, 720, 1200, 1440, 1680, 1722, 2880};
+
+bool StandardFloppySize(std::uint64_t bytes) {
+    for (std::uint64_t kilobytes : kFloppyKilobytes)
+        if (bytes == kilobytes * 1024) return true;
+    return false;
+}
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -66,6 +75,7 @@ std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int pa
     if (readable && std::holds_alternative<FatGeometry>(ParseBootSector(sector, bytes)))
         return bytes >= kSmallestFloppy && bytes <= kLargestFloppy ? PathKind::Floppy : PathKind::Disk;
     if ((readable && LooksLikePartitionTable(sector)) || S_ISBLK(info.st_mode)) return PathKind::Disk;
+    if (StandardFloppySize(bytes)) return PathKind::Floppy;
     return PathKind::File;
 }
 

@@ -10,7 +10,7 @@ namespace ravelton::platform {
 
 // What a path given without an option is, by what it holds: that decides its drive.
 enum class PathKind {
-    Floppy,     // a FAT volume of 160K to 2.88M: A:, then B:
+    Floppy,     // a FAT volume of 160K to 2.88M, or a file of a floppy's size without one: A:, then B:
     Disk,       // any other volume, a partitioned disk, a block device, or a path with @N: C:, D:, ...
     Directory,  // the next fixed drive
     File,       // a file that is not a volume: its directory is the next fixed drive, and the start
