@@ -37,6 +37,9 @@ protected:
         std::ofstream(dir.Path("work/notes.txt")) << "notes\n";
         std::ofstream(dir.Path("work/other.txt")) << "other\n";
         std::ofstream(dir.Path("blank.bin"), std::ios::binary) << std::string(1474560, '\0');  // floppy-sized, no volume
+        std::ofstream(dir.Path("odd.bin"), std::ios::binary) << std::string(1000 * 1024, '\0');  // no floppy's size
+        WriteAt(dir.MakeFloppy("damaged.img"), 11, Bytes{0, 0});  // no bytes per sector
+        std::filesystem::create_symlink(dir.Path("floppy.img"), dir.Path("link.img"));
     }
     platform::OptionsOutcome Parse(std::vector<std::string> arguments) {
         std::vector<std::string> absolute;
@@ -82,7 +85,10 @@ TEST_F(PathArguments, EachPathBecomesTheNextFreeDriveOfItsKind) {
         {{"big.img", "work/notes.txt", "work/other.txt", "work"},
          {{'C', Kind::Image, "big.img"}, {'D', Kind::HostDirectory, "work"}, {'E', Kind::None, ""}},
          'D'},
-        {{"blank.bin"}, {{'A', Kind::EmptyRemovable, ""}, {'C', Kind::HostDirectory, ""}}, 'C'},
+        // A file of a floppy's size is a floppy to mend even without a boot sector; another size is a file.
+        {{"blank.bin"}, {{'A', Kind::Image, "blank.bin"}, {'C', Kind::HostDirectory, "start"}}, 'C'},
+        {{"damaged.img", "floppy.img"}, {{'A', Kind::Image, "damaged.img"}, {'B', Kind::Image, "floppy.img"}}, 'C'},
+        {{"odd.bin"}, {{'A', Kind::EmptyRemovable, ""}, {'C', Kind::HostDirectory, ""}}, 'C'},
         // --drive keeps its letters; the paths go round them.
         {{"--drive", "A:=", "floppy.img"}, {{'A', Kind::EmptyRemovable, ""}, {'B', Kind::Image, "floppy.img"}}, 'C'},
         {{"--drive", "C:=work", "big.img", "floppy.img"},
@@ -125,6 +131,41 @@ TEST_F(PathArguments, ReadOnlyCoversEveryDriveTheRunHas) {
     ASSERT_TRUE(plain.options);
     EXPECT_FALSE(plain.options->machine.Drive('A').readOnly);
     EXPECT_FALSE(plain.options->machine.Drive('C').readOnly);
+}
+
+// Two drives writing one FAT volume would corrupt it: one disk by any name is written by one drive.
+TEST_F(PathArguments, OneDiskIsWrittenThroughOneDriveAtMost) {
+    const std::string twice = " are one disk: two drives writing it would corrupt it (give all but one ,ro or --read-only)";
+    auto name = [&](char letter, const std::string& path) {
+        return std::string("drive ") + letter + ": (" + dir.Path(path) + ")";
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;  // empty: the run starts
+    } cases[] = {
+        {{"floppy.img", "floppy.img"}, name('A', "floppy.img") + " and " + name('B', "floppy.img") + twice},
+        {{"floppy.img", "link.img"}, name('A', "floppy.img") + " and " + name('B', "link.img") + twice},
+        {{"--drive", "D:=floppy.img,fixed", "floppy.img"}, name('A', "floppy.img") + " and " + name('D', "floppy.img") + twice},
+        // The whole disk overlaps its partitions; a path without @N is its first FAT partition.
+        {{"disk.img", "disk.img@1"}, name('C', "disk.img") + " and " + name('D', "disk.img@1") + twice},
+        {{"disk.img@5", "disk.img@5"}, name('C', "disk.img@5") + " and " + name('D', "disk.img@5") + twice},
+        {{"disk.img@1", "disk.img@5"}, ""},
+        {{"disk.img@all"}, ""},
+        {{"--drive", "D:=floppy.img,ro", "floppy.img"}, ""},
+        {{"--drive", "D:=floppy.img,ro", "--drive", "E:=link.img,ro", "floppy.img"}, ""},
+        {{"--read-only", "floppy.img", "link.img"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        auto outcome = Parse(c.arguments);
+        if (c.said.empty()) {
+            EXPECT_TRUE(outcome.options) << outcome.message;
+            continue;
+        }
+        EXPECT_FALSE(outcome.options);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.message, "ravelton: " + c.said);
+    }
 }
 
 TEST_F(PathArguments, RefusalsAreOneLineNamingThePath) {

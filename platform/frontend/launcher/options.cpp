@@ -15,6 +15,7 @@
 #include "platform/devices/clock.h"
 #include "platform/frontend/headless/printable.h"
 #include "platform/frontend/launcher/path_arguments.h"
+#include "platform/frontend/launcher/shared_disks.h"
 #include "platform/frontend/launcher/usage_text.h"
 #include "platform/storage/partition_table.h"
 
@@ -407,6 +408,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     if (auto e = AttachPathArguments(paths, lettersGiven, machine)) return fail(*e);
     if (readOnly)
         for (DriveConfig& drive : machine.drives) drive.readOnly = drive.kind != DriveConfig::Kind::None;
+    if (auto e = RefuseSharedDisks(machine)) return fail(*e);
     if (options.machine.Drive(options.machine.startDrive).kind == DriveConfig::Kind::None) {
         options.machine.startDrive = 0;
         for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)
