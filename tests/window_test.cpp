@@ -68,7 +68,10 @@ protected:
         ravelton_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{RAVELTON_BINARY, "--scale", std::to_string(scale), "--trace", trace_, "--clock",
                                      "1995-07-08 10:20:30", "--drive", "C:=" + Drive()},
-            ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}},
+            ChildProcess::Options{{{"DISPLAY", display_->Name()},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"SHELL", "/bin/sh"}},
                                   directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
         Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
         ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
@@ -427,6 +430,88 @@ TEST_F(RealWindow, F11FillsTheScreenAtAWholeScaleAndGivesTheWindowBack) {
         Key("q");
         EXPECT_EQ(ravelton_->Wait(20s), 0);
     }
+}
+
+// The wheel is the Up and Down keys: a 1995 mouse had none.
+TEST_F(RealWindow, TheWheelScrollsAsTheUpAndDownKeys) {
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin"}) std::ofstream(Drive() + "/" + name) << name;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        const char* name;
+        const char* opening;  // the key that opens the screen
+    } screens[] = {{"memory editor", "m"}, {"file chooser", "f"}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        PointAt(600, 400);
+        Xdotool({"click", "1"});
+        Key(screen.opening);
+        std::this_thread::sleep_for(300ms);
+        // Three notches down, one up, the pointer where it clicked.
+        Xdotool({"click", "--repeat", "3", "--delay", "100", "5"});
+        Xdotool({"click", "4"});
+        ExpectWindowShows(HeadlessPicture(std::string("click 600 400\nkey ") + screen.opening +
+                                              "\nkey Down\nkey Down\nkey Down\nkey Up\n",
+                                          Drive()),
+                          std::string("wheel-") + screen.opening);
+        Key("Escape");
+        std::this_thread::sleep_for(300ms);
+    }
+    ravelton_->Signal(SIGTERM);
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+}
+
+// In the shell, a paste longer than the key buffer and typing far faster than a hand's arrive
+// whole: each writes a file through the user's shell, and the file says what arrived.
+TEST_F(RealWindow, PastedAndFastTypedTextReachesTheShellWhole) {
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto setSelection = [&](const char* selection, const std::string& content) {
+        std::ofstream(directory_ + "/selection.txt") << content;
+        // xclip stays behind to answer for the selection, apart from this run.
+        ASSERT_EQ(display_->Run({"sh", "-c",
+                                 std::string("xclip -selection ") + selection + " -i '" + directory_ +
+                                     "/selection.txt' >/dev/null 2>&1"})
+                      .exitCode,
+                  0);
+    };
+    const struct {
+        const char* name;
+        const char* selection;  // the selection xclip sets, or nullptr: typed by xdotool instead
+        std::vector<std::string> give;
+    } cases[] = {
+        {"shift-insert", "clipboard", {"key", "shift+Insert"}},
+        {"ctrl-shift-v", "clipboard", {"key", "ctrl+shift+v"}},
+        {"middle-button", "primary", {"click", "2"}},
+        {"fast-typing", nullptr, {"type", "--delay", "1"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    PointAt(600, 400);
+    Xdotool({"click", "1"});
+    Key("c");
+    std::this_thread::sleep_for(1s);
+    PointAt(320, 240);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = directory_ + "/" + c.name + ".txt";
+        // A character code page 437 lacks is left out; the line ends with Enter of its own.
+        const std::string line = "echo " + text.substr(0, 10) + "\u20AC" + text.substr(10) + " > " + file;
+        std::vector<std::string> give = c.give;
+        if (c.selection) {
+            ASSERT_NO_FATAL_FAILURE(setSelection(c.selection, line));
+        } else {
+            give.push_back("echo " + text + " > " + file);
+        }
+        Xdotool(give);
+        Key("Return");
+        std::string written;
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(50ms)) {
+            written = ReadText(file);
+            if (!written.empty() && written.back() == '\n') break;
+        }
+        EXPECT_EQ(written, text + "\n") << ReadText(directory_ + "/stderr.txt");
+    }
+    ravelton_->Signal(SIGTERM);
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
 }
 
 // Dragged smaller, the window stops at the picture at scale 1: below it the text is unreadable.

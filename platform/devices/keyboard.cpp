@@ -63,6 +63,15 @@ std::optional<std::uint16_t> Keyboard::Peek() const {
     return memory_.Read16(kBda + head);
 }
 
+int Keyboard::Room() const {
+    const int size = End() - Start();
+    const int head = memory_.Read16(bda::kKeyHead), tail = memory_.Read16(bda::kKeyTail);
+    // Broken pointers: the next Push starts over with an empty buffer.
+    if (head < Start() || head >= End() || tail < Start() || tail >= End() || (head % 2) || (tail % 2)) return size / 2 - 1;
+    const int used = ((tail - head) % size + size) % size / 2;
+    return size / 2 - 1 - used;
+}
+
 std::optional<std::uint16_t> Keyboard::Pop() {
     auto word = Peek();
     if (!word) {

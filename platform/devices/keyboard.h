@@ -18,6 +18,8 @@ public:
     std::optional<std::uint16_t> Peek() const;
     std::optional<std::uint16_t> Pop();
     bool Empty() const { return !Peek(); }
+    // How many more words the buffer takes now.
+    int Room() const;
     void Clear();
 
     std::uint8_t ShiftFlags() const;

@@ -45,6 +45,9 @@ struct WaitLimit {
     MicroTime change = kNever;
     // A host file descriptor whose readability also ends the wait (the shell's output), or -1.
     int wakeFd = -1;
+    // How many more keys the BIOS buffer takes now: keys a front-end holds back (a paste) are
+    // given no faster than that, so that none is refused.
+    int keyRoom = std::numeric_limits<int>::max();
     // The number of this wait among the machine's steps (its waits and its spins on the clock),
     // from 1: where a replay gives what a recording took.
     std::uint64_t step = 0;

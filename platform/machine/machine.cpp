@@ -335,6 +335,7 @@ void Machine::WaitUntil(WaitLimit limit) {
     watchingTicks_ = false;
     PresentIfChanged();
     bool tookInput = false;
+    limit.keyRoom = keyboard_.Room();
     while (auto event = frontend_.NextEvent(limit)) {
         if (!tookInput) {
             // What arrives together is taken together, at the moment the first of it came.
@@ -345,6 +346,10 @@ void Machine::WaitUntil(WaitLimit limit) {
         }
         Apply(*event);
         PresentIfChanged();
+        limit.keyRoom = keyboard_.Room();
+        // The shell session passes every key on: what comes faster than the buffer holds waits in
+        // the front-end for the next of its waits, rather than being refused.
+        if (shellWait && limit.keyRoom == 0) break;
         // One thing at a time: what else has arrived is taken, nothing more is waited for.
         limit.tick = limit.change = time_;
     }

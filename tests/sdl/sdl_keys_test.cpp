@@ -101,6 +101,37 @@ TEST(SdlKeysTest, F11IsTheWindowsOwn) {
     }
 }
 
+// Shift+Insert and Ctrl+Shift+V paste; the same keys otherwise are the PC's.
+TEST(SdlKeysTest, ThePasteKeys) {
+    const struct {
+        SDL_Scancode scancode;
+        std::uint16_t mods;
+        const char* text;
+        bool paste;
+        Words words;
+    } cases[] = {
+        {SDL_SCANCODE_INSERT, KMOD_LSHIFT, "", true, {}},
+        {SDL_SCANCODE_INSERT, KMOD_RSHIFT | KMOD_NUM, "", true, {}},
+        {SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LSHIFT, "", true, {}},
+        {SDL_SCANCODE_INSERT, KMOD_NONE, "", false, {0x52E0}},
+        {SDL_SCANCODE_INSERT, KMOD_LCTRL, "", false, {0x92E0}},
+        {SDL_SCANCODE_V, KMOD_LCTRL, "", false, {0x2F16}},
+        {SDL_SCANCODE_V, KMOD_LSHIFT, "V", false, {0x2F56}},
+        {SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT, "", false, {0x2F00}},
+    };
+    for (const auto& c : cases) {
+        const WindowKey key = KeyDown(c.scancode, c.mods, c.text);
+        EXPECT_EQ(key.paste, c.paste) << SDL_GetScancodeName(c.scancode) << " mods " << std::hex << c.mods;
+        EXPECT_EQ(key.words, c.words) << SDL_GetScancodeName(c.scancode) << " mods " << std::hex << c.mods;
+    }
+}
+
+TEST(SdlKeysTest, TheWheelIsUpAndDownOnceANotch) {
+    EXPECT_EQ(WheelKeys(2), (Words{0x48E0, 0x48E0}));
+    EXPECT_EQ(WheelKeys(-1), (Words{0x50E0}));
+    EXPECT_EQ(WheelKeys(0), Words{});
+}
+
 TEST(SdlKeysTest, TextWithoutAKey) {
     const struct {
         const char* text;

@@ -10,8 +10,8 @@
 
 namespace ravelton::platform {
 
-DeferredWindow::DeferredWindow(std::string title, int scale, std::chrono::steady_clock::time_point start)
-    : title_(std::move(title)), scale_(scale), start_(start) {}
+DeferredWindow::DeferredWindow(std::string title, int scale, std::chrono::steady_clock::time_point start, bool middlePastes)
+    : title_(std::move(title)), scale_(scale), start_(start), middlePastes_(middlePastes) {}
 
 MicroTime DeferredWindow::Now() {
     // The window's own clock runs from the same moment.
@@ -44,7 +44,7 @@ SdlFrontend& DeferredWindow::Window() {
         scale = choice.scale;
     }
     std::string error;
-    window_ = SdlFrontend::Open(title_, scale, &error, start_);
+    window_ = SdlFrontend::Open(title_, scale, &error, start_, middlePastes_);
     if (!window_) throw WindowUnavailable(error);
     return *window_;
 }

@@ -21,7 +21,9 @@ struct WindowUnavailable : std::runtime_error {
 class DeferredWindow final : public Frontend {
 public:
     // scale 0: the largest that fits the desktop. The machine's time runs from `start`.
-    DeferredWindow(std::string title, int scale, std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
+    // `middlePastes`: the host's middle button pastes (the machine's mouse has none).
+    DeferredWindow(std::string title, int scale, std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(),
+                   bool middlePastes = true);
 
     void Present(const FrameImage& image) override { Window().Present(image); }
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override { return Window().NextEvent(limit); }
@@ -37,6 +39,7 @@ private:
     std::string title_;
     int scale_;
     std::chrono::steady_clock::time_point start_;
+    bool middlePastes_;
     std::unique_ptr<SdlFrontend> window_;
 };
 

@@ -33,7 +33,7 @@ std::optional<int> PcButton(Uint8 sdl) {
 }  // namespace
 
 std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int scale, std::string* error,
-                                              Clock::time_point start) {
+                                              Clock::time_point start, bool middlePastes) {
     // The desktop's size is known before any window exists, so the first window is the one.
     if (scale <= 0) {
         SDL_Rect usable{0, 0, kWidth, kHeight};
@@ -55,11 +55,11 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int sca
     }
     // Smaller, the picture would be scaled below one window pixel a dot and its text unreadable.
     SDL_SetWindowMinimumSize(window.get(), kWidth, kHeight);
-    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title, start));
+    return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title, start, middlePastes));
 }
 
-SdlFrontend::SdlFrontend(WindowOwner window, std::string title, Clock::time_point start)
-    : window_(std::move(window)), title_(std::move(title)), start_(start) {
+SdlFrontend::SdlFrontend(WindowOwner window, std::string title, Clock::time_point start, bool middlePastes)
+    : window_(std::move(window)), title_(std::move(title)), start_(start), middlePastes_(middlePastes) {
     // The virtual PC draws its own pointer into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(window_.get());
@@ -186,6 +186,7 @@ std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
     std::optional<DescriptorWatch> watch;
     MicroTime until = limit.change;
     while (queued_.empty()) {
+        if (auto key = held_.Next(limit.keyRoom)) return key;
         const MicroTime now = Now();
         if (limit.wakeFd >= 0 && until > now && !watch) {
             if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
@@ -251,7 +252,23 @@ void SdlFrontend::HandleKeyDown(const SDL_KeyboardEvent& key) {
         fullscreen_.Toggle(window_.get());
         Redraw();
     }
-    for (std::uint16_t word : result.words) queued_.push_back({InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)});
+    if (result.paste) Paste(SDL_GetClipboardText());
+    for (std::uint16_t word : result.words) QueueKey(word);
+}
+
+void SdlFrontend::QueueKey(std::uint16_t word) {
+    const InputEvent key{InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)};
+    if (held_.Holding())
+        held_.Hold(key);
+    else
+        queued_.push_back(key);
+}
+
+void SdlFrontend::Paste(char* text) {
+    // Typed as keys the program reads; longer than the key buffer, it is given as the buffer empties.
+    if (!text) return;
+    for (std::uint16_t word : TypedText(text)) held_.Hold({InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)});
+    SDL_free(text);
 }
 
 void SdlFrontend::Handle(const SDL_Event& event) {
@@ -266,8 +283,11 @@ void SdlFrontend::Handle(const SDL_Event& event) {
             FollowShiftState(event.key.keysym.mod);
             break;
         case SDL_TEXTINPUT:
-            for (std::uint16_t word : TypedText(event.text.text))
-                queued_.push_back({InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)});
+            for (std::uint16_t word : TypedText(event.text.text)) QueueKey(word);
+            break;
+        case SDL_MOUSEWHEEL:
+            for (std::uint16_t word : WheelKeys(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y))
+                QueueKey(word);
             break;
         case SDL_MOUSEMOTION: {
             // Only where the pointer is now matters, not every step on the way.
@@ -283,6 +303,9 @@ void SdlFrontend::Handle(const SDL_Event& event) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            // The middle button of a desktop pastes its selection, where the PC's mouse has none.
+            if (event.button.button == SDL_BUTTON_MIDDLE && middlePastes_ && event.type == SDL_MOUSEBUTTONDOWN)
+                Paste(SDL_GetPrimarySelectionText());
             if (auto button = PcButton(event.button.button))
                 QueueMouse(event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp,
                            event.button.x, event.button.y, *button);

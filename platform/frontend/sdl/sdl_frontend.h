@@ -8,6 +8,7 @@
 
 #include "platform/machine/frontend.h"
 #include "platform/frontend/sdl/fullscreen.h"
+#include "platform/frontend/sdl/held_keys.h"
 #include "platform/frontend/sdl/sdl_speaker.h"
 #include "platform/frontend/sdl/sdl_owners.h"
 #include "platform/frontend/sdl/window_geometry.h"
@@ -22,9 +23,10 @@ class SdlFrontend final : public Frontend {
 public:
     using Clock = std::chrono::steady_clock;
     // The window, or nullptr with SDL's reason in *error. scale 0: the largest that fits. The
-    // machine's time runs from `start`.
+    // machine's time runs from `start`. `middlePastes`: the machine's mouse has no middle button,
+    // and the host's pastes the selection.
     static std::unique_ptr<SdlFrontend> Open(const std::string& title, int scale, std::string* error,
-                                             Clock::time_point start = Clock::now());
+                                             Clock::time_point start = Clock::now(), bool middlePastes = true);
     ~SdlFrontend() override;
 
     void Present(const FrameImage& image) override;
@@ -36,10 +38,13 @@ public:
     bool ConfirmQuitLosingChanges() override;
 
 private:
-    SdlFrontend(WindowOwner window, std::string title, Clock::time_point start);
+    SdlFrontend(WindowOwner window, std::string title, Clock::time_point start, bool middlePastes);
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void FollowShiftState(std::uint16_t sdlMods);
+    void QueueKey(std::uint16_t word);
+    // Types the text (SDL's, freed here; nullptr for none).
+    void Paste(char* text);
     void QueueMouse(InputEvent::Kind kind, int windowX, int windowY, int button);
     // Shows the rows first..last of the picture (all of the window when the picture does not lie on
     // whole window pixels, or with `everything`, black around it).
@@ -59,9 +64,11 @@ private:
     Fullscreen fullscreen_;
     SdlSpeaker speaker_;
     std::deque<InputEvent> queued_;
+    HeldKeys held_;
     int shiftState_ = -1;  // as last reported; -1 before the first report
     Uint32 wakeEvent_ = 0;  // what a descriptor watch wakes a wait with; registered at the first watch
     Clock::time_point start_;
+    bool middlePastes_;
 };
 
 }  // namespace ravelton::platform

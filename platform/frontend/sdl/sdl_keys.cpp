@@ -65,6 +65,20 @@ constexpr StateBit kStateBits[] = {
     {KMOD_CAPS, shift_flag::kCapsLock},
 };
 
+// The desktop's paste keys, with exactly these modifiers held (Insert alone stays the insert toggle).
+struct PasteKey {
+    SDL_Scancode scancode;
+    bool ctrl;
+};
+constexpr PasteKey kPasteKeys[] = {{SDL_SCANCODE_INSERT, false}, {SDL_SCANCODE_V, true}};
+
+bool IsPaste(SDL_Scancode scancode, std::uint16_t sdlMods) {
+    if (!(sdlMods & KMOD_SHIFT) || (sdlMods & KMOD_ALT)) return false;
+    for (const PasteKey& paste : kPasteKeys)
+        if (paste.scancode == scancode && paste.ctrl == ((sdlMods & KMOD_CTRL) != 0)) return true;
+    return false;
+}
+
 bool TypesCharacter(std::uint16_t word) {
     const int ascii = word & 0xFF;
     return ascii >= 0x20 && ascii <= 0x7E;
@@ -105,6 +119,7 @@ WindowKey KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods, std::string_view
     const auto key = PcKeyAt(scancode);
     if (!key) return {TypedText(text)};
     if (*key == F11) return {{}, true};
+    if (IsPaste(scancode, sdlMods)) return {.words = {}, .paste = true};
     const LockState locks{(sdlMods & KMOD_CAPS) != 0, (sdlMods & KMOD_NUM) != 0};
     const bool alt = (sdlMods & KMOD_ALT) && !IsAltGr(*key, sdlMods, locks, text);
     const Modifiers mods{(sdlMods & KMOD_SHIFT) != 0, (sdlMods & KMOD_CTRL) != 0, alt};
@@ -116,6 +131,11 @@ WindowKey KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods, std::string_view
     WindowKey result{{static_cast<std::uint16_t>((*word & 0xFF00) | typed.front())}};
     for (auto c = std::next(typed.begin()); c != typed.end(); ++c) result.words.push_back(WordForCharacter(*c));
     return result;
+}
+
+std::vector<std::uint16_t> WheelKeys(int notches) {
+    const auto word = BiosKeyWord(notches > 0 ? Up : Down, {}, {});
+    return std::vector<std::uint16_t>(static_cast<std::size_t>(notches < 0 ? -notches : notches), word.value_or(0));
 }
 
 std::vector<std::uint16_t> TypedText(std::string_view text) {

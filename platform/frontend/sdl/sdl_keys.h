@@ -22,6 +22,7 @@ std::uint8_t ShiftStateFor(std::uint16_t sdlMods);
 struct WindowKey {
     std::vector<std::uint16_t> words;  // BIOS key words for the key buffer, in order
     bool toggleFullscreen = false;     // F11: the window's own, the program never sees it
+    bool paste = false;                // Shift+Insert, Ctrl+Shift+V: the clipboard is typed instead
 };
 
 // A key went down with the modifiers held; text is what the host's layout typed for it (UTF-8,
@@ -29,6 +30,10 @@ struct WindowKey {
 // code page 437 has it, with the key's scan code; one that typed nothing (a dead key) gives no
 // word. Other keys, and any key with Ctrl or Alt, give the word a 101-key BIOS gives.
 WindowKey KeyDown(SDL_Scancode scancode, std::uint16_t sdlMods, std::string_view text);
+
+// The wheel turned by notches (up positive): the Up or Down key once a notch, as a 1995
+// program scrolls.
+std::vector<std::uint16_t> WheelKeys(int notches);
 
 // Text that came without a key of its own (an input method, a compose sequence): each code page
 // 437 character as the US key that types it, else with scan code 0.

@@ -31,7 +31,7 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     // SDL's video starts here, on the main thread, while the machine is built on a worker; then
     // the program runs here, and the window opens at its first picture.
     VideoStart video;
-    DeferredWindow frontend(title, run.scale, run.start);
+    DeferredWindow frontend(title, run.scale, run.start, run.config.mouseButtons < 3);
     Trace trace(run.trace);
     std::optional<ScriptRecorder> recorder;
     if (run.record) recorder.emplace(*run.record);
