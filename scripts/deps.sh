@@ -13,7 +13,7 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qx "install ok installed"; then
     missing+=("$p")
   fi
 done
@@ -26,5 +26,22 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# While another package manager holds its lock, wait for it (up to ten minutes) rather than fail:
+# install waits by itself; update has no such setting, so it is tried again while the lock is why.
+apt_get() {
+  local tries=300 err
+  while :; do
+    if err=$({ $sudo apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 1>&3; } 3>&1); then
+      [ -z "$err" ] || echo "$err" >&2
+      return 0
+    fi
+    if [[ $err != *"Could not get lock"* ]] || ((--tries == 0)); then
+      echo "$err" >&2
+      return 100
+    fi
+    [ $tries -eq 299 ] && echo "Waiting for another package manager to finish..."
+    sleep 2
+  done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
