@@ -23,11 +23,13 @@ protected:
     void SetUp() override {
         std::filesystem::create_directory(folder);
         std::ofstream(image, std::ios::binary) << std::string(4096, '\0');
+        std::ofstream(comma, std::ios::binary) << std::string(4096, '\0');
+        std::filesystem::create_directory(folder + "/a,b@c");
     }
     std::optional<std::string> Parse(const std::string& text) { return platform::ParseDriveOption(text, config); }
 
     ImageDirectory dir;
-    std::string folder = dir.Path("dir"), image = dir.Path("disk.img");
+    std::string folder = dir.Path("dir"), image = dir.Path("disk.img"), comma = dir.Path("one,two,ro.img");
     platform::MachineConfig config;
 };
 
@@ -50,6 +52,11 @@ TEST_F(DriveOption, EachFormAttachesWhatItNames) {
         {"B:=" + image + ",fixed", 'B', Kind::Image, 0, false, false},
         {"E:=" + folder + ",removable", 'E', Kind::HostDirectory, 0, false, true},
         {"X:=", 'X', Kind::EmptyRemovable, 0, false, true},
+        // A comma is part of the path, but for the words at its end.
+        {"C:=" + comma, 'C', Kind::Image, 0, false, false},
+        {"C:=" + comma + ",ro,removable", 'C', Kind::Image, 0, true, true},
+        {"C:=" + comma + "@3,rw", 'C', Kind::Image, 3, false, false},
+        {"C:=" + folder + "/a,b@c", 'C', Kind::HostDirectory, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -81,6 +88,9 @@ TEST_F(DriveOption, BadValuesAreRefusedNamingThem) {
         {"C:=" + folder + "@1", "is a directory, which has no partitions"},
         {"C:=" + folder + ",ro", "ro and rw are for images and devices"},
         {"C:=" + image + "@0", "partition '0' is not a number from 1 to 1024, nor 'all'"},
+        {"C:=" + image + "@x", "partition 'x' is not a number from 1 to 1024, nor 'all'"},
+        {"C:=" + image + "@2,rx", "unknown word 'rx'"},
+        {"C:=" + image + ",ro,rx", "unknown word 'rx'"},
         {"C:=" + image + "@1025", "partition '1025' is not a number from 1 to 1024, nor 'all'"},
         {"C:=" + image + "@99999999999", "partition '99999999999' is not a number from 1 to 1024, nor 'all'"},
         {"C:=" + folder + "@all", "is a directory, which has no partitions"},

@@ -75,6 +75,9 @@ TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
         // Echoed values cannot drive the terminal or break the line.
         {"--headless --script s --video \"$(printf '\\033[31m')\"", "\\x1B[31m"},
         {"--headless --script s --dos \"$(printf '6\\n22')\"", "6\\x0A22"},
+        // A path is shown as the user wrote it where it is UTF-8, escaped where it is not.
+        {"--headless --script s --drive 'C:=/no/such/\xC3\xBC" "ber'", "'/no/such/\xC3\xBC" "ber': No such file"},
+        {"--headless --script s --drive \"C:=/no/$(printf '\\377\\342\\200\\256')x\"", "'/no/\\xFF\\xE2\\x80\\xAEx'"},
     };
     Write("s", "key q\n");
     for (const Case& c : cases) {

@@ -187,6 +187,11 @@ TEST_F(PathArguments, RefusalsAreOneLineNamingThePath) {
         {{"work@2"}, "ravelton: '" + dir.Path("work") + "' is a directory, which has no partitions"},
         {{"disk.img@0"}, "ravelton: '" + dir.Path("disk.img@0") + "': partition '0' is not a number from 1 to " +
                              std::to_string(platform::kMaxPartitionNumber) + ", nor 'all'"},
+        {{"disk.img@x"}, "ravelton: '" + dir.Path("disk.img@x") + "': partition 'x' is not a number from 1 to " +
+                             std::to_string(platform::kMaxPartitionNumber) + ", nor 'all'"},
+        // A name is shown as written where it is UTF-8, and escaped where it is not.
+        {{"\xC3\xBC" "ber.img"}, "ravelton: '" + dir.Path("\xC3\xBC" "ber.img") + "': No such file or directory"},
+        {{"\xFC" "ber.img"}, "ravelton: '" + dir.Path("\\xFC" "ber.img") + "': No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

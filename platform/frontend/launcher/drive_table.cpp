@@ -7,42 +7,14 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/frontend/headless/printable.h"
 #include "platform/storage/file_system_probe.h"
 
 namespace ravelton::platform {
 namespace {
 
-// Valid UTF-8 of printable characters stays as it is; any other byte becomes \xNN.
-std::string TerminalSafe(const std::string& text) {
-    std::string out;
-    auto escape = [&](unsigned char c) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", c);
-        out += hex;
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        std::uint32_t point = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && point >= kSmallest[length] && point <= 0x10FFFF && !(point >= 0xD800 && point < 0xE000) &&
-                point >= 0x20 && !(point >= 0x7F && point < 0xA0);
-        if (valid) {
-            out.append(text, i, length);
-            i += length;
-        } else {
-            escape(c);
-            ++i;
-        }
-    }
-    return out;
-}
+// Text taken from disks and paths, made safe for a terminal.
+std::string TerminalSafe(const std::string& text) { return TerminalText(text); }
 
 // The largest unit in which the size is a whole number, if that needs at most five digits;
 // else one decimal in the largest unit it fills.

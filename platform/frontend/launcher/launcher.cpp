@@ -25,7 +25,7 @@ namespace ravelton::platform {
 namespace {
 
 // One line on standard error; what it echoes of the user's input cannot drive the terminal.
-void Complain(const std::string& message) { std::cerr << "ravelton: " << Printable(message) << '\n'; }
+void Complain(const std::string& message) { std::cerr << "ravelton: " << TerminalText(message) << '\n'; }
 
 // The trace the options ask for: standard output, a file, or none. False when the file cannot
 // be written, with the message printed.

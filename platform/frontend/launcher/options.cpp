@@ -44,6 +44,22 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
     return parts;
 }
 
+std::string PartitionRefused(const std::string& suffix) {
+    return "partition '" + suffix + "' is not a number from 1 to " + std::to_string(kMaxPartitionNumber) + ", nor 'all'";
+}
+
+const DriveWord* FindDriveWord(const std::string& text) {
+    for (const DriveWord& w : kDriveWords)
+        if (text == w.word) return &w;
+    return nullptr;
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::size_t count, char separator) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += (i ? std::string(1, separator) : "") + parts[i];
+    return text;
+}
+
 }  // namespace
 
 std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
@@ -55,12 +71,15 @@ std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
         drive.partition = DriveConfig::kAllFatPartitions;
     } else if (suffix.find_first_not_of("0123456789") == std::string::npos) {
         auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
-        if (!number || *number == 0)
-            return "partition '" + suffix + "' is not a number from 1 to " + std::to_string(kMaxPartitionNumber) +
-                   ", nor 'all'";
+        if (!number || *number == 0) return PartitionRefused(suffix);
         drive.partition = static_cast<int>(*number);
     } else {
-        return drive;  // an '@' that belongs to the name
+        // An '@' that belongs to the name; unless there is no such name, and before the '@'
+        // there is a disk to which a mistyped partition was given.
+        struct stat info {};
+        if (::stat(text.c_str(), &info) != 0 && ::stat(text.substr(0, at).c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            return PartitionRefused(suffix);
+        return drive;
     }
     drive.path.resize(at);
     return drive;
@@ -79,14 +98,25 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
         config.Drive(letter) = drive;
         return std::nullopt;
     }
+    // Only the list of words at the end is words: a comma before them belongs to the path.
     std::vector<std::string> parts = SplitAt(text.substr(3), ',');
-    std::string path = parts[0];
+    auto pathParts = [&](std::size_t count) {
+        while (count > 1 && FindDriveWord(parts[count - 1])) --count;
+        return count;
+    };
+    const std::size_t inPath = pathParts(parts.size());
+    std::string path = Joined(parts, inPath, ',');
+    auto exists = [](const std::string& given) {
+        struct stat info {};
+        auto split = ParseDrivePath(given);
+        return std::holds_alternative<DrivePath>(split) && ::stat(std::get<DrivePath>(split).path.c_str(), &info) == 0;
+    };
+    // A mistyped word leaves a path that does not exist, where the path before it does.
+    if (inPath > 1 && !exists(path) && exists(Joined(parts, pathParts(inPath - 1), ',')))
+        return named + "unknown word '" + parts[inPath - 1] + "' (expected ro, rw, removable or fixed)";
     std::optional<bool> words[2];
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const DriveWord* found = nullptr;
-        for (const DriveWord& w : kDriveWords)
-            if (parts[i] == w.word) found = &w;
-        if (!found) return named + "unknown word '" + parts[i] + "' (expected ro, rw, removable or fixed)";
+    for (std::size_t i = inPath; i < parts.size(); ++i) {
+        const DriveWord* found = FindDriveWord(parts[i]);
         if (words[found->group]) return named + "'" + parts[i] + "' repeats or contradicts an earlier word";
         words[found->group] = found->value;
     }
@@ -280,7 +310,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
               std::to_string(4 + kMaxLogicalPartitions) + " logical; GPT: 1-" + std::to_string(kMaxGptEntries) +
               " as sfdisk -l numbers them; without @N the first FAT one; @all every FAT one, as X: and the next free "
               "letters) or a block device (read-only unless ,rw); X:= alone is an empty removable drive. A: and B: "
-              "are removable")
+              "are removable. A comma belongs to PATH unless only these words follow it")
         ->type_name("X:=PATH[@N|@all][,ro|,rw][,removable|,fixed]");
     app.add_flag("--list-drives", options.listDrives,
                  "Print the drive table of this run (letter, kind, backing, partition, file system, size, label, "
@@ -312,7 +342,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     // The message echoes what was given: made printable, it stays one line and cannot drive the terminal.
     auto fail = [](const std::string& message) {
-        return OptionsOutcome{std::nullopt, 2, Printable("ravelton: " + message)};
+        return OptionsOutcome{std::nullopt, 2, TerminalText("ravelton: " + message)};
     };
     try {
         app.parse(reversed);
