@@ -19,12 +19,14 @@ auto SdlSpeaker::Locked(F f) {
 SdlSpeaker::~SdlSpeaker() {
     Close();
     if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quietAlsa_.reset();
 }
 
 bool SdlSpeaker::Open() {
     if (device_ != 0) return true;
     if (noOutput_) return false;
     if (!audioStarted_) {
+        if (!quietAlsa_) quietAlsa_.emplace();
         audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         noOutput_ = !audioStarted_;
         if (noOutput_) return false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/frontend/sdl/alsa_messages.h"
 #include "platform/frontend/sdl/speaker_wave.h"
 
 namespace ravelton::platform {
@@ -12,7 +13,7 @@ namespace ravelton::platform {
 // after another over it (speaker_wave.h). The output is opened at the first sound and closed
 // again once the speaker has been quiet for a while: while a device is open SDL's sound thread
 // wakes for every buffer, even paused, and a silent speaker should cost the host nothing.
-// Without an output device it stays silent; nothing fails.
+// Without an output device it stays silent, on standard error too; nothing fails.
 class SdlSpeaker {
 public:
     SdlSpeaker() = default;
@@ -38,6 +39,8 @@ private:
     template <class F>
     auto Locked(F f);
 
+    // Before SDL's audio starts, and until it has quit.
+    std::optional<QuietAlsaMessages> quietAlsa_;
     SDL_AudioDeviceID device_ = 0;
     bool audioStarted_ = false;  // SDL's audio subsystem, set up at the first sound
     bool noOutput_ = false;      // the host has no sound output: not tried again
