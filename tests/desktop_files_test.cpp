@@ -2,6 +2,7 @@
 // the man page and the menu entry pass their linters, completion offers what each word takes, and
 // a copy installed into a prefix of its own works from any directory, Help included.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,20 @@ namespace fs = std::filesystem;
 const fs::path kSource = RAVELTON_SOURCE_DIR;
 const fs::path kManPage = kSource / "desktop" / "ravelton.1";
 const fs::path kCompletion = kSource / "desktop" / "ravelton.bash";
+
+// The distinct colours of a square PNG of `size` pixels, none where it is not one.
+std::set<std::uint32_t> IconColours(const std::string& path, unsigned size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
+    const bool read = image.width == size && image.height == size &&
+                      png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    png_image_free(&image);
+    if (!read) return {};
+    return {pixels.begin(), pixels.end()};
+}
 
 // Runs argv, its standard error into `err`; the exit code and standard output.
 Finished RunTool(const std::vector<std::string>& argv, const std::string& err = "/dev/null") {
@@ -120,6 +135,15 @@ TEST(DesktopFiles, AnInstalledCopyWorksFromAnyDirectoryHelpIncluded) {
                              "share/applications/ravelton.desktop", "share/icons/hicolor/scalable/apps/ravelton.svg",
                              "share/bash-completion/completions/ravelton"})
         EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+    // The icon at each size a desktop asks for drawn for that size: the title bar, the red
+    // offsets, the bytes and the buttons all still there (black, white, yellow, red, two greys,
+    // and the clear corners), where a scaled-down picture would be a blur of in-between colours.
+    const std::set<std::uint32_t> kIconColours{0xFF000000, 0xFFFFFFFF, 0xFF55FFFF, 0xFF0000AA,
+                                               0xFFAAAAAA, 0xFF555555, 0x00000000};
+    for (unsigned size : {16u, 24u, 32u, 48u}) {
+        const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/ravelton.png";
+        EXPECT_EQ(IconColours(prefix + "/" + icon, size), kIconColours) << icon;
+    }
     EXPECT_EQ(ReadText(prefix + "/share/ravelton/ravelton.doc"), ReadText(kSource / "app" / "ravelton.doc"));
 
     fs::create_directory(dir.Path("elsewhere"));
