@@ -21,8 +21,8 @@ void CopyPageFrom(Program& program, Page& page) {
     dos::GetBytes(program, dos::DataAddress(program, data::kSectorBuffer), page);
 }
 
-// One interrupt call for one sector; the buffer already holds what is to be sent.
-void Transfer(Program& program, int interrupt) {
+// One interrupt call for `count` sectors; the buffer already holds what is to be sent.
+void Transfer(Program& program, int interrupt, std::uint16_t count = 1) {
     RegisterBlock& regs = program.Regs();
     const std::int32_t drive = program.Disk().currentDrive;
     const std::int32_t sector = program.Disk().currentSector;
@@ -30,7 +30,7 @@ void Transfer(Program& program, int interrupt) {
     regs.setAl(static_cast<std::uint8_t>(drive - 1));
     regs.DS = segment;
     if (drive <= kLastClassicDrive) {
-        regs.setCx(1);
+        regs.setCx(count);
         regs.setDx(static_cast<std::uint32_t>(sector) & 0xFFFF);
         regs.setBx(data::kSectorBuffer);
     } else {
@@ -39,7 +39,7 @@ void Transfer(Program& program, int interrupt) {
         auto bits = static_cast<std::uint32_t>(sector);
         dos::PutWord(program, packet, static_cast<std::uint16_t>(bits & 0xFFFF));
         dos::PutWord(program, packet + 2, static_cast<std::uint16_t>(bits >> 16));
-        dos::PutWord(program, packet + 4, 1);
+        dos::PutWord(program, packet + 4, count);
         dos::PutWord(program, packet + 6, data::kSectorBuffer);
         dos::PutWord(program, packet + 8, segment);
         regs.setCx(kLargeForm);
@@ -64,5 +64,7 @@ void WriteSector(Program& program) {
     CopyPageTo(program, program.Editor().page);
     Transfer(program, kAbsoluteWrite);
 }
+
+void ProbeSectorWrite(Program& program) { Transfer(program, kAbsoluteWrite, 0); }
 
 }  // namespace ravelton

@@ -12,5 +12,7 @@ void ReadSector(Program& program);
 // The same sector into a page of the caller's, leaving the editors' page as it is.
 void ReadSectorInto(Program& program, Page& into);
 void WriteSector(Program& program);
+// An INT 26h of no sectors at CurrentSector: carry set when the drive would refuse a write.
+void ProbeSectorWrite(Program& program);
 
 }  // namespace ravelton

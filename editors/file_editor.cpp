@@ -101,6 +101,14 @@ public:
         if (CheckRange(program, text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt64(TextValue(text));
     }
 
+    // An open for writing, as the write itself makes: a drive or file that takes no writes ends
+    // the editor with its box now, before the question.
+    bool CanWrite(Program& program) override {
+        OpenFile(program, kReadWriteAccess);
+        CloseFile(program);
+        return true;
+    }
+
     std::string WriteQuestion(Program&) override { return "||Write File ... |Be Careful! This is permanent."; }
 
     // Opens the file at the page's first byte, refusing a file now too short for the page; the

@@ -116,6 +116,14 @@ public:
             program.Disk().currentSector = TruncToInt32(TextValue(answer));
     }
 
+    // A write of no sectors: the drive answers its write protection with nothing written.
+    bool CanWrite(Program& program) override {
+        ProbeSectorWrite(program);
+        if (!program.Regs().carry()) return true;
+        ReportDiskError(program);
+        return false;
+    }
+
     std::string WriteQuestion(Program& program) override {
         return "||Write Sector " + DecimalText(program.Disk().currentSector) + " ... |Be Careful! This is permanent.";
     }

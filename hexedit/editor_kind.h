@@ -25,6 +25,9 @@ public:
     // Changes the position for a movement command; true when it went past the editor's bound.
     virtual bool Move(Program& program, EditorCommand command) = 0;
     virtual void Goto(Program& program) = 0;
+    // Before the write-back's question: false when the file or drive takes no writes (it has
+    // said so), so the question never promises a write that cannot happen.
+    virtual bool CanWrite(Program&) { return true; }
     // The write-back's question after the program title, and the write itself.
     virtual std::string WriteQuestion(Program& program) = 0;
     // Before a confirmed write: whether the file or sector still holds what the page was filled

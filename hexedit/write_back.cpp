@@ -24,6 +24,7 @@ void WriteBack(Program& program, EditorKind& kind) {
         program.Alert(3, "||No modification made!", 1, "_Abort");
         return;
     }
+    if (!kind.CanWrite(program)) return;
     Chirp(program);
     bool checkFailed = false;
     if (program.Alert(3, kind.WriteQuestion(program), 1, "_Cont|_Abort") == 1 &&

@@ -258,11 +258,10 @@ TEST_P(FatFiles, AWriteMayEndAtTheLastByteAndOneThatWouldChangeTheLengthChangesN
     dos_->Call(0x3E00, "", 0, readOnly.ax);
     EXPECT_EQ(ReadFile(image_), before);
 
-    Restart(true);  // a read-only image: the write is refused as write-protected
+    Restart(true);  // a read-only image: the open for writing is refused as write-protected
     opened = dos_->Call(0x3D02, "D:\\README.TXT");
-    ASSERT_FALSE(opened.carry());
-    EXPECT_EQ(dos_->Write(opened.ax, {'x'}).ax, 0x13);
-    dos_->Call(0x3E00, "", 0, opened.ax);
+    EXPECT_TRUE(opened.carry());
+    EXPECT_EQ(opened.ax, 0x13);
     EXPECT_EQ(ReadFile(image_), before);
 }
 

@@ -204,6 +204,19 @@ TEST(FileEditor, AReadOnlyFileIsRefusedAtWriteAndNoUnsavedWorkIsLeft) {
     EXPECT_FALSE(s.Prog().Screen().UnsavedWork());
 }
 
+// A drive of a --read-only run: Write is refused with the drive's own error before any question
+// promises a permanent write.
+TEST(FileEditor, OnAReadOnlyDriveWriteIsRefusedBeforeItsQuestion) {
+    Scenario s;
+    std::string path = s.HostDirectory() + "/data.bin";
+    WriteFile(path, Pattern(600));
+    s.config.Drive('C').readOnly = true;
+    EXPECT_EQ(s.Run(std::string(kOpen) + "click 84 35\ntype 9\nkey Enter\nkey w\nkey Enter\n"), 3);
+    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #19|Disk is write-protected" "_OK!" -> 1)"));
+    for (const std::string& line : s.Trace()) EXPECT_EQ(line.find("This is permanent."), std::string::npos) << line;
+    EXPECT_EQ(ReadFile(path), Pattern(600));
+}
+
 TEST(FileEditor, AFileDeletedBetweenChoosingAndOpening) {
     Scenario s;
     std::string path = s.HostDirectory() + "/gone.txt";

@@ -40,22 +40,21 @@ TEST_F(DosFiles, AReadOnlyHostDirectoryReadsAndAnswersEveryChangeAsWriteProtecte
     EXPECT_EQ(Text(std::get<Bytes>(dos.ReadAll("DATA.TXT"))), "0123456789");
     EXPECT_EQ(dos.Find("*.*", 0x10).size(), 3u);  // DATA.TXT, LOCKED.TXT and SUB: a listing as ever
 
-    // A file opens for writing, as on a write-protected disk, but no byte and no date reaches it.
+    // An open for writing is refused at once, so a program knows before it asks its user; a
+    // file opened for reading gets no new date either.
     for (std::uint16_t mode : {0x3D01, 0x3D02}) {
         SCOPED_TRACE(mode);
         Registers opened = dos.Call(mode, "DATA.TXT");
-        ASSERT_FALSE(opened.carry());
-        Registers written = dos.Write(opened.ax, {'A', 'B'});
-        EXPECT_TRUE(written.carry());
-        EXPECT_EQ(written.ax, kWriteProtected);
-        Registers stamped = dos.Call(0x5701, "", 0, opened.ax, 0x2121);
-        EXPECT_TRUE(stamped.carry());
-        EXPECT_EQ(stamped.ax, kWriteProtected);
-        dos.Call(0x3E00, "", 0, opened.ax);
+        EXPECT_TRUE(opened.carry());
+        EXPECT_EQ(opened.ax, kWriteProtected);
+        EXPECT_EQ(dos.Call(mode, "NONE.TXT").ax, kFileNotFound);
     }
-    Registers writeOnly = dos.Call(0x3D01, "DATA.TXT");
-    EXPECT_EQ(dos.Call(0x3F00, "", 4, writeOnly.ax, DosCalls::kBuffer).ax, kAccessDenied);  // opened for writing only
-    dos.Call(0x3E00, "", 0, writeOnly.ax);
+    Registers reading = dos.Call(0x3D00, "DATA.TXT");
+    ASSERT_FALSE(reading.carry());
+    Registers stamped = dos.Call(0x5701, "", 0, reading.ax, 0x2121);
+    EXPECT_TRUE(stamped.carry());
+    EXPECT_EQ(stamped.ax, kWriteProtected);
+    dos.Call(0x3E00, "", 0, reading.ax);
     // A read-only file is refused for writing first, as on any drive.
     Registers locked = dos.Call(0x3D02, "LOCKED.TXT");
     EXPECT_TRUE(locked.carry());

@@ -224,7 +224,7 @@ TEST(SectorEditorFailures, ShowTheirTexts) {
          "key Enter\n", R"(alert 3 1 "Ravelton v2.7||Bad command!|Unknown unit!" "OK!" -> 1)", false},
         {"PastTheEnd", ImageDrive(longer), "key End\nkey Enter\n",
          R"(alert 3 1 "Ravelton v2.7||Requested sector not found!|Sector not found!" "OK!" -> 1)", false},
-        {"ReadOnly", ImageDrive(floppy, 0, true), "click 84 33\ntype $5A\nkey Enter\nkey w\nkey c\nkey Enter\nkey w\nkey Enter\n",
+        {"ReadOnly", ImageDrive(floppy, 0, true), "click 84 33\ntype $5A\nkey Enter\nkey w\nkey Enter\n",
          R"(alert 3 1 "Ravelton v2.7||Write-protect fault!|Write-protect error!" "OK!" -> 1)", true},
     };
     for (const Case& c : cases) {
@@ -238,10 +238,10 @@ TEST(SectorEditorFailures, ShowTheirTexts) {
             for (int y = 30; y <= 470; y += 20) EXPECT_EQ(s.Pixel(300, y), kBlack) << y;
         }
         if (c.editorOpen) {
-            // The failed write cleared the flag, so a second Write is refused; the edit stays on screen.
-            EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||No modification made!" "_Abort" -> 1)"));
+            // Refused before any question promises a permanent write; the edit stays, unwritten.
+            for (const std::string& line : s.Trace()) EXPECT_EQ(line.find("This is permanent."), std::string::npos) << line;
             EXPECT_EQ(s.Prog().Editor().page[0], 0x5A);
-            EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
+            EXPECT_TRUE(s.Prog().Editor().modifiedFlag);
             EXPECT_TRUE(ReadFile(floppy) == readOnlyBefore);
         }
     }

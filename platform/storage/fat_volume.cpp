@@ -73,6 +73,8 @@ std::variant<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath&
     const StoredEntry& entry = std::get<StoredEntry>(found);
     if (entry.dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
     if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
+    // A volume that takes no writes says so at the open, as a read-only drive does.
+    if (mode != OpenMode::Read && device_.ReadOnly()) return DosError::WriteProtected;
     return FatFile::Open(device_, g_, entry, mode != OpenMode::Write, mode != OpenMode::Read, now_);
 }
 

@@ -3,14 +3,11 @@
 namespace ravelton::platform {
 namespace {
 
-// A file opened for reading underneath, whatever mode the program asked for.
-class WriteProtectedFile final : public OpenFile {
+// A file opened for reading: a new date would still reach the host file, so it is refused too.
+class ReadingFile final : public OpenFile {
 public:
-    WriteProtectedFile(std::unique_ptr<OpenFile> file, bool canRead) : file_(std::move(file)), canRead_(canRead) {}
-    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override {
-        if (!canRead_) return DosError::AccessDenied;
-        return file_->Read(into);
-    }
+    explicit ReadingFile(std::unique_ptr<OpenFile> file) : file_(std::move(file)) {}
+    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override { return file_->Read(into); }
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t>) override {
         return DosError::WriteProtected;
     }
@@ -24,7 +21,6 @@ public:
 
 private:
     std::unique_ptr<OpenFile> file_;
-    bool canRead_;
 };
 
 class ReadOnly final : public FileSystem {
@@ -34,17 +30,22 @@ public:
         return files_->List(directory);
     }
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override {
-        if (mode != OpenMode::Read) {
-            // As on any drive, a read-only file is refused for writing before the disk is asked.
-            auto entry = FindEntry(*files_, file);
-            if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & attribute::kReadOnly))
-                return DosError::AccessDenied;
+        if (mode == OpenMode::Read) {
+            auto opened = files_->Open(file, OpenMode::Read);
+            if (auto* error = std::get_if<DosError>(&opened)) return *error;
+            return std::make_unique<ReadingFile>(std::move(std::get<std::unique_ptr<OpenFile>>(opened)));
         }
+        // As on any drive, a read-only file is refused for writing before the disk is asked.
+        auto entry = FindEntry(*files_, file);
+        if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & attribute::kReadOnly))
+            return DosError::AccessDenied;
+        // What the file itself answers (not found, a directory) comes first; then the drive, which
+        // knows it takes no writes, refuses the open, so a program learns it before it asks its
+        // user about a write.
         auto opened = files_->Open(file, OpenMode::Read);
         if (auto* error = std::get_if<DosError>(&opened)) return *error;
-        if (mode == OpenMode::Read) return opened;
-        return std::make_unique<WriteProtectedFile>(std::move(std::get<std::unique_ptr<OpenFile>>(opened)),
-                                                    mode != OpenMode::Write);
+        (void)std::get<std::unique_ptr<OpenFile>>(opened)->Close();
+        return DosError::WriteProtected;
     }
     std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
         return DosError::WriteProtected;
