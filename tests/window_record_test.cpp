@@ -48,6 +48,7 @@ struct User {
     std::function<void(std::vector<std::string>)> xdotool;  // as given, at once
     std::function<void(int, int)> pointAt;
     std::function<std::vector<std::string>(int, int)> at;  // "mousemove --window W X Y", to add to
+    std::function<void(const std::string&)> copy;           // the text onto the clipboard
 };
 
 struct Session {
@@ -98,6 +99,18 @@ const Session kSessions[] = {
          click.insert(click.end(), {"click", "1"});
          u.xdotool({"key", "Next"});
          u.xdotool(click);
+     }},
+    {"TheWheelAndAPaste",
+     [](User& u) {
+         u.pointAt(600, 400);
+         Paced(u, {"click", "1"});
+         Paced(u, {"key", "m"});
+         Paced(u, {"click", "--repeat", "2", "--delay", "100", "5"});
+         // Goto, its value pasted: more keys than the buffer holds, the field's own limit beeping.
+         u.copy("12340123401234012340");
+         Paced(u, {"key", "g"});
+         Paced(u, {"key", "shift+Insert"});
+         Paced(u, {"key", "Return"});
      }},
     {"TheSystemScreensClock",
      [](User& u) {
@@ -158,6 +171,11 @@ TEST_P(RecordedWindowSession, ReplaysHeadlessToTheSameScreensAndTrace) {
         return std::vector<std::string>{"mousemove", "--window", window, std::to_string(x * kScale), std::to_string(y * kScale)};
     };
     user.pointAt = [&](int x, int y) { Paced(user, user.at(x, y)); };
+    user.copy = [&](const std::string& text) {
+        std::ofstream(dir + "/clipboard.txt") << text;
+        // xclip stays behind to answer for the clipboard, apart from this run.
+        EXPECT_EQ(display.Run({"sh", "-c", "xclip -selection clipboard -i '" + dir + "/clipboard.txt' >/dev/null 2>&1"}).exitCode, 0);
+    };
     GetParam().act(user);
 
     // The window's picture once it has settled (on a clock screen: just after its second changed).
