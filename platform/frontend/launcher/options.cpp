@@ -14,6 +14,7 @@
 
 #include "platform/devices/clock.h"
 #include "platform/frontend/headless/printable.h"
+#include "platform/frontend/launcher/option_errors.h"
 #include "platform/frontend/launcher/path_arguments.h"
 #include "platform/frontend/launcher/shared_disks.h"
 #include "platform/frontend/launcher/usage_text.h"
@@ -247,7 +248,16 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         return app.add_option(name, target, help)->check(notEmpty)->allow_extra_args(false);
     };
     // The choices, shown as the placeholder only.
-    auto oneOf = [](std::vector<std::string> choices) { return CLI::IsMember(std::move(choices)).description(""); };
+    auto oneOf = [](std::vector<std::string> choices) {
+        return CLI::Validator(
+            [choices](const std::string& value) {
+                if (std::find(choices.begin(), choices.end(), value) != choices.end()) return std::string();
+                std::string list;
+                for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
+                return "'" + value + "' is not one of " + list;
+            },
+            "");
+    };
     // Counts are taken as text and read here, digits only (CLI11 would take 0x10, +5 or 010 as octal).
     struct Count {
         const char* name;
@@ -351,7 +361,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     } catch (const CLI::CallForVersion&) {
         return {std::nullopt, 0, app.version()};
     } catch (const CLI::ParseError& e) {
-        return fail(e.what());
+        return fail(OptionErrorText(app, e, arguments));
     }
     if (auto e = ParseJournalOptions(journal, machine.journal)) return fail(*e);
     if (history || undoOption->count() > 0) {
