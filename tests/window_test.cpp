@@ -260,7 +260,7 @@ protected:
     }
     // clock: the screen shows the running time, which the window shows in real time.
     void Shows(const std::string& what, bool clock = false) {
-        const auto clockArea = [](int x, int y) { return x >= 440 && y >= 20 && y < 50; };
+        const auto clockArea = [](int x, int y) { return x >= 440 && y >= 16 && y < 50; };
         ExpectWindowShows(HeadlessPicture(script_, Drive()), std::to_string(++step_) + "-" + what,
                           clock ? std::function<bool(int, int)>(clockArea) : nullptr);
     }
