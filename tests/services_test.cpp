@@ -201,9 +201,16 @@ TEST(KeyboardService, TheBufferHoldsFifteenKeys) {
     HeadlessFrontend frontend({});
     Trace trace;
     Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    EXPECT_EQ(machine.Keys().Room(), 15);
     int accepted = 0;
     for (int i = 0; i < 20; ++i) accepted += machine.Keys().Push(static_cast<std::uint16_t>(0x1E61 + i)) ? 1 : 0;
     EXPECT_EQ(accepted, 15);
+    EXPECT_EQ(machine.Keys().Room(), 0);
+    // Room, as the keys are read and the buffer wraps round.
+    for (int i = 0; i < 10; ++i) machine.Keys().Pop();
+    EXPECT_EQ(machine.Keys().Room(), 10);
+    for (int i = 0; i < 7; ++i) machine.Keys().Push(0x1071);
+    EXPECT_EQ(machine.Keys().Room(), 3);
     // A program that scribbles over the buffer pointers does not make the BIOS read outside it.
     machine.WriteMemory(0x41A, 0xFF);
     machine.WriteMemory(0x41B, 0xFF);
@@ -211,6 +218,7 @@ TEST(KeyboardService, TheBufferHoldsFifteenKeys) {
     r.setAh(0x01);
     machine.Interrupt(0x16, r);
     EXPECT_TRUE(r.zero());
+    EXPECT_EQ(machine.Keys().Room(), 15);
     EXPECT_TRUE(machine.Keys().Push(0x1071));
     r.setAh(0x00);
     machine.Interrupt(0x16, r);
