@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "app/start_file.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/dos_calls.h"
@@ -66,6 +67,7 @@ bool Program::StartUp() {
     SetUiColours();
     BuildMenuBar();
     RunCommand(Command::About);
+    OpenStartFile(*this);
     return true;
 }
 

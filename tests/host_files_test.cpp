@@ -391,7 +391,7 @@ TEST_P(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
         {root_ + "/Sub Dir", DosPath{"SUBDIR~1"}},
         {root_ + "/Sub Dir/deeper/", DosPath{"SUBDIR~1", "DEEPER"}},
         {root_ + "/shortcut/deeper", DosPath{"SUBDIR~1", "DEEPER"}},  // the real place, through the link
-        {root_ + "/readme.txt", std::nullopt},                          // not a directory
+        {root_ + "/readme.txt", DosPath{"README.TXT"}},                 // a file, by its name there
         {top_, std::nullopt},                                           // outside the drive
         {root_ + "/gone", std::nullopt},
     };

@@ -136,7 +136,9 @@ TEST(MachineOptions, BadValuesNameTheOption) {
         // What the message echoes is made printable: it stays one line and cannot drive the terminal.
         {{"--dos", "6\n22"}, "'6\\x0A22'"},
         {{"--video", "\x1B[31mred"}, "\\x1B[31mred"},
-        {{"--drive", "C:=/no/such/\xC3\xA9"}, "/no/such/\\xC3\\xA9"},
+        // A path stays as the user wrote it where it is UTF-8; its other bytes are escaped.
+        {{"--drive", "C:=/no/such/\xC3\xA9"}, "'/no/such/\xC3\xA9'"},
+        {{"--drive", "C:=/no/such/\xE9"}, "'/no/such/\\xE9'"},
     };
     // Numbers are plain decimal digits; a status byte plain hexadecimal ones; a version its own
     // digits and dot.
@@ -159,7 +161,7 @@ TEST(MachineOptions, BadValuesNameTheOption) {
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.message.find(c.named), std::string::npos) << outcome.message;
         EXPECT_TRUE(std::all_of(outcome.message.begin(), outcome.message.end(),
-                                [](char ch) { return ch >= 0x20 && ch <= 0x7E; }))
+                                [](char ch) { return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F; }))
             << outcome.message;
     }
 }

@@ -118,6 +118,27 @@ TEST_F(PathArguments, EachPathBecomesTheNextFreeDriveOfItsKind) {
     }
 }
 
+// The first file that is not a volume is the one the program opens, by the name DOS shows it under.
+TEST_F(PathArguments, TheFirstPlainFileIsOpenedAtStart) {
+    std::ofstream(dir.Path("work/Long file name.txt")) << "long\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string file;
+    } cases[] = {
+        {{"work/notes.txt"}, "NOTES.TXT"},
+        {{"big.img", "work/other.txt", "work/notes.txt"}, "OTHER.TXT"},
+        {{"work/Long file name.txt"}, "LONGFI~1.TXT"},
+        {{"--drive", "D:=work", "work/notes.txt"}, "NOTES.TXT"},
+        {{"floppy.img", "work"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        auto outcome = Parse(c.arguments);
+        ASSERT_TRUE(outcome.options) << outcome.message;
+        EXPECT_EQ(outcome.options->machine.startFile, c.file);
+    }
+}
+
 TEST_F(PathArguments, ReadOnlyCoversEveryDriveTheRunHas) {
     auto outcome = Parse({"--read-only", "floppy.img", "work", "--drive", "E:=disk.img,rw"});
     ASSERT_TRUE(outcome.options) << outcome.message;

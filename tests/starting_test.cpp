@@ -52,8 +52,9 @@ TEST(Starting, VersionAndHelpSayWhatTheyShould) {
         EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
 }
 
-// A floppy and a file given by their paths, --read-only: the file editor opens where the file is
-// and neither the file nor the floppy can be written; without --read-only the same Write lands.
+// A floppy and a file given by their paths, --read-only: the file is open in the file editor
+// after the About card and neither the file nor the floppy can be written; without --read-only
+// the same Write lands.
 TEST(Starting, PathsBecomeDrivesAndReadOnlyKeepsEveryByte) {
     ImageDirectory dir;
     std::string floppy = dir.MakeFloppy("floppy.img");
@@ -62,9 +63,9 @@ TEST(Starting, PathsBecomeDrivesAndReadOnlyKeepsEveryByte) {
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
     WriteFile(dir.Path("work/data.bin"), data);
     Bytes floppyBefore = ReadFile(floppy);
-    std::ofstream(dir.Path("file.script")) << "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\nkey Enter\n";
+    std::ofstream(dir.Path("file.script")) << "click 600 400\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\nkey Enter\n";
     std::ofstream(dir.Path("sector.script"))
-        << "click 600 400\nkey a\ntype a\nkey c\nclick 84 33\ntype $5A\nkey Enter\nkey w\nkey c\nkey Enter\n";
+        << "click 600 400\nkey Esc\nkey a\ntype a\nkey c\nclick 84 33\ntype $5A\nkey Enter\nkey w\nkey c\nkey Enter\n";
     auto run = [&](const std::string& script, bool readOnly) {
         std::vector<std::string> arguments{"--headless", "--script", script, "--trace", "trace", "floppy.img", "work/data.bin"};
         if (readOnly) arguments.insert(arguments.begin(), "--read-only");

@@ -76,6 +76,7 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     std::signal(SIGPIPE, SIG_IGN);
     BuildMachineMemory(memory_, config_);
     image_ = BuildDosArena(memory_, dos_->state.firstMcb);
+    WriteCommandTail(memory_, image_.pspSegment, config_.startFile);
     keyboard_.Reset();
     mouse_.Reset();
     dos_->state.defaultDrive = static_cast<std::uint8_t>(config_.startDrive - 'A');

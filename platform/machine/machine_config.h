@@ -124,6 +124,10 @@ struct MachineConfig {
     // The host directory the machine was started in: where the command interpreter starts when
     // the current drive has no host directory behind it.
     std::string startDirectory;
+    // A file of the start directory, by its DOS name, that the program opens at once, as a user
+    // typing "RAVELTON NOTES.TXT" would have it: DOS hands it over as the command tail of the
+    // program's PSP. Empty: the program is started without one.
+    std::string startFile;
     // The user's shell that the command interpreter runs; empty: $SHELL, else /bin/sh.
     std::string shell;
     // None unless asked for: the launcher gives its runs the user's journal, tests a temporary one.

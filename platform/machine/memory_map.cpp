@@ -126,6 +126,13 @@ ProgramImage BuildDosArena(Memory& mem, std::uint16_t& firstMcb) {
     return {psp, static_cast<std::uint16_t>(psp + layout::kDataOffsetInProgram), 0xFFFE};
 }
 
+void WriteCommandTail(Memory& mem, std::uint16_t pspSegment, const std::string& text) {
+    const std::string tail = text.empty() ? "" : (" " + text).substr(0, 126);
+    const std::uint32_t p = std::uint32_t{pspSegment} << 4;
+    mem.Write8(p + 0x80, static_cast<std::uint8_t>(tail.size()));
+    mem.WriteBytes(p + 0x81, tail + "\r");
+}
+
 void BuildMachineMemory(Memory& mem, const MachineConfig& config) {
     BuildVectors(mem, config);
     BuildBiosDataArea(mem, config);

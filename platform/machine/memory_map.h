@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace ravelton::platform::layout {
 
@@ -27,4 +28,7 @@ namespace ravelton::platform {
 void BuildMachineMemory(Memory& memory, const MachineConfig& config);
 // The chain of memory control blocks with the program's environment and PSP in it.
 ProgramImage BuildDosArena(Memory& memory, std::uint16_t& firstMcb);
+// What followed the program's name on its command line, at PSP:80h as DOS keeps it: its length,
+// the text after one blank (at most 126 bytes) and a carriage return.
+void WriteCommandTail(Memory& memory, std::uint16_t pspSegment, const std::string& text);
 }  // namespace ravelton::platform

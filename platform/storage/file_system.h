@@ -69,8 +69,8 @@ public:
     virtual std::optional<DirEntry> VolumeLabel() = 0;
     // The host directory a path names, for programs run on the host (none on an image).
     virtual std::optional<std::string> HostPathOf(const DosPath& directory) = 0;
-    // The other way: the DOS path of a host directory inside the drive (none on an image, or
-    // when the directory lies outside).
+    // The other way: the DOS path of a host directory inside the drive, or of a file in one
+    // (none on an image, or when it lies outside).
     virtual std::optional<DosPath> DosPathOf(const std::string& hostDirectory) {
         (void)hostDirectory;
         return std::nullopt;

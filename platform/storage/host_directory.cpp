@@ -174,11 +174,12 @@ std::optional<DosPath> HostDirectoryDrive::DosPathOf(const std::string& hostDire
         if (slash == std::string::npos) slash = full.size();
         std::string name = full.substr(start, slash - start);
         start = slash + 1;
+        const bool last = slash == full.size();
         auto listing = HostListing::Read(rootFd_.Get(), confinement_, relative, false);
         if (std::holds_alternative<DosError>(listing)) return std::nullopt;
         const auto& entries = std::get<std::unique_ptr<HostListing>>(listing)->Entries();
         auto found = std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) {
-            return e.hostName == name && (e.dos.attributes & attribute::kDirectory);
+            return e.hostName == name && (last || (e.dos.attributes & attribute::kDirectory));
         });
         if (found == entries.end()) return std::nullopt;
         dos.push_back(found->dos.name);

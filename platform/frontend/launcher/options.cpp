@@ -282,7 +282,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     bool readOnly = false;
     app.add_option("PATH", paths,
                    "A DIR, an image FILE (FILE@N: its partition N, FILE@all: each FAT partition) or a block "
-                   "device as the next free drive; any other FILE: its DIR, where Ravelton starts")
+                   "device as the next free drive; any other FILE: its DIR, where Ravelton starts, and the first "
+                   "such FILE opened in the file editor")
         ->check(notEmpty)
         ->type_name("");
     app.add_flag("--read-only", readOnly, "Every drive read-only for this run (memory stays editable)");

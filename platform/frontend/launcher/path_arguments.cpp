@@ -11,6 +11,7 @@
 
 #include "platform/frontend/launcher/options.h"
 #include "platform/storage/boot_sector.h"
+#include "platform/storage/host_directory.h"
 #include "platform/storage/image_file.h"
 #include "platform/storage/partition_table.h"
 
@@ -44,6 +45,15 @@ std::string SameDirectoryKey(const std::string& path) {
     std::error_code ec;
     auto canonical = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : canonical.string();
+}
+
+// The name DOS gives the file in the root of the drive on `directory`: its 8.3 alias where the
+// host name is longer. Empty when the drive cannot show it (a link that leads out).
+std::string DosNameIn(const std::string& directory, const std::string& file) {
+    std::string why;
+    auto drive = HostDirectoryDrive::Attach(directory, &why);
+    auto dos = drive ? drive->DosPathOf(file) : std::nullopt;
+    return dos && dos->size() == 1 ? dos->front() : std::string();
 }
 
 // The next letter from `from` to `to` that neither --drive nor an earlier path took.
@@ -144,7 +154,10 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
             case PathKind::File: {
                 auto letter = attachDirectory(Absolute(std::filesystem::path(Absolute(given.path)).parent_path()));
                 if (auto* why = std::get_if<std::string>(&letter)) return Quoted(text) + ": " + *why;
-                if (!startChosen) config.startDrive = std::get<char>(letter);
+                if (!startChosen) {
+                    config.startDrive = std::get<char>(letter);
+                    config.startFile = DosNameIn(config.Drive(config.startDrive).hostPath, Absolute(given.path));
+                }
                 startChosen = true;
                 break;
             }
