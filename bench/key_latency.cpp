@@ -37,7 +37,6 @@ public:
     void SpinWait(platform::MicroTime until, std::uint64_t step) override { inner_.SpinWait(until, step); }
     void Tone(int hz) override { inner_.Tone(hz); }
     void Bell() override { inner_.Bell(); }
-    bool ConfirmQuitLosingChanges() override { return inner_.ConfirmQuitLosingChanges(); }
     std::vector<Clock::time_point> Presented() {
         std::lock_guard lock(mutex_);
         return presented_;

@@ -24,7 +24,6 @@ public:
     void SpinWait(platform::MicroTime until, std::uint64_t) override { now_ = std::max(now_, until); }
     void Tone(int) override {}
     void Bell() override {}
-    bool ConfirmQuitLosingChanges() override { return true; }
 
 private:
     platform::MicroTime now_ = 0;

@@ -83,13 +83,13 @@ void RunEditor(Program& program, EditorKind& kind) {
     program.Editor().modifiedFlag = false;
     if (!kind.Open(program)) return;
     platform::ScreenLayer& screen = program.Screen();
-    // Closing the window while the page holds unwritten changes asks first.
+    // Closing the window while the page holds unwritten changes asks the editors' own question first.
     EditBuffer& buffer = program.Editor();
-    screen.SetUnsavedWorkQuery([&buffer] { return buffer.modifiedFlag; });
+    screen.SetUnsavedWork([&buffer] { return buffer.modifiedFlag; }, [&program] { return DiscardCheck(program); });
     // However the loop is left, a failure thrown through it too, the question goes with it.
     struct QueryGuard {
         platform::ScreenLayer& screen;
-        ~QueryGuard() { screen.SetUnsavedWorkQuery(nullptr); }
+        ~QueryGuard() { screen.SetUnsavedWork(nullptr, nullptr); }
     } guard{screen};
     DrawEditorWindow(program, kind.Title());
     kind.RefillPage(program);

@@ -1,6 +1,6 @@
 // A quit from outside (the window closed, a terminal signal): the main loop ends through the
-// program's own Exit, a screen that waits on its own ends at once in text mode, and unwritten
-// changes are asked about first.
+// program's own Exit, a screen that waits on its own ends at once in text mode, and a close with
+// unwritten changes asks the editors' own question first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,9 +24,8 @@ using platform::InputEvent;
 // The headless script's input, then the user closes the window once the script has run out.
 class CloseWhenScriptEnds final : public platform::Frontend {
 public:
-    CloseWhenScriptEnds(const std::string& script, bool loseChanges)
-        : inner_(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript(script))),
-          loseChanges_(loseChanges) {}
+    explicit CloseWhenScriptEnds(const std::string& script)
+        : inner_(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript(script))) {}
 
     std::function<void()> onClose;
 
@@ -38,48 +37,37 @@ public:
             if (closed_) throw;
             closed_ = true;
             if (onClose) onClose();
-            return InputEvent{InputEvent::Kind::Quit};
+            return InputEvent{InputEvent::Kind::Close};
         }
     }
     platform::MicroTime Now() override { return inner_.Now(); }
     void SpinWait(platform::MicroTime until, std::uint64_t step) override { inner_.SpinWait(until, step); }
     void Tone(int hz) override { inner_.Tone(hz); }
     void Bell() override { inner_.Bell(); }
-    bool ConfirmQuitLosingChanges() override {
-        ++questions;
-        return loseChanges_;
-    }
-
-    int questions = 0;
 
 private:
     platform::HeadlessFrontend inner_;
-    bool loseChanges_;
     bool closed_ = false;
 };
 
 struct Outcome {
     int exitCode = -1;
     std::vector<std::string> trace;
-    int questions = 0;
     int videoMode = -1;
     int defaultDrive = -1;
 };
 
-// unsavedWork: what the program answers when asked for unwritten changes (nothing registered
-// when absent).
-Outcome RunAndClose(const std::string& script, std::optional<bool> unsavedWork = std::nullopt, bool loseChanges = true,
-                int mouseButtons = 2) {
+// The program run on the front-end until it ends or the input runs out (exit code 3).
+template <typename Front>
+Outcome Run(Front& frontend, int mouseButtons = 2) {
     auto config = platform::MachineConfig::Default(std::filesystem::temp_directory_path().string());
     config.clock = platform::ClockSetting{1995, 7, 8, 10, 20, 30};
     config.mouseButtons = mouseButtons;
     std::ostringstream out;
     platform::Trace trace(&out);
-    CloseWhenScriptEnds frontend(script, loseChanges);
     platform::Machine machine(config, frontend, trace);
     // Only the program's own Exit puts the start drive back.
-    frontend.onClose = [&machine] { machine.Dos().defaultDrive = 0; };
-    if (unsavedWork) machine.Screen().SetUnsavedWorkQuery([answer = *unsavedWork] { return answer; });
+    if constexpr (requires { frontend.onClose; }) frontend.onClose = [&machine] { machine.Dos().defaultDrive = 0; };
     Outcome run;
     try {
         Program(machine).Run();
@@ -91,10 +79,19 @@ Outcome RunAndClose(const std::string& script, std::optional<bool> unsavedWork =
     }
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
-    run.questions = frontend.questions;
     run.videoMode = machine.Video().Mode();
     run.defaultDrive = 'A' + machine.Dos().defaultDrive;
     return run;
+}
+
+Outcome RunAndClose(const std::string& script, int mouseButtons = 2) {
+    CloseWhenScriptEnds frontend(script);
+    return Run(frontend, mouseButtons);
+}
+
+Outcome RunScript(const std::string& script) {
+    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript(script)));
+    return Run(frontend);
 }
 
 // The About screen waits at start-up; a click on the empty desktop passes it.
@@ -116,39 +113,38 @@ TEST(QuitTest, InTheMainLoopTheProgramsOwnExitRuns) {
         EXPECT_EQ(run.trace, kExitTrace) << c.what;
         EXPECT_EQ(run.videoMode, 3) << c.what;
         EXPECT_EQ(run.defaultDrive, 'C') << c.what;
-        EXPECT_EQ(run.questions, 0) << c.what;
     }
 }
 
-TEST(QuitTest, UnwrittenChangesAskFirst) {
-    Outcome lose = RunAndClose(kPastAbout, true, true);
-    EXPECT_EQ(lose.questions, 1);
-    EXPECT_EQ(lose.exitCode, 0);
-    EXPECT_EQ(lose.trace, kExitTrace);
-
-    // Going back forgets the quit: the program goes on until the test's input runs out.
-    Outcome back = RunAndClose(kPastAbout, true, false);
-    EXPECT_EQ(back.questions, 1);
-    EXPECT_EQ(back.exitCode, 3);
-    EXPECT_EQ(back.trace, (std::vector<std::string>{"mode 12h", "chirp"}));
-
-    Outcome clean = RunAndClose(kPastAbout, false, false);
-    EXPECT_EQ(clean.questions, 0);
-    EXPECT_EQ(clean.exitCode, 0);
-}
-
-TEST(QuitTest, AnEditorWithUnwrittenChangesAsksFirst) {
+TEST(QuitTest, AClosingWithUnwrittenChangesAsksTheEditorsOwnQuestion) {
     // A byte of the memory editor's page changed and not written.
     const std::string edited = std::string(kPastAbout) + "key m\nclick 84 35\ntype 1\nkey Enter\n";
-    Outcome lose = RunAndClose(edited, std::nullopt, true);
-    EXPECT_EQ(lose.questions, 1);
-    EXPECT_EQ(lose.exitCode, 0);
-    Outcome back = RunAndClose(edited, std::nullopt, false);
-    EXPECT_EQ(back.questions, 1);
-    EXPECT_EQ(back.exitCode, 3);  // still in the editor with its changes
-    Outcome unchanged = RunAndClose(std::string(kPastAbout) + "key m\n", std::nullopt, false);
-    EXPECT_EQ(unchanged.questions, 0);
-    EXPECT_EQ(unchanged.exitCode, 0);
+    const struct {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::vector<std::string> answers;  // the questions the trace shows, with their answers
+    } cases[] = {
+        {"yes loses the changes and ends the run", edited + "close ask\nkey y\n", 0, {"1"}},
+        // Going back keeps them: the editor's own Esc asks again.
+        {"no goes back to the page", edited + "close ask\nkey n\nkey Esc\nkey n\n", 3, {"2", "2"}},
+        {"a second close while it asks ends the run", edited + "close ask\nclose ask\n", 0, {}},
+        {"a close that needs no question ends the run", edited + "close\n", 0, {}},
+        {"with nothing unwritten nothing is asked", std::string(kPastAbout) + "key m\nclose ask\n", 0, {}},
+    };
+    for (const auto& c : cases) {
+        Outcome run = RunScript(c.script);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+        std::vector<std::string> answers;
+        for (const std::string& line : run.trace)
+            if (line.starts_with("alert 2 1 ") && line.find("|DATA has been modified!|Continue anyways?\" \"_Yes|_No\" -> ") != std::string::npos)
+                answers.push_back(line.substr(line.rfind(' ') + 1));
+        EXPECT_EQ(answers, c.answers) << c.what;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.trace.back(), "exit 0") << c.what;
+            EXPECT_EQ(run.videoMode, 3) << c.what;
+        }
+    }
 }
 
 TEST(QuitTest, AScreenWaitingOnItsOwnEndsAtOnceInTextMode) {
@@ -161,7 +157,7 @@ TEST(QuitTest, AScreenWaitingOnItsOwnEndsAtOnceInTextMode) {
         {"the alert for a missing mouse, before any graphics", 0, {"beep", "mode 03h", "exit 0"}},
     };
     for (const auto& c : cases) {
-        Outcome run = RunAndClose("", std::nullopt, true, c.mouseButtons);
+        Outcome run = RunAndClose("", c.mouseButtons);
         EXPECT_EQ(run.exitCode, 0) << c.what;
         EXPECT_EQ(run.trace, c.trace) << c.what;
         EXPECT_EQ(run.videoMode, 3) << c.what;

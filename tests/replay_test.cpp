@@ -59,7 +59,6 @@ public:
     void SpinWait(MicroTime until, std::uint64_t) override { now_ = std::max(now_, until + kLate); }
     void Tone(int) override {}
     void Bell() override {}
-    bool ConfirmQuitLosingChanges() override { return true; }
 
     std::vector<MicroTime> taken;  // the moments bursts were taken
     std::vector<std::uint32_t> picture_;

@@ -55,10 +55,17 @@ TEST(ScriptRecorder, MouseInputModifierStateAndClose) {
         {{InputEvent::Kind::Key, 0x6B00, shift_flag::kAlt}, "key Alt+F4"},
         {{InputEvent::Kind::ShiftState, 0, shift_flag::kCapsLock}, "shift 40"},
         {{InputEvent::Kind::Quit}, "close"},
+        {{InputEvent::Kind::Close}, "close ask"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.value_or("none"));
         EXPECT_EQ(ScriptRecorder::LineFor(c.event), c.line);
+        // A close that ends the run and one that asks first come back as themselves.
+        if (c.event.kind == InputEvent::Kind::Quit || c.event.kind == InputEvent::Kind::Close) {
+            auto back = Replayed(*c.line);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->kind, c.event.kind);
+        }
     }
 }
 

@@ -137,6 +137,8 @@ TEST(ScriptTest, BadLines) {
         {"keyword 12345", 1, "line 1: a key word must be 1 to 4 hexadecimal digits, not '12345'"},
         {"keyword 1E6G", 1, "line 1: a key word must be 1 to 4 hexadecimal digits, not '1E6G'"},
         {"keyq", 1, "line 1: unknown command 'keyq'"},
+        {"close now", 1, "line 1: unexpected 'now'"},
+        {"close ask now", 1, "line 1: unexpected 'now'"},
         {"key q # note", 1, "line 1: unexpected '#'"},
         // Comments, blank lines and CRLF count as lines; the first bad line wins.
         {"# start\r\n\r\n   \r\nkey q\r\nwait 5\r\njump\r\nkey F13\r\n", 6,

@@ -77,7 +77,6 @@ public:
     void SpinWait(MicroTime, std::uint64_t) override {}
     void Tone(int) override {}
     void Bell() override {}
-    bool ConfirmQuitLosingChanges() override { return true; }
 
     int idleWaits = 0;
     std::optional<Clock::time_point> typed, shownAt;

@@ -56,7 +56,6 @@ public:
     void SpinWait(MicroTime until, std::uint64_t) override { now_ = std::max(now_, until); }
     void Tone(int) override {}
     void Bell() override {}
-    bool ConfirmQuitLosingChanges() override { return true; }
 
 private:
     std::deque<InputEvent> events_;
@@ -97,7 +96,6 @@ public:
     }
     void Tone(int hz) override { calls.push_back("tone " + std::to_string(hz)); }
     void Bell() override {}
-    bool ConfirmQuitLosingChanges() override { return true; }
 
     std::vector<WaitLimit> limits;
     std::vector<std::string> calls;

@@ -63,11 +63,14 @@ protected:
         if (!directory_.empty()) std::filesystem::remove_all(directory_, ec);
     }
 
-    // The program in a window at --scale `scale` (kScale, unless a test asks for more than fits).
-    void Start(int scale = kScale) {
+    // The program in a window at --scale `scale` (kScale, unless a test asks for more than fits),
+    // with the machine's `options` besides.
+    void Start(int scale = kScale, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv{RAVELTON_BINARY, "--scale", std::to_string(scale), "--trace", trace_, "--clock",
+                                      "1995-07-08 10:20:30", "--drive", "C:=" + Drive()};
+        argv.insert(argv.end(), options.begin(), options.end());
         ravelton_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{RAVELTON_BINARY, "--scale", std::to_string(scale), "--trace", trace_, "--clock",
-                                     "1995-07-08 10:20:30", "--drive", "C:=" + Drive()},
+            argv,
             ChildProcess::Options{{{"DISPLAY", display_->Name()},
                                    {"WAYLAND_DISPLAY", std::nullopt},
                                    {"SDL_AUDIODRIVER", "dummy"},
@@ -229,7 +232,7 @@ TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
     const struct {
         int signal;
         bool pastAbout;  // in the main loop, else in the About screen's own wait
-    } cases[] = {{SIGTERM, false}, {SIGINT, true}};
+    } cases[] = {{SIGTERM, false}, {SIGINT, true}, {SIGHUP, true}};
     for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(Start());
         if (c.pastAbout) {
@@ -243,6 +246,88 @@ TEST_F(RealWindow, TerminalSignalsEndTheProgram) {
         ravelton_->Signal(c.signal);
         EXPECT_EQ(ravelton_->Wait(20s), 0) << "signal " << c.signal;
         EXPECT_EQ(Trace(), kExitTrace) << "signal " << c.signal;
+    }
+}
+
+// The window's close while an editor's page holds unwritten changes: the editors' own question,
+// drawn in the window as the headless run draws it, the window going on drawing meanwhile. No goes
+// back to the page, Yes or a second close ends the run; a terminal signal ends it within a second
+// while the question is up and while the program is busy.
+class WindowClose : public RealWindow {
+protected:
+    // A byte of the memory editor's page changed and not written.
+    static constexpr const char* kEdited = "click 600 400\nkey m\nclick 84 35\ntype 1\nkey Enter\n";
+
+    // Openbox manages the window: its Alt+F4 closes it as a user's click on the close button does.
+    void StartEdited(const std::vector<std::string>& options = {}) {
+        if (!manager_) {
+            ASSERT_NO_FATAL_FAILURE(manager_ = StartWindowManager());
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(kScale, options));
+        PointAt(600, 400);
+        Xdotool({"click", "1"});
+        Key("m");
+        PointAt(84, 35);
+        Xdotool({"click", "1"});
+        Key("1");
+        Key("Return");
+        ExpectWindowShows(HeadlessPicture(kEdited), "edited");
+    }
+    void CloseWindow() { Key("alt+F4"); }
+    void ExpectQuestion(const std::string& step) { ExpectWindowShows(HeadlessPicture(kEdited + std::string("close ask\n")), step); }
+    // The run ends within a second, through the program's exit.
+    void ExpectEndWithinASecond(const std::string& what) {
+        EXPECT_EQ(ravelton_->Wait(1s), 0) << what;
+        auto trace = Trace();
+        EXPECT_TRUE(trace.size() >= 2 && trace[trace.size() - 2] == "mode 03h" && trace.back() == "exit 0") << what;
+    }
+
+    std::unique_ptr<ChildProcess> manager_;
+};
+
+TEST_F(WindowClose, NoGoesBackToThePageAndYesEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartEdited());
+    CloseWindow();
+    ExpectQuestion("question");
+    Key("n");
+    ExpectWindowShows(HeadlessPicture(kEdited + std::string("close ask\nkey n\n")), "back");
+    // The change is still there: the editor's own Esc asks about it.
+    Key("Escape");
+    ExpectQuestion("asked-again");
+    Key("n");
+    CloseWindow();
+    ExpectQuestion("closed-again");
+    Key("y");
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+    EXPECT_EQ(Trace().back(), "exit 0");
+}
+
+TEST_F(WindowClose, ASecondCloseEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartEdited());
+    CloseWindow();
+    ExpectQuestion("question");
+    CloseWindow();
+    ExpectEndWithinASecond("second close");
+}
+
+TEST_F(WindowClose, TerminalSignalsEndTheRunWhileItAsksAndWhileItIsBusy) {
+    const struct {
+        int signal;
+        bool busy;  // printing to a printer command that never reads, which holds the program 2 s
+    } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, true}, {SIGHUP, true}, {SIGINT, true}};
+    for (const auto& c : cases) {
+        const std::string what = "signal " + std::to_string(c.signal) + (c.busy ? " while busy" : " while it asks");
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(StartEdited({"--lpt1", "|sleep 30"}));
+        if (c.busy) {
+            Key("p");
+            std::this_thread::sleep_for(300ms);
+        } else {
+            CloseWindow();
+            ExpectQuestion("question");
+        }
+        ravelton_->Signal(c.signal);
+        ExpectEndWithinASecond(what);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/devices/printer_sinks.h"
 
 #include "platform/host/unique_fd.h"
+#include "platform/machine/end_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,8 +44,9 @@ std::string WriteAll(int fd, std::span<const std::uint8_t> bytes, bool socket, c
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, kSinkStallMs) <= 0) return name + " did not take the job";
+            // A terminal signal ends the wait too: the run is to end within a second.
+            pollfd p[] = {{fd, POLLOUT, 0}, {EndSignals::WakeFd(), POLLIN, 0}};
+            if (::poll(p, 2, kSinkStallMs) <= 0 || p[1].revents != 0) return name + " did not take the job";
             continue;
         }
         if (n < 0 && errno == EPIPE) return name + " stopped reading";
@@ -159,7 +161,7 @@ std::string PipeToCommand(const std::vector<std::string>& command, std::span<con
         pid_t r = ::waitpid(child, &status, WNOHANG);
         if (r == child) break;
         if (r < 0 && errno != EINTR) break;
-        if (MsUntil(deadline) == 0) {
+        if (MsUntil(deadline) == 0 || EndSignals::Raised()) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             if (error.empty()) error = command[0] + " did not finish";

@@ -20,7 +20,9 @@ struct InputEvent {
         MouseDown,    // button goes down at (x, y)
         MouseUp,      // button goes up
         MouseClick,   // down at (x, y) until the program has once seen it down, then up
-        Quit,         // the user closed the window or the terminal asked the program to end
+        Quit,         // the run is to end: the window closed with nothing unwritten, a close while
+                      // the program asks about its changes, or the terminal asked it to end
+        Close,        // the window closed: with unwritten changes the program asks first
         ClockSet,     // the clock shows localMicros from now (the host's clock or zone changed)
     };
     Kind kind = Kind::Key;
@@ -80,9 +82,6 @@ public:
     // headless runner, between its shots) asks for the picture when it needs it.
     virtual bool WantsEveryFrame() const { return true; }
     virtual void SetPresenter(std::function<void()> presentNow) { (void)presentNow; }
-    // The user asked to quit while the program holds unwritten changes: true to quit and lose
-    // them, false to go back.
-    virtual bool ConfirmQuitLosingChanges() = 0;
 };
 
 }  // namespace ravelton::platform

@@ -7,6 +7,7 @@
 #include "platform/devices/host_clock.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/machine/bios_data_area.h"
+#include "platform/machine/end_signals.h"
 #include "platform/machine/memory_map.h"
 #include "platform/machine/services.h"
 #include "platform/screen/pointer.h"
@@ -137,6 +138,9 @@ FileSystem* Machine::Files(int drive) {
 }
 
 void Machine::Interrupt(std::uint8_t number, Registers& regs) {
+    // A busy program ends between two services, never within one: a write has been done whole,
+    // its journal record first, or not begun.
+    if (TakeEndSignal(steps_) && !screen_->TakesQuit()) EndRunAtOnce();
     for (const Service& service : kServices) {
         if (service.number == number) {
             service.run(*this, regs);
@@ -272,6 +276,7 @@ void Machine::Spin() {
     frontend_.SpinWait(due, step);
     FollowHostTime(step, frontend_.Now(), due);
     RefreshTicks();
+    if (TakeEndSignal(step) && !screen_->TakesQuit()) EndRunAtOnce();
 }
 
 void Machine::FollowHostTime(std::uint64_t step, MicroTime host, MicroTime due) {
@@ -364,7 +369,30 @@ void Machine::WaitUntil(WaitLimit limit) {
         if (inputLog_) inputLog_->Taken(set);
     }
     RefreshTicks();
+    TakeEndSignal(limit.step);
+    AskAboutClose();
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
+}
+
+bool Machine::TakeEndSignal(std::uint64_t step) {
+    if (endSignalTaken_ || !EndSignals::Raised()) return false;
+    endSignalTaken_ = true;
+    // Nothing holds it up, unwritten changes neither, as for any program the terminal ends; a
+    // replay ends there too.
+    LogStep(step);
+    Apply(InputEvent{InputEvent::Kind::Quit});
+    return true;
+}
+
+void Machine::AskAboutClose() {
+    if (!closeAsked_ || askingAboutClose_) return;
+    closeAsked_ = false;
+    // The program's own question, in the window, while its waits go on drawing and taking input:
+    // a second close or a terminal signal there ends the run.
+    askingAboutClose_ = true;
+    const bool lose = screen_->AskToLoseChanges();
+    askingAboutClose_ = false;
+    if (lose) quitRequested_ = true;
 }
 
 void Machine::EndRunAtOnce() {
@@ -423,9 +451,18 @@ void Machine::Apply(const InputEvent& event) {
             break;
         case InputEvent::Kind::Quit:
             if (quitRequested_) return;
-            // A stray close must not lose work: with unwritten changes the user decides.
-            if (screen_->UnsavedWork() && !frontend_.ConfirmQuitLosingChanges()) return;
             quitRequested_ = true;
+            break;
+        case InputEvent::Kind::Close:
+            if (quitRequested_) return;
+            // A stray close must not lose work: with unwritten changes the program asks first. A
+            // close while it asks, or with nothing to lose, ends the run, and is recorded so.
+            if (closeAsked_ || askingAboutClose_ || !screen_->UnsavedWork()) {
+                quitRequested_ = true;
+                taken.kind = InputEvent::Kind::Quit;
+            } else {
+                closeAsked_ = true;
+            }
             break;
     }
     if (inputLog_) inputLog_->Taken(taken);

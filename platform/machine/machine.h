@@ -127,8 +127,8 @@ public:
     void Bell();
     // INT 16h took a key from the buffer.
     void KeyConsumed();
-    // The user asked to close the program (window closed, terminal signal) and, with unwritten
-    // changes, confirmed it.
+    // The program is to end (window closed, terminal signal) and, with unwritten changes after a
+    // close of the window, the user said to lose them.
     bool QuitRequested() const { return quitRequested_; }
     // The main loop has taken the quit as its own Exit.
     void ForgetQuit() { quitRequested_ = false; }
@@ -150,6 +150,10 @@ private:
     // Names the step to the input log, once.
     void LogStep(std::uint64_t step);
     void EndRunAtOnce();
+    // A terminal signal not yet taken becomes a quit now, at this step: true when it did.
+    bool TakeEndSignal(std::uint64_t step);
+    // A close of the window with unwritten changes: the program's question, then a quit or not.
+    void AskAboutClose();
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
@@ -171,6 +175,9 @@ private:
     std::uint8_t heldModifiers_ = 0;  // shift-state bits a scripted key holds down
     bool realModifiers_ = false;      // the front-end reports the real modifier keys (ShiftState)
     bool quitRequested_ = false;
+    bool closeAsked_ = false;        // a close came at this wait, to be asked about at its end
+    bool askingAboutClose_ = false;  // the program's question about a close is up
+    bool endSignalTaken_ = false;
     bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
     int tickReadsThisStep_ = 0;  // reads of the tick counter since the last wait or spin
     MicroTime time_ = 0;

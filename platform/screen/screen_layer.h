@@ -105,9 +105,14 @@ public:
     // One poll of the main loop. A quit the user asked for (window closed, terminal signal)
     // reaches the key routine as Alt+F4, so the program ends through its own Exit.
     void PollAndDispatch();
-    // The program says whether it holds unwritten changes; with them, a quit asks first.
-    void SetUnsavedWorkQuery(std::function<bool()> query) { unsavedWorkQuery_ = std::move(query); }
+    // The program says whether it holds unwritten changes, and gives its question about losing
+    // them (true: lose them), which a close of the window asks first, at the wait it came in.
+    void SetUnsavedWork(std::function<bool()> query, std::function<bool()> loseThem) {
+        unsavedWorkQuery_ = std::move(query);
+        loseChangesQuestion_ = std::move(loseThem);
+    }
     bool UnsavedWork() const { return unsavedWorkQuery_ && unsavedWorkQuery_(); }
+    bool AskToLoseChanges() { return !loseChangesQuestion_ || loseChangesQuestion_(); }
     // True while the main loop's poll runs: a quit then goes to its key routine; anywhere else
     // the machine ends the run at once.
     bool TakesQuit() const { return inMainPoll_ && keyRoutine_ != nullptr; }
@@ -180,6 +185,7 @@ private:
     std::function<void(int)> menuRoutine_;
     std::function<void(std::uint16_t)> keyRoutine_;
     std::function<bool()> unsavedWorkQuery_;
+    std::function<bool()> loseChangesQuestion_;
     bool inMainPoll_ = false;
     DateFormat dateFormat_ = DateFormat::MonthDayYear;
     friend class MenuSession;

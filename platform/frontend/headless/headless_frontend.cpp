@@ -61,7 +61,7 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
             queued_.push_back({InputEvent::Kind::ShiftState, 0, line.shiftFlags});
             break;
         case ScriptLine::Kind::Close:
-            queued_.push_back({InputEvent::Kind::Quit});
+            queued_.push_back({line.asks ? InputEvent::Kind::Close : InputEvent::Kind::Quit});
             break;
         case ScriptLine::Kind::Clock: {
             InputEvent set{InputEvent::Kind::ClockSet};

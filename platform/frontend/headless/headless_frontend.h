@@ -25,8 +25,6 @@ public:
     void Bell() override {}
     bool WantsEveryFrame() const override { return false; }
     void SetPresenter(std::function<void()> presentNow) override { presenter_ = std::move(presentNow); }
-    // A script never asks to quit, so nobody is there to answer.
-    bool ConfirmQuitLosingChanges() override { return true; }
 
     // The picture last presented, as a PNG; false with a message on failure.
     bool WriteShot(const std::string& path, std::string* error);

@@ -1,12 +1,14 @@
 #include "platform/frontend/headless/headless_run.h"
 
 #include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/end_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
 
 namespace ravelton::platform {
 
 int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string* error) {
+    EndSignals signals;
     HeadlessFrontend frontend(run.script);
     Trace trace(run.trace);
     std::string attachError;

@@ -245,9 +245,12 @@ Problem ParseClock(std::string_view command, std::string_view rest, ScriptLine& 
     return std::nullopt;
 }
 
-Problem ParseNothing(std::string_view, std::string_view rest, ScriptLine&) {
+Problem ParseClose(std::string_view, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
-    return words.empty() ? std::nullopt : Unexpected(words[0]);
+    if (words.empty()) return std::nullopt;
+    if (!SameIgnoringCase(words[0], "ask")) return Unexpected(words[0]);
+    line.asks = true;
+    return words.size() > 1 ? Unexpected(words[1]) : std::nullopt;
 }
 
 Problem ParseRefused(std::string_view command, std::string_view rest, ScriptLine& line) {
@@ -284,7 +287,7 @@ constexpr Command kCommands[] = {
     {"at", ScriptLine::Kind::At, ParseAt},
     {"refused", ScriptLine::Kind::Key, ParseRefused},
     {"shift", ScriptLine::Kind::Shift, ParseShift},
-    {"close", ScriptLine::Kind::Close, ParseNothing},
+    {"close", ScriptLine::Kind::Close, ParseClose},
     {"clock", ScriptLine::Kind::Clock, ParseClock},
 };
 

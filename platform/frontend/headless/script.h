@@ -31,6 +31,7 @@ struct ScriptLine {
     std::uint64_t step = 0;        // At: the machine's step
     std::int64_t micros = 0;       // At: its machine time; Clock: the local time
     std::uint8_t shiftFlags = 0;   // Shift
+    bool asks = false;             // Close: with unwritten changes the program asks first
     bool operator==(const ScriptLine&) const = default;
 };
 
@@ -56,7 +57,10 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
 //                                    SECONDS (up to 6 decimals) after the start
 //   refused key ... | refused keyword HHHH   a key the full key buffer refused with a beep
 //   shift HH                         the real modifier and lock keys' state at 0040:0017
-//   close                            the window was closed (and the user confirmed it)
+//   close                            the run ends as the window's close ends it: the window
+//                                    closed with nothing unwritten, or the terminal's signal
+//   close ask                        the window was closed with unwritten changes: the program
+//                                    asks whether to lose them
 //   clock YYYY-MM-DD HH:MM:SS[.ffffff]   the clock shows this local time from here (the host's
 //                                    clock was set or its zone changed)
 std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text);

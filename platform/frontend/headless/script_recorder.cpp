@@ -62,6 +62,7 @@ std::optional<std::string> ScriptRecorder::LineFor(const InputEvent& event) {
             std::snprintf(hex, sizeof hex, "shift %02X", static_cast<unsigned>(event.shiftFlags));
             return std::string(hex);
         case InputEvent::Kind::Quit: return "close";
+        case InputEvent::Kind::Close: return "close ask";
         case InputEvent::Kind::ClockSet: {
             const ClockSetting c = ClockSettingAt(event.localMicros);
             char line[64];

@@ -31,7 +31,6 @@ public:
     void SpinWait(MicroTime until, std::uint64_t step) override;
     void Tone(int hz) override;
     void Bell() override { Window().Bell(); }
-    bool ConfirmQuitLosingChanges() override { return Window().ConfirmQuitLosingChanges(); }
 
 private:
     SdlFrontend& Window();

@@ -11,7 +11,8 @@ namespace ravelton::platform {
 // sleeps in poll() on the descriptor and, once it has something to read (or has hung up), pushes
 // one event of the given type, which wakes the event wait. The thread does nothing else, touches
 // nothing but SDL's event queue, and is gone when the watch is: the event wait and this thread
-// are all that run, and only for the wait that asked for the descriptor.
+// are all that run, and only for the wait that asked for the descriptor, or, on the terminal
+// signals' pipe, for the window's life.
 class DescriptorWatch {
 public:
     DescriptorWatch(int fd, Uint32 eventType);

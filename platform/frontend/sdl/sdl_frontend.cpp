@@ -11,6 +11,7 @@
 #include "platform/frontend/sdl/descriptor_watch.h"
 #include "platform/frontend/sdl/sdl_keys.h"
 #include "platform/frontend/sdl/whole_blit.h"
+#include "platform/machine/end_signals.h"
 #include "platform/frontend/sdl/window_background.h"
 
 namespace ravelton::platform {
@@ -64,6 +65,8 @@ SdlFrontend::SdlFrontend(WindowOwner window, std::string title, Clock::time_poin
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(window_.get());
     windowBlack_ = ShowBlackBackground(window_.get());
+    // A terminal signal wakes the event wait, for the machine to end the run at once.
+    if (EndSignals::WakeFd() >= 0) endWatch_.emplace(EndSignals::WakeFd(), SDL_RegisterEvents(1));
 }
 
 SdlFrontend::~SdlFrontend() = default;
@@ -186,6 +189,7 @@ std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
     std::optional<DescriptorWatch> watch;
     MicroTime until = limit.change;
     while (queued_.empty()) {
+        if (EndSignals::Raised()) return std::nullopt;
         if (auto key = held_.Next(limit.keyRoom)) return key;
         const MicroTime now = Now();
         if (limit.wakeFd >= 0 && until > now && !watch) {
@@ -211,6 +215,7 @@ std::optional<InputEvent> SdlFrontend::NextEvent(const WaitLimit& limit) {
             got = SDL_PollEvent(&event) != 0;
         }
         if (got && watch && watch->IsItsEvent(event)) return std::nullopt;
+        if (got && endWatch_ && endWatch_->IsItsEvent(event)) return std::nullopt;
         if (got) {
             Handle(event);
         } else if (Now() >= until) {
@@ -273,8 +278,8 @@ void SdlFrontend::Paste(char* text) {
 
 void SdlFrontend::Handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            queued_.push_back({InputEvent::Kind::Quit});
+        case SDL_QUIT:  // the window's close: terminal signals are the machine's (EndSignals)
+            queued_.push_back({InputEvent::Kind::Close});
             break;
         case SDL_KEYDOWN:
             HandleKeyDown(event.key);
@@ -319,20 +324,6 @@ void SdlFrontend::Handle(const SDL_Event& event) {
         default:
             break;
     }
-}
-
-bool SdlFrontend::ConfirmQuitLosingChanges() {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Go back"},
-        {0, 1, "Quit and lose the changes"},
-    };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_.get(), title_.c_str(),
-                                 "There are changes that have not been written yet.\n"
-                                 "Quit and lose them, or go back to them?",
-                                 static_cast<int>(std::size(buttons)), buttons, nullptr};
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;  // no box to ask with: keep the work
-    return chosen == 1;
 }
 
 }  // namespace ravelton::platform

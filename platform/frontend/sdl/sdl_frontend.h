@@ -4,9 +4,11 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/machine/frontend.h"
+#include "platform/frontend/sdl/descriptor_watch.h"
 #include "platform/frontend/sdl/fullscreen.h"
 #include "platform/frontend/sdl/held_keys.h"
 #include "platform/frontend/sdl/sdl_speaker.h"
@@ -35,7 +37,6 @@ public:
     void SpinWait(MicroTime until, std::uint64_t step) override;
     void Tone(int hz) override { speaker_.Tone(hz); }
     void Bell() override { speaker_.Bell(); }
-    bool ConfirmQuitLosingChanges() override;
 
 private:
     SdlFrontend(WindowOwner window, std::string title, Clock::time_point start, bool middlePastes);
@@ -69,6 +70,7 @@ private:
     Uint32 wakeEvent_ = 0;  // what a descriptor watch wakes a wait with; registered at the first watch
     Clock::time_point start_;
     bool middlePastes_;
+    std::optional<DescriptorWatch> endWatch_;  // on the terminal signals' pipe, for the window's life
 };
 
 }  // namespace ravelton::platform

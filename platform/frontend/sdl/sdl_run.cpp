@@ -9,6 +9,7 @@
 #include "platform/frontend/sdl/deferred_window.h"
 #include "platform/frontend/sdl/environment.h"
 #include "platform/frontend/sdl/video_start.h"
+#include "platform/machine/end_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
 
@@ -28,6 +29,8 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     // Without a desktop SDL may still find a console video driver; a user who wants one names it.
     if (!NonEmptyEnvironment("DISPLAY") && !NonEmptyEnvironment("WAYLAND_DISPLAY") && !NonEmptyEnvironment("SDL_VIDEODRIVER"))
         return NoWindow("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // The terminal signals are the machine's before SDL starts, which then leaves them alone.
+    EndSignals signals;
     // SDL's video starts here, on the main thread, while the machine is built on a worker; then
     // the program runs here, and the window opens at its first picture.
     VideoStart video;
