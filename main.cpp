@@ -5,6 +5,7 @@
 #include "app/program_values.h"
 #include "build_version.h"
 #include "platform/frontend/launcher/launcher.h"
+#include "platform/frontend/sdl/refusal_box.h"
 #include "platform/frontend/sdl/sdl_run.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
         arguments, {ravelton::kProgramTitle, kBuildVersion}, [](platform::Pc& pc) { ravelton::Program(pc).Run(); },
         [](const platform::WindowRun& run, const platform::ProgramEntry& program) {
             return platform::RunInWindow(run, program, run.title);
-        });
+        },
+        platform::ShowRefusalBox);
 }

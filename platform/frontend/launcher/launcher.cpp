@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+#include <unistd.h>
+
 #include "platform/devices/clock.h"
 #include "platform/devices/host_clock.h"
 #include "platform/frontend/headless/printable.h"
@@ -124,12 +126,12 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
 }
 
 // Attaches the image drives once before any front-end starts, so that one that cannot be
-// attached stops the run with its line, and what the user should know of one that could (a GPT
+// attached stops the run with its reason, and what the user should know of one that could (a GPT
 // read from its backup) is said once a disk. The machine attaches its own afterwards.
-std::optional<DiskDrives> CheckDrives(const MachineConfig& machine) {
+std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string& refused) {
     auto attached = AttachDrives(machine);
     if (auto* why = std::get_if<std::string>(&attached)) {
-        Complain(*why);
+        refused = *why;
         return std::nullopt;
     }
     DiskDrives& drives = std::get<DiskDrives>(attached);
@@ -142,17 +144,36 @@ std::optional<DiskDrives> CheckDrives(const MachineConfig& machine) {
     return std::move(drives);
 }
 
+// A run that would show the window: none of the options that run without one.
+bool MeantForTheWindow(const std::vector<std::string>& arguments) {
+    for (const std::string& a : arguments)
+        for (const char* name : {"--headless", "--history", "--undo", "--list-drives", "--help", "-h", "--version"})
+            if (a == name || a.rfind(std::string(name) + "=", 0) == 0) return false;
+    return true;
+}
+
+// Started from the desktop, standard error is seen by no one: the refusal is shown in a window
+// as well, where there is a display to show it on.
+void ShowOnDesktop(const RefusalWindow& refusal, const std::string& title, const std::string& line) {
+    if (!refusal || isatty(STDERR_FILENO)) return;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wayland && *wayland)) refusal(title, line);
+}
+
 }  // namespace
 
 int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& identity, const ProgramEntry& program,
-           const WindowRunner& window) {
+           const WindowRunner& window, const RefusalWindow& refusal) {
     std::error_code ec;
     std::string here = std::filesystem::current_path(ec).string();
     OptionsOutcome outcome = ParseOptions(arguments, here, identity);
+    const bool windowRun = window && MeantForTheWindow(arguments);
     if (!outcome.options) {
         std::string message = outcome.message;
         while (!message.empty() && message.back() == '\n') message.pop_back();
         (outcome.exitCode == 0 ? std::cout : std::cerr) << message << '\n';
+        if (outcome.exitCode != 0 && windowRun) ShowOnDesktop(refusal, identity.title, message);
         return outcome.exitCode;
     }
     // Help finds the installed text when the DOS current directory has none of its own.
@@ -160,8 +181,13 @@ int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& ide
     // A write refused for want of its record says why on standard error, in one printable line.
     outcome.options->machine.journal.report = [](const std::string& line) { Complain(line); };
     if (outcome.options->journalCommand != JournalCommand::None) return RunJournalCommand(*outcome.options);
-    auto drives = CheckDrives(outcome.options->machine);
-    if (!drives) return kExitBadDrive;
+    std::string refused;
+    auto drives = CheckDrives(outcome.options->machine, refused);
+    if (!drives) {
+        Complain(refused);
+        if (windowRun) ShowOnDesktop(refusal, identity.title, "ravelton: " + Printable(refused));
+        return kExitBadDrive;
+    }
     if (outcome.options->listDrives) {
         std::cout << DriveTable(outcome.options->machine, *drives);
         return 0;
