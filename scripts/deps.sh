@@ -13,7 +13,8 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qx "install ok installed"; then
+  # Installed, or installed with its triggers yet to run (as while another install is at work).
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE "^[a-z]+ ok (installed|triggers-pending|triggers-awaited)$"; then
     missing+=("$p")
   fi
 done

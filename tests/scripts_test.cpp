@@ -78,9 +78,11 @@ TEST_F(Scripts, RunWithoutADisplayPassesOptionsAsGiven) {
     EXPECT_TRUE(fs::exists(dir_.Path("top/build/demo/help.png")));
 }
 
-TEST_F(Scripts, PackagesWaitForTheLockAndTriggersPendingIsNotInstalled) {
-    // Every package installed but one whose triggers have not run; apt's lock is held at first.
-    Tool("dpkg-query", "[ \"$3\" = cmake ] && echo 'install ok triggers-pending' || echo 'install ok installed'");
+TEST_F(Scripts, PackagesWaitForTheLockAndTriggersPendingIsInstalled) {
+    // Installed, one with its triggers yet to run, one left half-configured; apt's lock is held at first.
+    Tool("dpkg-query",
+         "case \"$3\" in cmake) echo 'install ok triggers-pending';; zlib1g-dev) echo 'install ok half-configured';; "
+         "*) echo 'install ok installed';; esac");
     Tool("sudo", "exec \"$@\"");
     std::string calls = dir_.Path("calls"), tries = dir_.Path("tries");
     Tool("sleep", "exit 0");
@@ -92,7 +94,7 @@ TEST_F(Scripts, PackagesWaitForTheLockAndTriggersPendingIsNotInstalled) {
     EXPECT_EQ(run.exitCode, 0) << Err();
     std::string made = ReadText(calls);
     EXPECT_NE(made.find("update"), std::string::npos) << made;
-    EXPECT_NE(made.find("install -y -qq --no-install-recommends cmake\n"), std::string::npos) << made;
+    EXPECT_NE(made.find("install -y -qq --no-install-recommends zlib1g-dev\n"), std::string::npos) << made;
     EXPECT_NE(made.find("DPkg::Lock::Timeout="), std::string::npos) << made;
 
     // A failure that is not the lock is not tried again.
