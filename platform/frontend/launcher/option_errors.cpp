@@ -37,7 +37,7 @@ const CLI::Option* NamedOption(const CLI::App& app, const std::string& what) {
 }
 
 std::string UnknownOption(const CLI::App& app, const std::string& given) {
-    std::string name = given.substr(0, given.find('='));
+    std::string name = given.substr(0, given.find('=', 3));  // the value after its name is left out
     std::string nearest = name.rfind("--", 0) == 0 ? NearestName(name, LongNames(app)) : std::string();
     if (nearest.empty()) return "unknown option " + name + "; " + kSeeHelp;
     return "unknown option " + name + "; did you mean " + nearest + "? (" + kSeeHelp + ")";
