@@ -629,6 +629,20 @@ TEST_F(RealWindow, AScaleTheDesktopHasNoRoomForGivesOneWarningAndTheLargestThatF
               "ravelton: --scale 5 does not fit the desktop (1400x1000); the window is at --scale 2\n");
 }
 
+// The window's own title says a run can write nothing, as the desktop shows it.
+TEST_F(RealWindow, ReadOnlyIsInTheWindowsTitle) {
+    ravelton_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{RAVELTON_BINARY, "--read-only", "--scale", std::to_string(kScale), "--drive", "C:=" + Drive()},
+        ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}},
+                              directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
+    Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7"});
+    ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
+    const std::string title = display_->Run({"xdotool", "getwindowname", Lines(found.output).at(0)}).output;
+    EXPECT_EQ(title.rfind("Ravelton v2.7 (read-only) - C: ", 0), 0u) << title;
+    ravelton_->Signal(SIGTERM);
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+}
+
 TEST(WindowLaunch, WithoutADisplayThatAnswersItSaysWhyAndHowToRunHeadless) {
     struct Case {
         const char* name;
