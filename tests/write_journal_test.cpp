@@ -113,6 +113,42 @@ TEST(WriteJournal, AFileThatIsNoJournalOrIsDamagedPastOneRecordIsNeverAppendedTo
     EXPECT_EQ(contents.records.size(), 1u) << "what comes before the damage is still read";
 }
 
+// A symlink as the journal is refused whatever it points at: to an empty file (not adopted), to
+// a journal, or to nothing (once a loop of failed opens and creates, for ever).
+TEST(WriteJournal, ASymlinkAsTheJournalIsRefusedNeverFollowed) {
+    ImageDirectory dir;
+    std::string empty = dir.Path("empty");
+    WriteFile(empty, Bytes{});
+    std::string real = dir.Path("real-journal");
+    {
+        WriteJournal journal(At(real));
+        JournalRecord r = Write(1);
+        ASSERT_EQ(journal.Append(r), std::nullopt);
+    }
+    Bytes realBefore = ReadFile(real);
+    for (const std::string& target : {empty, real, dir.Path("nothing-here")}) {
+        SCOPED_TRACE(target);
+        std::string link = dir.Path("link");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(target, link);
+        std::string reported;
+        platform::JournalConfig config = At(link);
+        config.report = [&reported](const std::string& line) { reported += line + "\n"; };
+        WriteJournal journal(config);
+        auto read = journal.Read();
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_NE(std::get<std::string>(read).find("is a symbolic link"), std::string::npos) << std::get<std::string>(read);
+        Bytes bytes(16, 7);
+        EXPECT_FALSE(journal.RecordWrite({"/images/a.img", 1, 2, 0}, 0, bytes, bytes));
+        EXPECT_NE(reported.find("is a symbolic link"), std::string::npos) << reported;
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u) << "an empty file behind a link is not made a journal";
+    EXPECT_TRUE(ReadFile(real) == realBefore);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("nothing-here")));
+}
+
 TEST(WriteJournal, PastItsLimitTheOldestRecordsAreDroppedAndTheNumbersGoOn) {
     ImageDirectory dir;
     std::string path = dir.Path("journal");

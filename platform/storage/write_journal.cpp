@@ -118,10 +118,13 @@ std::optional<std::string> WriteJournal::OpenLocked(bool create) {
     for (;;) {
         bool created = false;
         if (!fd_) {
-            fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CLOEXEC));
+            // A symlink as the journal is refused, not followed: a dangling one would otherwise
+            // fail to open and to be made, round and round.
+            fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
             // A journal that may only be read can still be listed.
             shared_ = !fd_ && !create && (errno == EACCES || errno == EROFS);
-            if (shared_) fd_.Reset(::open(config_.path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (shared_) fd_.Reset(::open(config_.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd_ && errno == ELOOP) return "the journal " + config_.path + " is a symbolic link; give the file itself with --journal";
             if (!fd_ && errno == ENOENT && !create) {
                 absent_ = true;
                 return std::nullopt;
@@ -140,7 +143,7 @@ std::optional<std::string> WriteJournal::OpenLocked(bool create) {
         // while that happened locks nothing any more.
         struct stat held {}, named {};
         if (::fstat(fd_.Get(), &held) != 0) return Failed("cannot look at", errno);
-        if (::stat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (::lstat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             if (!S_ISREG(held.st_mode)) return "the journal " + config_.path + " is not a regular file";
             if (created)
                 if (int error = SyncDirectory(Directory(config_.path))) return Failed("cannot make lasting the directory of", error);
