@@ -1,6 +1,7 @@
 // The built program run as a user runs it: options, scripts, exit codes, trace and shots.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,44 @@ TEST_F(Binary, ScriptThatEndsTheProgramWritesTraceAndShots) {
     std::string trace = Read("t");
     EXPECT_NE(trace.find("mode 12h\n"), std::string::npos);
     EXPECT_NE(trace.find("mode 03h\nexit 0\n"), std::string::npos);
+}
+
+// --trace and --record write over only what an earlier run of their own kind left: never a drive's
+// image (by any name, --read-only too), a file of another kind, nor one file named for both;
+// refused before either is opened, so nothing is cut.
+TEST_F(Binary, AnOutputFileIsNeverADriveNorAFileOfAnotherKind) {
+    const std::string image(1474560, '\xF6');
+    Write("fl.img", image);
+    ASSERT_EQ(::link((dir_ / "fl.img").c_str(), (dir_ / "same.img").c_str()), 0);
+    Write("notes.txt", "notes\n");
+    Write("s", "click 600 400\nkey q\n");
+    const struct {
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"--headless --script s --trace fl.img fl.img", "--trace fl.img is the image of drive A:; give another file"},
+        {"--headless --script s --read-only --trace same.img fl.img",
+         "--trace same.img is the image of drive A:; give another file"},
+        {"--headless --script s --trace notes.txt",
+         "--trace notes.txt is there and is not an earlier trace; give another file or remove it"},
+        {"--record fl.img", "--record fl.img is there and is not an earlier recording; give another file or remove it"},
+        {"--trace both --record both", "--trace and --record name the same file both; give two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Outcome out = Run(c.arguments);
+        EXPECT_EQ(out.code, 2);
+        EXPECT_EQ(out.err, std::string("ravelton: ") + c.said + "\n");
+        EXPECT_TRUE(Read("fl.img") == image) << "the image is as it was";
+        EXPECT_EQ(Read("notes.txt"), "notes\n");
+        EXPECT_FALSE(fs::exists(dir_ / "both"));
+    }
+    // An earlier trace, in the current directory that is drive C:, is written over.
+    for (int run = 0; run < 2; ++run) {
+        Outcome out = Run("--headless --script s --trace t --clock '1995-07-08 10:00:00'");
+        EXPECT_EQ(out.code, 0) << out.err;
+        EXPECT_NE(Read("t").find("exit 0\n"), std::string::npos);
+    }
 }
 
 TEST_F(Binary, ScriptThatRunsOutGivesThreeAndTheFinalShot) {

@@ -20,6 +20,7 @@
 #include "platform/frontend/launcher/installed_files.h"
 #include "platform/frontend/launcher/journal_commands.h"
 #include "platform/frontend/launcher/options.h"
+#include "platform/frontend/launcher/output_files.h"
 #include "platform/frontend/launcher/window_title.h"
 #include "platform/storage/attach_disk.h"
 
@@ -120,7 +121,7 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
         replayed.insert(replayed.end(), {"--clock", ClockOptionText(*run.config.clock)});
     }
     if (record.is_open())
-        record << "# A session recorded in the window. Replay it with the same machine:\n"
+        record << kRecordingHead << "\n"
                << "#   ravelton --headless --script FILE" << ReplayOptions(replayed) << "\n";
     return window(run, program);
 }
@@ -181,6 +182,12 @@ int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& ide
     // A write refused for want of its record says why on standard error, in one printable line.
     outcome.options->machine.journal.report = [](const std::string& line) { Complain(line); };
     if (outcome.options->journalCommand != JournalCommand::None) return RunJournalCommand(*outcome.options);
+    // Both outputs are checked before either is opened, so a refused one has truncated nothing.
+    if (auto badOutput = CheckOutputFiles(outcome.options->tracePath, outcome.options->recordPath, outcome.options->machine);
+        badOutput && !outcome.options->listDrives) {
+        Complain(*badOutput);
+        return 2;
+    }
     std::string refused;
     auto drives = CheckDrives(outcome.options->machine, refused);
     if (!drives) {
