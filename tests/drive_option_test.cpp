@@ -111,6 +111,20 @@ TEST_F(DriveOption, BadValuesAreRefusedNamingThem) {
     }
 }
 
+// --drive reads PATH@N as the path arguments do: the file of the whole name where only it exists,
+// refused where the disk before the '@' exists too.
+TEST_F(DriveOption, AFileNamedWithAtNIsThatFileUnlessADiskSharesItsStem) {
+    std::ofstream(image + "@2", std::ios::binary) << std::string(4096, '\0');
+    std::ofstream(dir.Path("solo.img@2"), std::ios::binary) << std::string(4096, '\0');
+    ASSERT_EQ(Parse("C:=" + dir.Path("solo.img@2") + ",ro"), std::nullopt);
+    EXPECT_EQ(config.Drive('C').hostPath, dir.Path("solo.img@2"));
+    EXPECT_EQ(config.Drive('C').partition, 0);
+    EXPECT_EQ(Parse("D:=" + image + "@2,rw"), "--drive D:=" + image + "@2,rw: ambiguous: both the file '" + image +
+                                                  "@2' and partition 2 of '" + image + "' exist; rename one of them");
+    ASSERT_EQ(Parse("D:=" + image + "@3"), std::nullopt);
+    EXPECT_EQ(config.Drive('D').partition, 3);
+}
+
 // @all: one drive for each FAT partition, in table order, on the next free letters; explicit
 // letters keep theirs.
 TEST_F(DriveOption, AllBecomesADriveForEachFatPartition) {

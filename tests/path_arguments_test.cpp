@@ -189,6 +189,45 @@ TEST_F(PathArguments, OneDiskIsWrittenThroughOneDriveAtMost) {
     }
 }
 
+// A file whose name ends in @N is that file; where the name before the '@' is a disk as well,
+// the path could mean either and is refused, never taken as the partition.
+TEST_F(PathArguments, AFileNamedWithAtNIsThatFileUnlessADiskSharesItsStem) {
+    for (const char* name : {"solo.img@2", "disk.img@3", "disk.img@all", "disk.img@0", "floppy.img@x"})
+        dir.MakeFloppy(name);
+    auto ambiguous = [&](const std::string& stem, const std::string& suffix) {
+        const std::string whole = dir.Path(stem + "@" + suffix);
+        return "ravelton: '" + whole + "': ambiguous: both the file '" + whole + "' and partition " + suffix + " of '" +
+               dir.Path(stem) + "' exist; rename one of them";
+    };
+    struct Case {
+        std::string argument;
+        std::string file, said;  // the file A: holds, or the refusal
+    } cases[] = {
+        {"solo.img@2", "solo.img@2", ""},
+        {"disk.img@0", "disk.img@0", ""},  // @0 names no partition
+        {"floppy.img@x", "floppy.img@x", ""},
+        {"disk.img@3", "", ambiguous("disk.img", "3")},
+        {"disk.img@all", "", ambiguous("disk.img", "all")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        auto outcome = Parse({c.argument});
+        if (!c.said.empty()) {
+            EXPECT_FALSE(outcome.options);
+            EXPECT_EQ(outcome.message, c.said);
+            continue;
+        }
+        ASSERT_TRUE(outcome.options) << outcome.message;
+        const DriveConfig& a = outcome.options->machine.Drive('A');
+        EXPECT_EQ(a.hostPath, dir.Path(c.file));
+        EXPECT_EQ(a.partition, 0);
+    }
+    // Without the file, the suffix is the partition, as before.
+    auto partition = Parse({"disk.img@5"});
+    ASSERT_TRUE(partition.options) << partition.message;
+    EXPECT_EQ(partition.options->machine.Drive('C').partition, 5);
+}
+
 TEST_F(PathArguments, RefusalsAreOneLineNamingThePath) {
     std::filesystem::create_directories(dir.Path("many"));
     std::vector<std::string> manyDirectories;

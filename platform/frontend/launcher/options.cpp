@@ -68,6 +68,17 @@ std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
     std::size_t at = text.rfind('@');
     if (at == std::string::npos || at + 1 == text.size()) return drive;
     std::string suffix = text.substr(at + 1);
+    // A file of the whole name is that file; where the name before the '@' is a disk too, the
+    // argument could mean either, and is refused rather than guessed.
+    struct stat whole {}, disk {};
+    if (::stat(text.c_str(), &whole) == 0) {
+        auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
+        const bool partition = suffix == "all" || (number && *number != 0);
+        if (partition && ::stat(text.substr(0, at).c_str(), &disk) == 0 && !S_ISDIR(disk.st_mode))
+            return "ambiguous: both the file '" + text + "' and partition " + suffix + " of '" + text.substr(0, at) +
+                   "' exist; rename one of them";
+        return drive;
+    }
     if (suffix == "all") {
         drive.partition = DriveConfig::kAllFatPartitions;
     } else if (suffix.find_first_not_of("0123456789") == std::string::npos) {
@@ -75,11 +86,9 @@ std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
         if (!number || *number == 0) return PartitionRefused(suffix);
         drive.partition = static_cast<int>(*number);
     } else {
-        // An '@' that belongs to the name; unless there is no such name, and before the '@'
-        // there is a disk to which a mistyped partition was given.
-        struct stat info {};
-        if (::stat(text.c_str(), &info) != 0 && ::stat(text.substr(0, at).c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-            return PartitionRefused(suffix);
+        // An '@' that belongs to a name that is not there; unless before the '@' there is a disk
+        // to which a mistyped partition was given.
+        if (::stat(text.substr(0, at).c_str(), &disk) == 0 && !S_ISDIR(disk.st_mode)) return PartitionRefused(suffix);
         return drive;
     }
     drive.path.resize(at);

@@ -51,7 +51,8 @@ std::optional<std::string> ParseNumberOption(const std::string& option, const st
                                              std::uint32_t max, std::uint32_t& value);
 // PATH[@N|@all], as --drive and the path arguments take it: the path and the partition its
 // suffix names (0 without one; DriveConfig::kAllFatPartitions for @all). An "@" followed by
-// anything but digits or "all" is part of the path.
+// anything but digits or "all" is part of the path, and so is any "@" of a file that exists by
+// the whole name; refused as ambiguous when the name before the "@" exists too.
 struct DrivePath {
     std::string path;
     int partition = 0;
