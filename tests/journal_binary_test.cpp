@@ -298,7 +298,7 @@ TEST_F(Journal, ThatCannotTakeTheRecordRefusesTheWrite) {
         std::string why;     // in the line on standard error
     } cases[] = {
         {"FullDisk", true,
-         "unshare -m sh -c 'mount -t tmpfs -o size=12k tmpfs \"$0\" && head -c 100000 /dev/zero >\"$0/fill\" 2>/dev/null; "
+         "unshare -m sh -c 'mount -t tmpfs -o size=12k,mode=700 tmpfs \"$0\" && head -c 100000 /dev/zero >\"$0/fill\" 2>/dev/null; "
          "exec \"$@\"' " + Quoted(place),
          place + "/journal", "No space left on device"},
         {"FileSizeLimit", false, "prlimit --fsize=" + std::to_string(limit), nearlyFull, "File too large"},
@@ -325,7 +325,7 @@ TEST_F(Journal, ThatCannotTakeTheRecordRefusesTheWrite) {
                                            : R"(alert 3 1 "Ravelton v2.7||Controller failure!|Write fault!" "OK!" -> 1)";
             EXPECT_NE(Trace().find(alert), std::string::npos) << Trace();
             EXPECT_TRUE(ReadFile(fileEditor ? dir.Path("host/data.bin") : image) == before) << "nothing written";
-            fs::permissions(place, fs::perms::all);
+            fs::permissions(place, fs::perms::owner_all);  // a journal's directory is its user's alone
         }
     }
 }

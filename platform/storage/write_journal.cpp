@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/storage/journal_owner.h"
+
 namespace ravelton::platform {
 namespace {
 
@@ -131,6 +133,7 @@ std::optional<std::string> WriteJournal::OpenLocked(bool create) {
             }
             if (!fd_ && errno == ENOENT) {
                 if (int error = MakeDirectories(Directory(config_.path))) return Failed("cannot make the directory of", error);
+                if (auto unsafe = RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path))) return unsafe;
                 fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
                 created = fd_.Valid();
                 if (!fd_ && errno == EEXIST) continue;  // another run made it first
@@ -145,6 +148,8 @@ std::optional<std::string> WriteJournal::OpenLocked(bool create) {
         if (::fstat(fd_.Get(), &held) != 0) return Failed("cannot look at", errno);
         if (::lstat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             if (!S_ISREG(held.st_mode)) return "the journal " + config_.path + " is not a regular file";
+            if (auto unsafe = RefuseUnsafeJournal(config_.path, held, false)) return unsafe;
+            if (auto unsafe = RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path))) return unsafe;
             if (created)
                 if (int error = SyncDirectory(Directory(config_.path))) return Failed("cannot make lasting the directory of", error);
             return CheckHeader();
@@ -270,6 +275,9 @@ std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
     Hold held(*this);
     if (auto failed = Scan(nullptr)) return failed;
     if (shared_) return "cannot record the write: the journal " + config_.path + " may only be read";
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
+    if (auto unsafe = RefuseUnsafeJournal(config_.path, st, true)) return unsafe;
     if (state_.damaged) return Damaged();
     record.sequence = state_.lastSequence + 1;
     record.time = static_cast<std::int64_t>(std::time(nullptr));
