@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "platform/storage/image_file.h"
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
 #include "tests/scenario.h"
@@ -328,6 +329,47 @@ TEST_F(Journal, ThatCannotTakeTheRecordRefusesTheWrite) {
             fs::permissions(place, fs::perms::owner_all);  // a journal's directory is its user's alone
         }
     }
+}
+
+// An undo that finished is said so in the journal: restoring the image from a copy taken before
+// it does not make a later --undo write it again; only the one write asked for is taken back.
+TEST_F(Journal, AnUndoThatFinishedIsNeverRedone) {
+    std::string image = dir.MakeFloppy("a.img");
+    Bytes original = ReadFile(image);
+    ASSERT_EQ(Edit("--drive A:=a.img", kOpenA + SectorWrite(1, 66) + SectorWrite(50, 65)).code, 3);
+    Bytes written = ReadFile(image);
+    ASSERT_EQ(Undo().code, 0);
+    WriteFile(image, written);  // the image restored from a copy, in place
+    Outcome undo = Undo("1");
+    EXPECT_EQ(undo.code, 0) << undo.err;
+    EXPECT_EQ(undo.out.find("finished the undo"), std::string::npos) << undo.out;
+    Bytes after = ReadFile(image);
+    EXPECT_TRUE(std::equal(after.begin() + 512, after.begin() + 1024, original.begin() + 512)) << "#1 undone";
+    EXPECT_TRUE(std::equal(after.begin() + 50 * 512, after.begin() + 51 * 512, written.begin() + 50 * 512))
+        << "sector 50 left as the copy has it";
+}
+
+// A write whose bytes could not be made durable is recorded as failed, with its error, and
+// --history says so instead of "written".
+TEST_F(Journal, AWriteWhoseDataSyncFailedIsListedAsFailed) {
+    std::string image = dir.MakeFloppy("a.img");
+    auto opened = platform::ImageFile::Open(image, false);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened)) << std::get<std::string>(opened);
+    auto& file = std::get<std::unique_ptr<platform::ImageFile>>(opened);
+    platform::JournalConfig config;
+    config.path = journal;
+    file->Journal(std::make_shared<platform::WriteJournal>(config), 0);
+    std::vector<std::uint8_t> sector(512, 0x41);
+    EXPECT_FALSE(file->Write(platform::SectorNumber{2}, sector)) << "a data sync that works";
+    file->SyncWith([](int) { return EIO; });
+    EXPECT_TRUE(file->Write(platform::SectorNumber{3}, sector)) << "a data sync that fails is a write fault";
+    Outcome history = History();
+    EXPECT_EQ(history.code, 0) << history.err;
+    EXPECT_EQ(Lines(history.out), 2) << history.out;
+    std::string failed = history.out.substr(0, history.out.find('\n'));
+    EXPECT_NE(failed.find("#2  "), std::string::npos) << history.out;
+    EXPECT_NE(failed.find("offset 1536  512 bytes  failed: Input/output error"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("offset 1024  512 bytes  written\n"), std::string::npos) << history.out;
 }
 
 }  // namespace

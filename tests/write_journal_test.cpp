@@ -3,7 +3,9 @@
 // journal, or is damaged past a torn record, is never appended to.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/storage/journal_record.h"
@@ -147,6 +149,23 @@ TEST(WriteJournal, ASymlinkAsTheJournalIsRefusedNeverFollowed) {
     EXPECT_EQ(std::filesystem::file_size(empty), 0u) << "an empty file behind a link is not made a journal";
     EXPECT_TRUE(ReadFile(real) == realBefore);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("nothing-here")));
+}
+
+// An outcome keeps its error through the file; a write is framed as the previous version wrote
+// it (its kind in 4 bytes, the last 3 zero), so journals from before outcomes read the same.
+TEST(WriteJournal, AnOutcomeKeepsItsErrorAndOlderRecordsReadAsBefore) {
+    JournalRecord outcome = Write(3, 0);
+    outcome.kind = JournalRecord::Kind::Outcome;
+    outcome.undoes = 7;
+    outcome.error = EIO;
+    EXPECT_EQ(platform::DecodeRecord(platform::EncodeRecord(outcome)), outcome);
+    std::vector<std::uint8_t> write = platform::EncodeRecord(Write(1));
+    EXPECT_EQ(std::vector<std::uint8_t>(write.begin() + 8, write.begin() + 12), (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    // An error on a write is no record this program made.
+    write[9] = EIO;
+    auto crc = static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), write.data(), static_cast<uInt>(write.size() - 4)));
+    for (std::size_t i = 0; i < 4; ++i) write[write.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    EXPECT_FALSE(platform::DecodeRecord(write));
 }
 
 TEST(WriteJournal, PastItsLimitTheOldestRecordsAreDroppedAndTheNumbersGoOn) {

@@ -84,22 +84,33 @@ std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const st
                              " of " + target_.path + " was not made: the bytes it replaces cannot be read for the journal");
             return disk_error::kWriteFault;
         }
-        if (!journal_->RecordWrite(target_, offset, before, bytes)) return disk_error::kWriteFault;
+        std::uint64_t sequence = 0;
+        if (!journal_->RecordWrite(target_, offset, before, bytes, &sequence)) return disk_error::kWriteFault;
+        // Only once the bytes are durable (or have failed) does the journal say how it went.
+        int error = Put(offset, bytes);
+        journal_->RecordOutcome(target_, sequence, error);
+        if (error) return DiskErrorFromErrno(error, Transfer::Write);
+        return std::nullopt;
     }
-    return Put(offset, bytes);
+    if (int error = Put(offset, bytes)) return DiskErrorFromErrno(error, Transfer::Write);
+    return std::nullopt;
 }
 
-std::optional<DiskError> ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+int ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::pwrite(fd_.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return DiskErrorFromErrno(put < 0 ? errno : EIO, Transfer::Write);
+        if (put <= 0) return put < 0 ? errno : EIO;
         done += static_cast<std::size_t>(put);
     }
-    while (::fdatasync(fd_.Get()) != 0)
-        if (errno != EINTR) return DiskErrorFromErrno(errno, Transfer::Write);
-    return std::nullopt;
+    return sync_(fd_.Get());
+}
+
+int ImageFile::DataSync(int fd) {
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
 }
 
 }  // namespace ravelton::platform

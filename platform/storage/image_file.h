@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,16 +34,22 @@ public:
     // From now on every write goes into the journal, as a write to this file of the drive
     // whose partition starts at byte partitionStart.
     void Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t partitionStart);
+    // Tests only: how a write's bytes are made durable (an errno, 0 when they are), so that a
+    // data sync that fails can be seen.
+    void SyncWith(std::function<int(int fd)> sync) { sync_ = std::move(sync); }
 
 private:
     ImageFile(UniqueFd fd, std::uint64_t sectors, bool readOnly, WriteTarget target)
         : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly), target_(std::move(target)) {}
-    std::optional<DiskError> Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // 0 once the bytes are written and durable, else the errno of the step that failed.
+    int Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    static int DataSync(int fd);
     UniqueFd fd_;
     std::uint64_t sectors_;
     bool readOnly_;
     WriteTarget target_;
     std::shared_ptr<WriteJournal> journal_;
+    std::function<int(int fd)> sync_ = DataSync;
 };
 
 }  // namespace ravelton::platform

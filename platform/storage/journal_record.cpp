@@ -7,10 +7,11 @@ namespace {
 
 using namespace journal_format;
 
-// kind, 3 spare bytes, sequence, undoes, time, device, inode, partition start, offset, and the
-// lengths of the path, the old bytes and the new bytes.
+// kind, an outcome's error in 3 bytes (0 in every other record), sequence, undoes, time, device,
+// inode, partition start, offset, and the lengths of the path, the old bytes and the new bytes.
 constexpr std::size_t kFixedPayload = 4 + 7 * 8 + 3 * 4;
 constexpr std::uint32_t kMaxPath = 4096;
+constexpr std::uint32_t kMaxError = 0xFFFFFF;
 
 // zlib's CRC-32: a record torn by a crash is told from a whole one by it.
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
@@ -63,7 +64,8 @@ std::vector<std::uint8_t> EncodeRecord(const JournalRecord& r) {
     Writer w(out);
     w.Put(kRecordMagic, 4);
     w.Put(kFixedPayload + r.target.path.size() + r.before.size() + r.after.size(), 4);
-    w.Put(static_cast<std::uint8_t>(r.kind), 4);
+    w.Put(static_cast<std::uint8_t>(r.kind), 1);
+    w.Put(static_cast<std::uint32_t>(r.error) & kMaxError, 3);
     for (std::uint64_t value : {r.sequence, r.undoes, static_cast<std::uint64_t>(r.time), r.target.device, r.target.inode,
                                 r.target.partitionStart, r.offset})
         w.Put(value, 8);
@@ -91,10 +93,12 @@ std::optional<JournalRecord> DecodeRecord(std::span<const std::uint8_t> framed) 
     if (Crc32(framed.first(body)) != Field(framed, body, 4)) return std::nullopt;
     Reader in(framed.subspan(8, body - 8));
     JournalRecord r;
-    auto kind = in.Get(4);
-    if (kind != static_cast<std::uint8_t>(JournalRecord::Kind::Write) && kind != static_cast<std::uint8_t>(JournalRecord::Kind::Undo))
-        return std::nullopt;
+    auto kind = in.Get(1);
+    r.error = static_cast<std::int32_t>(in.Get(3));
+    using Kind = JournalRecord::Kind;
+    if (kind < static_cast<std::uint8_t>(Kind::Write) || kind > static_cast<std::uint8_t>(Kind::Outcome)) return std::nullopt;
     r.kind = static_cast<JournalRecord::Kind>(kind);
+    if (r.kind != JournalRecord::Kind::Outcome && r.error != 0) return std::nullopt;
     r.sequence = in.Get(8);
     r.undoes = in.Get(8);
     r.time = static_cast<std::int64_t>(in.Get(8));

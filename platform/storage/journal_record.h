@@ -18,10 +18,13 @@ struct WriteTarget {
 
 // One entry of the write journal: the bytes a write replaced and the bytes it put there.
 struct JournalRecord {
-    enum class Kind : std::uint8_t { Write = 1, Undo = 2 };
+    // Outcome: how the write (or undo) numbered `undoes` went, appended once its bytes are made
+    // durable or have failed; one with none was cut short by a crash, or is from before outcomes.
+    enum class Kind : std::uint8_t { Write = 1, Undo = 2, Outcome = 3 };
     Kind kind = Kind::Write;
-    std::uint64_t sequence = 0;  // numbered from 1, one more for every record
-    std::uint64_t undoes = 0;    // Undo: the sequence of the write it took back
+    std::uint64_t sequence = 0;  // numbered from 1, one more for every write and undo; an outcome has its record's
+    std::uint64_t undoes = 0;    // Undo: the sequence of the write it took back; Outcome: of its record
+    std::int32_t error = 0;      // Outcome: the errno the write failed with, 0 when it was made
     std::int64_t time = 0;       // seconds since 1970, the host's clock
     WriteTarget target;
     std::uint64_t offset = 0;    // byte offset in the target file

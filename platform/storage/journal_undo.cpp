@@ -115,7 +115,11 @@ std::optional<std::string> Revert(WriteJournal& journal, OpenTarget& open, const
     if (!error && write.before.size() < write.after.size() &&
         ::ftruncate(open.fd.Get(), static_cast<off_t>(write.offset + write.before.size())) != 0)
         error = errno;
-    if (!error) return std::nullopt;
+    if (!error) {
+        // Said done, so that no later --undo takes this one for an undo cut short and writes it again.
+        journal.RecordOutcome(write.target, undo.sequence, 0);
+        return std::nullopt;
+    }
     std::string why = "cannot write " + write.target.path + ": " + std::strerror(error);
     if (auto dropped = journal.DropLast(undo.sequence)) why += "; " + *dropped;
     return why;
@@ -145,7 +149,7 @@ std::variant<bool, std::string> UndoOne(WriteJournal& journal, const JournalReco
 
 // An undo recorded last whose bytes were never written (the run was killed in between): its
 // target still holds what it was to take back. Those bytes are written now.
-std::optional<std::string> FinishCutShortUndo(const JournalRecord& undo) {
+std::optional<std::string> FinishCutShortUndo(WriteJournal& journal, const JournalRecord& undo) {
     if (undo.before == undo.after) return std::nullopt;
     auto reopened = Reopen(undo.target);
     if (std::holds_alternative<std::string>(reopened)) return std::nullopt;  // looked at again when it comes up
@@ -158,6 +162,7 @@ std::optional<std::string> FinishCutShortUndo(const JournalRecord& undo) {
         ::ftruncate(open.fd.Get(), static_cast<off_t>(undo.offset + undo.after.size())) != 0)
         error = errno;
     if (error) return "cannot write " + undo.target.path + ": " + std::strerror(error);
+    journal.RecordOutcome(undo.target, undo.sequence, 0);
     return std::string();
 }
 
@@ -182,7 +187,7 @@ UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count) {
     }
     const std::vector<JournalRecord>& records = contents.records;
     if (!records.empty() && records.back().kind == JournalRecord::Kind::Undo) {
-        auto finished = FinishCutShortUndo(records.back());
+        auto finished = FinishCutShortUndo(journal, records.back());
         if (finished && !finished->empty()) {
             outcome.why = *finished;
             return outcome;

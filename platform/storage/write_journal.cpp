@@ -279,7 +279,9 @@ std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
     if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
     if (auto unsafe = RefuseUnsafeJournal(config_.path, st, true)) return unsafe;
     if (state_.damaged) return Damaged();
-    record.sequence = state_.lastSequence + 1;
+    // An outcome shares the number of the record it tells about: the numbers shown stay those of
+    // writes and undos.
+    record.sequence = record.kind == JournalRecord::Kind::Outcome ? record.undoes : state_.lastSequence + 1;
     record.time = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<std::uint8_t> bytes = EncodeRecord(record);
     if (bytes.size() > kFrameBytes + kMaxPayload) return "a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal";
@@ -294,21 +296,22 @@ std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
         return Failed("cannot record the write in", error);
     };
     if (state_.size > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return abandon(errno);
-    // A test may stop the append half-way; otherwise the record goes in one piece.
-    std::size_t cut = config_.testPoint ? bytes.size() / 2 : bytes.size();
+    // A test may stop the append of a write or an undo half-way; otherwise the record goes in one piece.
+    bool stoppable = config_.testPoint && record.kind != JournalRecord::Kind::Outcome;
+    std::size_t cut = stoppable ? bytes.size() / 2 : bytes.size();
     if (int error = WriteAll(fd, std::span(bytes).first(cut), at)) return abandon(error);
-    Stop(JournalPoint::HalfAppended);
+    if (stoppable) Stop(JournalPoint::HalfAppended);
     if (int error = WriteAll(fd, std::span(bytes).subspan(cut), at + cut)) return abandon(error);
     if (int error = DataSync(fd)) return abandon(error);
     state_.end = state_.size = at + bytes.size();
-    state_.lastSequence = record.sequence;
+    state_.lastSequence = std::max(state_.lastSequence, record.sequence);
     state_.spans.push_back({at, bytes.size()});
-    Stop(JournalPoint::Recorded);
+    if (stoppable) Stop(JournalPoint::Recorded);
     return std::nullopt;
 }
 
 bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,
-                               std::span<const std::uint8_t> after) {
+                               std::span<const std::uint8_t> after, std::uint64_t* sequence) {
     JournalRecord record;
     record.target = target;
     record.offset = offset;
@@ -318,7 +321,18 @@ bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, 
     if (failed)
         Report("the write of " + std::to_string(after.size()) + " bytes at byte " + std::to_string(offset) + " of " +
                target.path + " was not made: " + *failed);
+    if (!failed && sequence) *sequence = record.sequence;
     return !failed;
+}
+
+void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error) {
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::Outcome;
+    record.undoes = sequence;
+    record.error = error;
+    record.target = target;
+    if (auto failed = Append(record))
+        Report("how record " + std::to_string(sequence) + " of " + target.path + " went could not be recorded: " + *failed);
 }
 
 std::optional<std::string> WriteJournal::DropLast(std::uint64_t sequence) {

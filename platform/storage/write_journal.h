@@ -38,8 +38,12 @@ public:
     std::optional<std::string> Append(JournalRecord& record);
     // A write of `after` over `before` at `offset` of the target, recorded: false when it could
     // not be, with the line that says why reported, and then the write must not be made.
+    // `sequence`, when given, receives the record's number for its outcome.
     bool RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,
-                     std::span<const std::uint8_t> after);
+                     std::span<const std::uint8_t> after, std::uint64_t* sequence = nullptr);
+    // How the write recorded as `sequence` went once it was made: `error` 0 when its bytes are
+    // durable, else the errno it failed with. A line is reported when that cannot be recorded.
+    void RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error);
     // Under a Hold: takes the last record out again, when it is the one numbered `sequence` (an
     // undo whose bytes could not be written after all).
     std::optional<std::string> DropLast(std::uint64_t sequence);

@@ -1,8 +1,10 @@
 #include "platform/frontend/launcher/journal_commands.h"
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "platform/frontend/headless/printable.h"
@@ -39,12 +41,19 @@ int History(WriteJournal& journal) {
     }
     const JournalContents& contents = std::get<JournalContents>(read);
     std::set<std::uint64_t> undone;
-    for (const JournalRecord& r : contents.records)
+    std::map<std::uint64_t, int> failed;  // a write's number, and the errno it failed with
+    for (const JournalRecord& r : contents.records) {
         if (r.kind == JournalRecord::Kind::Undo) undone.insert(r.undoes);
+        if (r.kind == JournalRecord::Kind::Outcome && r.error != 0) failed[r.undoes] = r.error;
+    }
     if (contents.records.empty()) std::cout << Printable("the journal " + journal.Path() + " holds no writes") << '\n';
     for (auto r = contents.records.rbegin(); r != contents.records.rend(); ++r) {
+        // An outcome is told as the state of its write, not as a line of its own.
+        if (r->kind == JournalRecord::Kind::Outcome) continue;
+        auto fault = failed.find(r->sequence);
         std::string state = r->kind == JournalRecord::Kind::Undo ? "undo of #" + std::to_string(r->undoes)
                             : undone.count(r->sequence)          ? "undone"
+                            : fault != failed.end()              ? std::string("failed: ") + std::strerror(fault->second)
                                                                  : "written";
         std::cout << Describe(*r) << "  " << state << '\n';
     }
