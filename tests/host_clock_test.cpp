@@ -118,7 +118,7 @@ TEST(MachineTimeClock, StartsAtItsFractionOfASecondAndIgnoresTheHost) {
     machine = 117'000;
     EXPECT_EQ(Shown(clock.Now()), "2027-01-02 12:07:28.00");
     EXPECT_EQ(clock.NextDayTime(), (11 * 3600 + 52 * 60 + 32) * kSecond + machine);
-    EXPECT_EQ(ClockOptionText(ClockSettingAt(FakeHost{}.now.LocalMicros())), "2027-01-02 12:07:27.883000");
+    EXPECT_EQ(ClockText(ClockSettingAt(FakeHost{}.now.LocalMicros())), "2027-01-02 12:07:27.883000");
 }
 
 // The program reads the host's time through DOS: the machine gives its clock the host clock of
@@ -213,18 +213,18 @@ TEST(WindowClock, OnTheHostsTimeTheRecordingNamesTheMomentTheMachineStarted) {
     EXPECT_GE(started, hostBefore);
     EXPECT_LE(started, hostAfter);
     // The replay's --clock reads back as the very same moment.
-    const std::string named = " --clock '" + ClockOptionText(c) + "'";
+    const std::string named = " --clock '" + ClockText(c) + "'";
     ASSERT_TRUE(handed.replayLine.ends_with(named)) << handed.replayLine;
     ClockSetting replayed;
-    ASSERT_FALSE(ParseClockOption(ClockOptionText(c), replayed).has_value());
-    EXPECT_EQ(ClockOptionText(replayed), ClockOptionText(c));
+    ASSERT_FALSE(ParseClockOption(ClockText(c), replayed).has_value());
+    EXPECT_EQ(ClockText(replayed), ClockText(c));
 }
 
 TEST(WindowClock, WithClockGivenItStaysOnMachineTimeAsTheRecordingSays) {
     const Handed handed = LaunchWindow({"--clock", "1995-07-08 10:20:30"});
     ASSERT_TRUE(handed.clock);
     EXPECT_FALSE(handed.hostClock);
-    EXPECT_EQ(ClockOptionText(*handed.clock), "1995-07-08 10:20:30.000000");
+    EXPECT_EQ(ClockText(*handed.clock), "1995-07-08 10:20:30.000000");
     EXPECT_TRUE(handed.replayLine.ends_with(" --clock '1995-07-08 10:20:30'")) << handed.replayLine;
     EXPECT_EQ(handed.replayLine.find("--clock"), handed.replayLine.rfind("--clock")) << handed.replayLine;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/devices/clock.h"
 #include "platform/frontend/launcher/options.h"
 
 namespace ravelton::platform {
@@ -69,11 +70,11 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--lpt2-status", "010"}, [](const MachineConfig& m) { EXPECT_EQ(m.printers[1].fixedStatus, 0x10); }},
         // The clock to the second, or to a fraction of it (a recording made on the host's time).
         {{"--clock", "1995-07-08 10:20:30"},
-         [](const MachineConfig& m) { EXPECT_EQ(ClockOptionText(*m.clock), "1995-07-08 10:20:30.000000"); }},
+         [](const MachineConfig& m) { EXPECT_EQ(ClockText(*m.clock), "1995-07-08 10:20:30.000000"); }},
         {{"--clock", "1995-07-08 10:20:30.25"},
          [](const MachineConfig& m) { EXPECT_EQ(m.clock->microsecond, 250'000); }},
         {{"--clock", "2027-01-02 23:59:59.123456"},
-         [](const MachineConfig& m) { EXPECT_EQ(ClockOptionText(*m.clock), "2027-01-02 23:59:59.123456"); }},
+         [](const MachineConfig& m) { EXPECT_EQ(ClockText(*m.clock), "2027-01-02 23:59:59.123456"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -1,6 +1,8 @@
 #include "platform/devices/clock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace ravelton::platform {
@@ -34,8 +36,7 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
 Clock::Clock(TimeSource machineTime, ClockSetting start, HostClock host)
     : machineTime_(std::move(machineTime)),
       host_(std::move(host)),
-      startLocalMicros_(DaysFromCivil(start.year, start.month, start.day) * kMicrosPerDay +
-                        (start.hour * 3600LL + start.minute * 60LL + start.second) * 1'000'000LL + start.microsecond) {}
+      startLocalMicros_(LocalMicrosOf(start)) {}
 
 std::int64_t Clock::LocalMicros(MicroTime now) const {
     return startLocalMicros_ + now + adjustMicros_;
@@ -117,6 +118,52 @@ ClockSetting ClockSettingAt(std::int64_t localMicros) {
     const auto seconds = static_cast<int>(ofDay / 1'000'000);
     c.hour = seconds / 3600, c.minute = seconds / 60 % 60, c.second = seconds % 60;
     c.microsecond = static_cast<int>(ofDay % 1'000'000);
+    return c;
+}
+
+}  // namespace ravelton::platform
+
+namespace ravelton::platform {
+
+std::int64_t LocalMicrosOf(const ClockSetting& clock) {
+    return DaysFromCivil(clock.year, clock.month, clock.day) * kMicrosPerDay +
+           (clock.hour * 3600LL + clock.minute * 60LL + clock.second) * 1'000'000LL + clock.microsecond;
+}
+
+std::string ClockText(const ClockSetting& clock) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%06d", clock.year, clock.month, clock.day, clock.hour,
+                  clock.minute, clock.second, clock.microsecond);
+    return text;
+}
+
+std::optional<ClockSetting> ParseClockText(std::string_view text) {
+    // Digits exactly where the pattern has letters, every other character as it stands; then
+    // perhaps a fraction of the second, to the microsecond.
+    constexpr std::string_view kPattern = "YYYY-MM-DD HH:MM:SS";
+    const std::string_view whole = text.substr(0, kPattern.size());
+    const std::string_view fraction = text.substr(whole.size());
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (whole.size() != kPattern.size()) return std::nullopt;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (kPattern[i] >= 'A' && kPattern[i] <= 'Z' ? !digit(whole[i]) : whole[i] != kPattern[i]) return std::nullopt;
+    const std::string_view fractionDigits = fraction.empty() ? fraction : fraction.substr(1);
+    if (!fraction.empty() && (fraction[0] != '.' || fractionDigits.empty() || fractionDigits.size() > 6 ||
+                              !std::all_of(fractionDigits.begin(), fractionDigits.end(), digit)))
+        return std::nullopt;
+    const auto field = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (char c : whole.substr(at, length)) value = value * 10 + (c - '0');
+        return value;
+    };
+    ClockSetting c;
+    c.year = field(0, 4), c.month = field(5, 2), c.day = field(8, 2);
+    c.hour = field(11, 2), c.minute = field(14, 2), c.second = field(17, 2);
+    for (std::size_t i = 0; i < 6; ++i) c.microsecond = c.microsecond * 10 + (i < fractionDigits.size() ? fractionDigits[i] - '0' : 0);
+    if (c.month < 1 || c.month > 12 || c.day < 1 || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(DaysFromCivil(c.year, c.month, c.day), y, m, d);
+    if (y != c.year || m != c.month || d != c.day) return std::nullopt;
     return c;
 }
 

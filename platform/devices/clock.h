@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine_config.h"
@@ -54,6 +56,12 @@ private:
 
 // The calendar date and time of day of a local time, in microseconds since 1970-01-01 00:00.
 ClockSetting ClockSettingAt(std::int64_t localMicros);
+// The reverse: a calendar date and time of day as microseconds since 1970-01-01 00:00.
+std::int64_t LocalMicrosOf(const ClockSetting& clock);
+// The text form of a local time, "YYYY-MM-DD HH:MM:SS.ffffff", and its reading: the seconds' fraction
+// may have 1 to 6 digits or be left out; nullopt when the text is not a real date and time.
+std::string ClockText(const ClockSetting& clock);
+std::optional<ClockSetting> ParseClockText(std::string_view text);
 
 std::int64_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day);

@@ -231,17 +231,9 @@ Problem ParseClock(std::string_view command, std::string_view rest, ScriptLine& 
     const auto words = Words(rest);
     if (words.size() < 2) return Needs(command, "a date and a time, YYYY-MM-DD HH:MM:SS");
     if (words.size() > 2) return Unexpected(words[2]);
-    const std::string date(words[0]);
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, taken = 0;
-    const auto problem = "expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]);
-    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &taken) != 3 || taken != static_cast<int>(date.size()) ||
-        month < 1 || month > 12 || day < 1 || day > 31)
-        return problem;
-    const std::string time(words[1]);
-    if (std::sscanf(time.c_str(), "%2d:%2d:%n", &hour, &minute, &taken) != 2 || hour > 23 || minute > 59) return problem;
-    std::int64_t micros = 0;
-    if (ParseSeconds(std::string_view(time).substr(static_cast<std::size_t>(taken)), micros) || micros >= 60'000'000) return problem;
-    line.micros = DaysFromCivil(year, month, day) * 86'400'000'000LL + (hour * 3600LL + minute * 60LL) * 1'000'000LL + micros;
+    const auto clock = ParseClockText(std::string(words[0]) + " " + std::string(words[1]));
+    if (!clock) return "expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]);
+    line.micros = LocalMicrosOf(*clock);
     return std::nullopt;
 }
 

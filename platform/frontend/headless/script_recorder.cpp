@@ -63,13 +63,7 @@ std::optional<std::string> ScriptRecorder::LineFor(const InputEvent& event) {
             return std::string(hex);
         case InputEvent::Kind::Quit: return "close";
         case InputEvent::Kind::Close: return "close ask";
-        case InputEvent::Kind::ClockSet: {
-            const ClockSetting c = ClockSettingAt(event.localMicros);
-            char line[64];
-            std::snprintf(line, sizeof line, "clock %04d-%02d-%02d %02d:%02d:%02d.%06d", c.year, c.month, c.day, c.hour,
-                          c.minute, c.second, c.microsecond);
-            return std::string(line);
-        }
+        case InputEvent::Kind::ClockSet: return "clock " + ClockText(ClockSettingAt(event.localMicros));
     }
     return std::nullopt;
 }

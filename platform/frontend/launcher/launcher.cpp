@@ -118,7 +118,7 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
         run.start = std::chrono::steady_clock::now();
         run.config.clock = ClockSettingAt(ReadHostClock().LocalMicros());
         run.config.hostClock = ReadHostClock;
-        replayed.insert(replayed.end(), {"--clock", ClockOptionText(*run.config.clock)});
+        replayed.insert(replayed.end(), {"--clock", ClockText(*run.config.clock)});
     }
     if (record.is_open())
         record << kRecordingHead << "\n"

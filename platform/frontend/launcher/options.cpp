@@ -158,47 +158,11 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
 }
 
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock) {
-    // Digits exactly where the pattern has letters, every other character as it stands; then
-    // perhaps a fraction of the second, to the microsecond.
-    constexpr std::string_view kPattern = "YYYY-MM-DD HH:MM:SS";
-    const std::string_view whole = std::string_view(text).substr(0, kPattern.size());
-    const std::string_view fraction = std::string_view(text).substr(whole.size());
-    bool valid = whole.size() == kPattern.size();
-    for (std::size_t i = 0; valid && i < whole.size(); ++i)
-        valid = std::isalpha(static_cast<unsigned char>(kPattern[i])) ? std::isdigit(static_cast<unsigned char>(whole[i]))
-                                                                       : whole[i] == kPattern[i];
-    const std::string_view fractionDigits = fraction.empty() ? fraction : fraction.substr(1);
-    if (!fraction.empty())
-        valid = valid && fraction[0] == '.' && !fractionDigits.empty() && fractionDigits.size() <= 6 &&
-                std::all_of(fractionDigits.begin(), fractionDigits.end(),
-                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-    ClockSetting c;
-    if (valid) {
-        auto field = [&](std::size_t at, std::size_t length) {
-            return static_cast<int>(*ParseDigits(whole.substr(at, length), 10, 9999));  // digits, as looked at above
-        };
-        c.year = field(0, 4), c.month = field(5, 2), c.day = field(8, 2);
-        c.hour = field(11, 2), c.minute = field(14, 2), c.second = field(17, 2);
-        for (std::size_t i = 0; i < 6; ++i)
-            c.microsecond = c.microsecond * 10 + (i < fractionDigits.size() ? fractionDigits[i] - '0' : 0);
-        valid = c.year >= 1980 && c.year <= 2099 && c.month >= 1 && c.month <= 12 && c.day >= 1 && c.hour < 24 &&
-                c.minute < 60 && c.second < 60;
-    }
-    if (valid) {
-        int y = 0, m = 0, d = 0;
-        CivilFromDays(DaysFromCivil(c.year, c.month, c.day), y, m, d);
-        valid = y == c.year && m == c.month && d == c.day;
-    }
-    if (!valid) return "--clock: expected \"YYYY-MM-DD HH:MM:SS[.ffffff]\" (1980..2099), got '" + text + "'";
-    clock = c;
+    const std::optional<ClockSetting> c = ParseClockText(text);
+    if (!c || c->year < 1980 || c->year > 2099)
+        return "--clock: expected \"YYYY-MM-DD HH:MM:SS[.ffffff]\" (1980..2099), got '" + text + "'";
+    clock = *c;
     return std::nullopt;
-}
-
-std::string ClockOptionText(const ClockSetting& clock) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%06d", clock.year, clock.month, clock.day, clock.hour,
-                  clock.minute, clock.second, clock.microsecond);
-    return text;
 }
 
 std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer) {

@@ -62,10 +62,9 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
 // Each image drive given as PATH@all becomes one drive per FAT partition of its disk, in table
 // order: the first keeps the letter, the others take the next free letters after it (C: on).
 std::optional<std::string> ExpandAllPartitions(MachineConfig& config);
-// "YYYY-MM-DD HH:MM:SS", perhaps with a fraction of the second (".f" to ".ffffff").
+// "YYYY-MM-DD HH:MM:SS", perhaps with a fraction of the second (".f" to ".ffffff"), in 1980..2099.
+// ClockText (devices/clock.h) writes the value that gives a setting.
 std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
-// The --clock value that gives this setting, to the microsecond.
-std::string ClockOptionText(const ClockSetting& clock);
 std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
 // A version X.Y (minorDigits 1) or X.YY (2) into the BCD form drivers report: 4.0 as 40h, 3.00 as 0300h.
 std::optional<std::string> ParseVersionOption(const std::string& option, const std::string& text, int minorDigits,
