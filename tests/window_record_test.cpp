@@ -62,13 +62,18 @@ void Paced(User& user, std::vector<std::string> arguments) {
     std::this_thread::sleep_for(150ms);  // a user's pace: waits of a few ticks between
 }
 
+// The About card passed with a click, as every session begins.
+void PastAbout(User& user) {
+    user.pointAt(600, 400);
+    Paced(user, {"click", "1"});
+}
+
 const Session kSessions[] = {
     {"MenusKeysClicksAndTyping",
      [](User& u) {
          // Past About with a click, the menu by key and away, the file editor on data.bin by
          // keys, a byte clicked and a value typed, the next page and the edit let go (Yes).
-         u.pointAt(600, 400);
-         Paced(u, {"click", "1"});
+         PastAbout(u);
          for (const char* key : {"F1", "Right", "Escape", "f", "Return"}) Paced(u, {"key", key});
          u.pointAt(156, 57);
          Paced(u, {"click", "1"});
@@ -78,8 +83,7 @@ const Session kSessions[] = {
      }},
     {"AHeldKeyPastTheFullBuffer",
      [](User& u) {
-         u.pointAt(600, 400);
-         Paced(u, {"click", "1"});
+         PastAbout(u);
          Paced(u, {"key", "m"});
          // Held for two seconds: repeats come faster than the editor's flashes.
          u.xdotool({"keydown", "Down"});
@@ -88,8 +92,7 @@ const Session kSessions[] = {
      }},
     {"TypingDuringAChirpAndAClickDuringAFlash",
      [](User& u) {
-         u.pointAt(600, 400);
-         Paced(u, {"click", "1"});
+         PastAbout(u);
          Paced(u, {"key", "m"});
          // Goto chirps as its field opens: the digits come meanwhile, all at once.
          u.xdotool({"key", "g", "1", "2", "3", "4", "0", "Return"});
@@ -102,8 +105,7 @@ const Session kSessions[] = {
      }},
     {"TheWheelAndAPaste",
      [](User& u) {
-         u.pointAt(600, 400);
-         Paced(u, {"click", "1"});
+         PastAbout(u);
          Paced(u, {"key", "m"});
          Paced(u, {"click", "--repeat", "2", "--delay", "100", "5"});
          // Goto, its value pasted: more keys than the buffer holds, the field's own limit beeping.
@@ -114,16 +116,14 @@ const Session kSessions[] = {
      }},
     {"TheSystemScreensClock",
      [](User& u) {
-         u.pointAt(600, 400);
-         Paced(u, {"click", "1"});
+         PastAbout(u);
          Paced(u, {"key", "y"});
          std::this_thread::sleep_for(2500ms);
      },
      true},
     {"TheShell",
      [](User& u) {
-         u.pointAt(600, 400);
-         Paced(u, {"click", "1"});
+         PastAbout(u);
          Paced(u, {"key", "c"});
          std::this_thread::sleep_for(1s);
          Paced(u, {"type", "echo recorded"});

@@ -311,7 +311,7 @@ bool Machine::MousePollWaits() {
     return mouse_.Buttons() != 0 || ++mousePollsInARow_ >= 2;
 }
 
-void Machine::MouseWaitPoint() { WaitUntil(LimitFor(mouse_.Unseen())); }
+void Machine::MouseWaitPoint() { WaitUntil(LimitFor(MouseInputPending())); }
 
 WaitLimit Machine::LimitFor(bool inputWaiting) {
     if (inputWaiting || quitRequested_) return {time_, time_};
