@@ -1,6 +1,8 @@
 // Which existing files a trace or a recording may write over: an earlier one of its own kind,
 // known by its lines (a trace) or its first line (a recording), and nothing else.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/frontend/launcher/output_files.h"
 #include "tests/disk_images.h"
@@ -42,6 +44,20 @@ TEST(OutputFiles, AnExistingFileIsWrittenOverOnlyWhenAnEarlierOutputOfItsKind) {
         auto refused = c.trace ? CheckOutputFiles(path, "", machine) : CheckOutputFiles("", path, machine);
         EXPECT_EQ(!refused, c.accepted) << refused.value_or("");
         EXPECT_EQ(refused.value_or("").find('\n'), std::string::npos) << "one line";
+    }
+}
+
+// A device node is never an output, whoever may write it: a trace would go over a disk.
+TEST(OutputFiles, ABlockDeviceIsRefused) {
+    ImageDirectory dir;
+    std::string node = dir.Path("disk");
+    // A node of the loop driver's first device; nothing is opened, so no device need be there.
+    if (::mknod(node.c_str(), S_IFBLK | 0600, ::makedev(7, 0)) != 0) GTEST_SKIP() << "cannot make a device node here (not root)";
+    platform::MachineConfig machine;
+    for (bool trace : {true, false}) {
+        auto refused = trace ? CheckOutputFiles(node, "", machine) : CheckOutputFiles("", node, machine);
+        ASSERT_TRUE(refused);
+        EXPECT_NE(refused->find("is a block device"), std::string::npos) << *refused;
     }
 }
 

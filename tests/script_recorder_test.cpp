@@ -53,6 +53,9 @@ TEST(ScriptRecorder, MouseInputModifierStateAndClose) {
         {{InputEvent::Kind::Key, 0x1071, 0}, "key q"},
         {{InputEvent::Kind::Key, 0x1051, shift_flag::kRightShift}, "key Shift+q"},
         {{InputEvent::Kind::Key, 0x6B00, shift_flag::kAlt}, "key Alt+F4"},
+        // Ctrl+A's word comes with Shift held too: the line keeps the modifiers the user held.
+        {{InputEvent::Kind::Key, 0x1E01, shift_flag::kCtrl}, "key Ctrl+a"},
+        {{InputEvent::Kind::Key, 0x1E01, shift_flag::kCtrl | shift_flag::kLeftShift}, "key Shift+Ctrl+a"},
         {{InputEvent::Kind::ShiftState, 0, shift_flag::kCapsLock}, "shift 40"},
         {{InputEvent::Kind::Quit}, "close"},
         {{InputEvent::Kind::Close}, "close ask"},
@@ -67,6 +70,22 @@ TEST(ScriptRecorder, MouseInputModifierStateAndClose) {
             EXPECT_EQ(back->kind, c.event.kind);
         }
     }
+}
+
+// Each line reaches the file as it is taken: a session killed later is recorded up to there.
+TEST(ScriptRecorder, EachLineIsOnTheStreamAtOnce) {
+    // A stream buffer that counts the flushes asked of it, as a file's would reach the disk.
+    struct Held : std::stringbuf {
+        int syncs = 0;
+        int sync() override { return ++syncs, std::stringbuf::sync(); }
+    } held;
+    std::ostream file(&held);
+    ScriptRecorder recorder(file);
+    recorder.Taken({InputEvent::Kind::Key, 0x1071, 0});
+    EXPECT_EQ(held.str(), "key q\n");
+    EXPECT_EQ(held.syncs, 1);
+    recorder.Taken({InputEvent::Kind::MouseMove, 0, 0, 1, 2});
+    EXPECT_EQ(held.syncs, 2);
 }
 
 }  // namespace
