@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/shell/cp437_text.h"
+#include "platform/text/cp437.h"
 
 namespace ravelton::platform {
 namespace {

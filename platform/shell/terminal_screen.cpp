@@ -2,11 +2,11 @@
 
 #include <vterm.h>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
-#include "platform/shell/cp437_text.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace ravelton::platform {
 namespace {
@@ -113,8 +113,6 @@ TerminalScreen::TerminalScreen() : vt_(vterm_new(kRows, kColumns)), screen_(vter
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
-    for (int b = 0; b < 256; ++b) toCp437_.emplace_back(Cp437Character(static_cast<std::uint8_t>(b)), static_cast<std::uint8_t>(b));
-    std::sort(toCp437_.begin(), toCp437_.end());
 }
 
 TerminalScreen::~TerminalScreen() { vterm_free(vt_); }
@@ -186,8 +184,7 @@ TerminalScreen::Cell TerminalScreen::At(int row, int column) const {
     } else if (c >= 0x20 && c < 0x7F) {
         out.character = static_cast<std::uint8_t>(c);
     } else {
-        auto found = std::lower_bound(toCp437_.begin(), toCp437_.end(), std::pair<char32_t, std::uint8_t>{c, 0});
-        out.character = found != toCp437_.end() && found->first == c ? found->second : '?';
+        out.character = Cp437Byte(c).value_or('?');
     }
     return out;
 }

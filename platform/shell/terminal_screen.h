@@ -52,7 +52,6 @@ private:
     std::string reply_;
     int bells_ = 0;
     Cursor cursor_;
-    std::vector<std::pair<char32_t, std::uint8_t>> toCp437_;  // sorted by code point
 };
 
 }  // namespace ravelton::platform

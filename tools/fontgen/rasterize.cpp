@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tools/fontgen/cp437_unicode.h"
+#include "platform/text/cp437_table.h"
 
 namespace ravelton::fontgen {
 namespace {
@@ -58,7 +58,7 @@ Grid FitCell(FT_Face face, const std::string& fontPath, int cellHeight) {
 
 void DrawGlyph(FT_Face face, const Grid& grid, const std::string& fontPath, int code,
                CellFont& font) {
-  const char32_t codePoint = kCp437ToUnicode[code];
+  const char32_t codePoint = platform::kCp437ToUnicode[code];
   if (codePoint == 0) return;  // no glyph: the cell stays blank
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);
   if (index == 0) Fail(fontPath, "no glyph for " + CodeName(code, codePoint));

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "tools/fontgen/cp437_unicode.h"
+#include "platform/text/cp437_table.h"
 
 namespace ravelton::platform {
 namespace {
@@ -36,7 +36,7 @@ using UpperHalf = std::array<std::pair<char32_t, std::uint8_t>, 0x80>;
 constexpr UpperHalf SortedUpperHalf() {
     UpperHalf half{};
     for (std::size_t code = 0x80; code < 0x100; ++code)
-        half[code - 0x80] = {fontgen::kCp437ToUnicode[code], static_cast<std::uint8_t>(code)};
+        half[code - 0x80] = {kCp437ToUnicode[code], static_cast<std::uint8_t>(code)};
     std::sort(half.begin(), half.end());
     return half;
 }

@@ -2,10 +2,11 @@
 
 #include <array>
 
-namespace ravelton::fontgen {
+namespace ravelton::platform {
 
 // Code page 437 as the IBM PC's character generator draws it: 1..31 and 127 are the graphic forms,
-// not control codes. 0 has no glyph and stays blank; 255 is the no-break space, also blank.
+// not control codes. 0 has no glyph and stays blank; 255 is the no-break space, also blank. The
+// one table of the code page: the fonts are drawn from it and every conversion of text reads it.
 inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     // 00..0F
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -57,4 +58,4 @@ inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-}  // namespace ravelton::fontgen
+}  // namespace ravelton::platform

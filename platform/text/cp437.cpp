@@ -1,0 +1,46 @@
+#include "platform/text/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "platform/text/cp437_table.h"
+#include "platform/text/utf8.h"
+
+namespace ravelton::platform {
+namespace {
+
+// Every byte by its character, sorted for a binary search.
+using ByCharacter = std::array<std::pair<char32_t, std::uint8_t>, 0x100>;
+constexpr ByCharacter SortedByCharacter() {
+    ByCharacter table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+        table[byte] = {kCp437ToUnicode[byte], static_cast<std::uint8_t>(byte)};
+    std::sort(table.begin(), table.end());
+    return table;
+}
+constexpr ByCharacter kByCharacter = SortedByCharacter();
+
+}  // namespace
+
+char32_t Cp437Character(std::uint8_t byte) {
+    const char32_t c = kCp437ToUnicode[byte];
+    return c == 0 ? U' ' : c;
+}
+
+std::optional<std::uint8_t> Cp437Byte(char32_t character) {
+    const auto found = std::lower_bound(kByCharacter.begin(), kByCharacter.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+    if (found != kByCharacter.end() && found->first == character) return found->second;
+    return std::nullopt;
+}
+
+std::string Utf8FromCp437(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        out += byte < 0x80 ? std::string(1, c) : Utf8(Cp437Character(byte));
+    }
+    return out;
+}
+
+}  // namespace ravelton::platform
