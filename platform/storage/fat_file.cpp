@@ -8,7 +8,28 @@
 
 namespace ravelton::platform {
 
-FatFile::FatFile(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry, bool canRead, bool canWrite, Now now)
+namespace {
+
+// The clusters a file of `size` bytes takes.
+std::uint32_t ClustersFor(const FatGeometry& g, std::uint32_t size) {
+    std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
+    return static_cast<std::uint32_t>((std::uint64_t{size} + clusterBytes - 1) / clusterBytes);
+}
+
+// The runs of the first `limit` clusters of the chain from `first`.
+ChainEnd CollectRuns(FatTable& fat, std::uint32_t first, std::uint32_t limit, std::vector<ClusterRun>& runs) {
+    std::uint32_t taken = 0;
+    if (limit == 0) return {};
+    return fat.Walk(first, [&](std::uint32_t cluster) {
+        AppendCluster(runs, cluster);
+        return ++taken < limit;
+    });
+}
+
+}  // namespace
+
+FatFile::FatFile(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry, bool canRead, bool canWrite, Now now,
+                 std::vector<Extent> extents)
     : device_(device),
       g_(g),
       entry_(entry),
@@ -16,71 +37,121 @@ FatFile::FatFile(BlockDevice& device, const FatGeometry& g, const StoredEntry& e
       canWrite_(canWrite),
       now_(std::move(now)),
       clusterBytes_(g.sectorsPerCluster * g.bytesPerSector),
-      cursorCluster_(entry.firstCluster),
+      needed_(ClustersFor(g, entry.dos.size)),
+      extents_(std::move(extents)),
       stamp_{entry.dos.date, entry.dos.time} {}
+
+std::vector<FatFile::Extent> FatFile::ExtentsOf(const std::vector<ClusterRun>& runs) {
+    std::vector<Extent> extents;
+    extents.reserve(runs.size());
+    std::uint32_t index = 0;
+    for (const ClusterRun& run : runs) {
+        extents.push_back({index, run.first, run.count});
+        index += run.count;
+    }
+    return extents;
+}
 
 std::variant<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device, const FatGeometry& g,
                                                                const StoredEntry& entry, bool canRead, bool canWrite,
                                                                Now now) {
-    std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
-    std::uint64_t needed = (std::uint64_t{entry.dos.size} + clusterBytes - 1) / clusterBytes;
+    std::uint32_t needed = ClustersFor(g, entry.dos.size);
+    std::vector<ClusterRun> runs;
     if (entry.firstCluster != 0 || needed > 0) {
-        ChainEnd end = FatTable(device, g).Walk(entry.firstCluster, [](std::uint32_t) { return true; });
+        // The whole chain is walked, past the clusters the size takes, so a loop is found.
+        std::uint32_t taken = 0;
+        ChainEnd end = FatTable(device, g).Walk(entry.firstCluster, [&](std::uint32_t cluster) {
+            if (taken++ < needed) AppendCluster(runs, cluster);
+            return true;
+        });
         if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
         if (end.fault != ChainFault::None || end.clusters < needed) return DosError::GeneralFailure;
     }
-    return std::unique_ptr<OpenFile>(new FatFile(device, g, entry, canRead, canWrite, std::move(now)));
+    return std::unique_ptr<OpenFile>(new FatFile(device, g, entry, canRead, canWrite, std::move(now), ExtentsOf(runs)));
 }
 
-std::variant<std::uint32_t, DosError> FatFile::ClusterAt(FatTable& fat, std::uint32_t index) {
-    if (index < cursorIndex_) {
-        cursorIndex_ = 0;
-        cursorCluster_ = entry_.firstCluster;
-    }
-    // The chain was whole at open, but the sector editor may have changed the FAT since: every
-    // step is checked again, and there are never more steps than the file has clusters.
-    while (cursorIndex_ < index) {
-        auto entry = fat.Get(cursorCluster_);
-        if (auto* failed = std::get_if<DiskError>(&entry)) return DosErrorFromDisk(*failed, Transfer::Read);
-        const FatEntry& e = std::get<FatEntry>(entry);
-        if (e.kind != FatEntry::Kind::Next) {
-            cursorIndex_ = 0;
-            cursorCluster_ = entry_.firstCluster;
-            return DosError::GeneralFailure;
+DosError FatFile::Rechain(FatTable& fat) {
+    std::vector<ClusterRun> runs;
+    ChainEnd end = CollectRuns(fat, entry_.firstCluster, needed_, runs);
+    extents_.clear();
+    checked_ = 0;
+    if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
+    std::vector<ClusterRun> sorted = runs;
+    std::sort(sorted.begin(), sorted.end(), [](const ClusterRun& x, const ClusterRun& y) { return x.first < y.first; });
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i - 1].first + sorted[i - 1].count > sorted[i].first) return DosError::None;
+    extents_ = ExtentsOf(runs);
+    return DosError::None;
+}
+
+DosError FatFile::Follow(FatTable& fat, std::uint32_t first, std::uint32_t last) {
+    std::uint32_t from = first < checked_ ? 0 : checked_;
+    bool changed = last >= ClustersKept();
+    if (!changed) {
+        auto extent = std::upper_bound(extents_.begin(), extents_.end(), from,
+                                       [](std::uint32_t i, const Extent& e) { return i < e.index; }) - 1;
+        std::uint32_t cluster = extent->cluster + (from - extent->index);
+        for (std::uint32_t i = from + 1; i <= last && !changed; ++i) {
+            if (i == extent->index + extent->count) ++extent;
+            std::uint32_t next = extent->cluster + (i - extent->index);
+            auto entry = fat.Get(cluster);
+            if (auto* failed = std::get_if<DiskError>(&entry)) return DosErrorFromDisk(*failed, Transfer::Read);
+            const FatEntry& e = std::get<FatEntry>(entry);
+            changed = e.kind != FatEntry::Kind::Next || e.next != next;
+            cluster = next;
         }
-        cursorCluster_ = e.next;
-        ++cursorIndex_;
     }
-    if (cursorCluster_ < 2 || cursorCluster_ > g_.MaxCluster()) return DosError::GeneralFailure;
-    return cursorCluster_;
+    if (changed) {
+        if (DosError error = Rechain(fat); error != DosError::None) return error;
+        if (last >= ClustersKept()) return DosError::GeneralFailure;
+    }
+    checked_ = last;
+    return DosError::None;
 }
 
-std::variant<FatFile::Run, DosError> FatFile::RunAt(FatTable& fat, std::uint32_t position, std::uint32_t length) {
-    auto cluster = ClusterAt(fat, position / clusterBytes_);
-    if (auto* error = std::get_if<DosError>(&cluster)) return *error;
-    std::uint32_t inCluster = position % clusterBytes_;
-    Run run;
-    run.length = std::min(length, clusterBytes_ - inCluster);
-    run.firstSector = g_.ClusterSector(std::get<std::uint32_t>(cluster)) + inCluster / g_.bytesPerSector;
-    run.skip = inCluster % g_.bytesPerSector;
-    run.sectors = (run.skip + run.length + g_.bytesPerSector - 1) / g_.bytesPerSector;
-    return run;
+std::variant<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t position, std::uint32_t length) {
+    std::vector<Piece> pieces;
+    if (length == 0) return pieces;
+    FatTable fat(device_, g_);
+    std::uint64_t end = std::uint64_t{position} + length;
+    if (DosError error = Follow(fat, position / clusterBytes_, static_cast<std::uint32_t>((end - 1) / clusterBytes_));
+        error != DosError::None)
+        return error;
+    auto extent = std::upper_bound(extents_.begin(), extents_.end(), position / clusterBytes_,
+                                   [](std::uint32_t i, const Extent& e) { return i < e.index; }) - 1;
+    for (std::uint64_t at = position; at < end; ++extent) {
+        std::uint64_t extentStart = std::uint64_t{extent->index} * clusterBytes_;
+        std::uint64_t extentEnd = extentStart + std::uint64_t{extent->count} * clusterBytes_;
+        std::uint64_t inExtent = at - extentStart;
+        Piece piece;
+        piece.length = static_cast<std::uint32_t>(std::min(end, extentEnd) - at);
+        piece.firstSector = g_.ClusterSector(extent->cluster) + inExtent / g_.bytesPerSector;
+        piece.skip = static_cast<std::uint32_t>(inExtent % g_.bytesPerSector);
+        piece.sectors = (piece.skip + piece.length + g_.bytesPerSector - 1) / g_.bytesPerSector;
+        pieces.push_back(piece);
+        at += piece.length;
+    }
+    return pieces;
 }
 
 std::variant<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into) {
     if (!canRead_) return DosError::AccessDenied;
     if (position_ >= entry_.dos.size) return std::uint16_t{0};
     auto total = static_cast<std::uint32_t>(std::min<std::uint64_t>(into.size(), entry_.dos.size - position_));
-    std::vector<std::uint8_t> buffer;
-    FatTable fat(device_, g_);
-    for (std::uint32_t done = 0; done < total;) {
-        auto run = RunAt(fat, position_ + done, total - done);
-        if (auto* error = std::get_if<DosError>(&run)) return *error;
-        const Run& r = std::get<Run>(run);
-        buffer.resize(std::size_t{r.sectors} * g_.bytesPerSector);
-        if (auto failed = device_.Read({r.firstSector}, buffer)) return DosErrorFromDisk(*failed, Transfer::Read);
-        std::copy_n(buffer.begin() + r.skip, r.length, into.begin() + done);
-        done += r.length;
+    auto pieces = PiecesOf(position_, total);
+    if (auto* error = std::get_if<DosError>(&pieces)) return *error;
+    std::uint32_t done = 0;
+    for (const Piece& p : std::get<std::vector<Piece>>(pieces)) {
+        std::span<std::uint8_t> target = into.subspan(done, p.length);
+        // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
+        if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
+            if (auto failed = device_.Read({p.firstSector}, target)) return DosErrorFromDisk(*failed, Transfer::Read);
+        } else {
+            partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
+            if (auto failed = device_.Read({p.firstSector}, partial_)) return DosErrorFromDisk(*failed, Transfer::Read);
+            std::copy_n(partial_.begin() + p.skip, p.length, target.begin());
+        }
+        done += p.length;
     }
     position_ += total;
     return static_cast<std::uint16_t>(total);
@@ -94,26 +165,21 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
                                                            : DosError::AccessDenied;
     if (std::uint64_t{position_} + bytes.size() > entry_.dos.size) return DosError::AccessDenied;
     auto total = static_cast<std::uint32_t>(bytes.size());
-    // Every run is found before anything is written, so a broken chain changes nothing.
-    std::vector<Run> runs;
-    FatTable fat(device_, g_);
-    for (std::uint32_t done = 0; done < total;) {
-        auto run = RunAt(fat, position_ + done, total - done);
-        if (auto* error = std::get_if<DosError>(&run)) return *error;
-        runs.push_back(std::get<Run>(run));
-        done += runs.back().length;
-    }
-    std::vector<std::uint8_t> buffer;
+    // Every piece is found before anything is written, so a broken chain changes nothing.
+    auto pieces = PiecesOf(position_, total);
+    if (auto* error = std::get_if<DosError>(&pieces)) return *error;
     std::uint32_t done = 0;
-    for (const Run& r : runs) {
-        buffer.resize(std::size_t{r.sectors} * g_.bytesPerSector);
-        bool whole = r.skip == 0 && r.length == buffer.size();
-        if (!whole)
-            if (auto failed = device_.Read({r.firstSector}, buffer)) return DosErrorFromDisk(*failed, Transfer::Read);
-        std::copy_n(bytes.begin() + done, r.length, buffer.begin() + r.skip);
-        if (auto failed = device_.Write({r.firstSector}, buffer)) return DosErrorFromDisk(*failed, Transfer::Write);
+    for (const Piece& p : std::get<std::vector<Piece>>(pieces)) {
+        std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
+        if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
+            partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
+            if (auto failed = device_.Read({p.firstSector}, partial_)) return DosErrorFromDisk(*failed, Transfer::Read);
+            std::copy(source.begin(), source.end(), partial_.begin() + p.skip);
+            source = partial_;
+        }
+        if (auto failed = device_.Write({p.firstSector}, source)) return DosErrorFromDisk(*failed, Transfer::Write);
         written_ = true;
-        done += r.length;
+        done += p.length;
     }
     position_ += total;
     return static_cast<std::uint16_t>(total);

@@ -1,18 +1,20 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/storage/open_file.h"
 #include "platform/storage/dos_time.h"
 #include "platform/storage/fat_directory.h"
+#include "platform/storage/fat_table.h"
 
 namespace ravelton::platform {
 
-class FatTable;
-
 // A file of a FAT volume behind a DOS handle. Its length never changes: a write stays inside
-// the file's size and its clusters, and changes them in place. Between calls nothing is cached
-// but the place in the chain; every byte is read from and written to the device at once.
+// the file's size and its clusters, and changes them in place. The open keeps the chain as
+// extents, so each run of consecutive clusters is one transfer; every call still checks the
+// FAT's links into the clusters it touches (the sector editor may change them), and no byte
+// of the file is kept: each is read from and written to the device at once.
 class FatFile final : public OpenFile {
 public:
     using Now = std::function<DosStamp()>;
@@ -32,18 +34,34 @@ public:
     DosError SetStamp(Stamp stamp) override;
 
 private:
-    FatFile(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry, bool canRead, bool canWrite, Now now);
-    // A run of the file's bytes inside one cluster: the volume sectors that hold it.
-    struct Run {
+    // File clusters `index` .. `index` + `count` - 1, held by consecutive volume clusters from `cluster`.
+    struct Extent {
+        std::uint32_t index, cluster, count;
+    };
+    // The bytes of a transfer that lie in one extent: the volume sectors that hold them.
+    struct Piece {
         std::uint64_t firstSector;
         std::uint32_t sectors;
-        std::uint32_t skip;    // bytes of the first sector before the run
-        std::uint32_t length;  // bytes of the run
+        std::uint32_t skip;    // bytes of the first sector before the piece
+        std::uint32_t length;  // bytes of the piece
     };
-    // The run from `position` up to `length` bytes, ending at the cluster's end.
-    // `fat` is the call's own, so the FAT sectors it read are not kept past the call.
-    std::variant<Run, DosError> RunAt(FatTable& fat, std::uint32_t position, std::uint32_t length);
-    std::variant<std::uint32_t, DosError> ClusterAt(FatTable& fat, std::uint32_t index);
+
+    FatFile(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry, bool canRead, bool canWrite, Now now,
+            std::vector<Extent> extents);
+    // Chain runs as extents of the file, the first `needed` clusters only.
+    static std::vector<Extent> ExtentsOf(const std::vector<ClusterRun>& runs);
+    // The pieces of bytes `position` .. `position` + `length` - 1, after the links into their
+    // clusters were checked against the FAT as it is now.
+    std::variant<std::vector<Piece>, DosError> PiecesOf(std::uint32_t position, std::uint32_t length);
+    // Checks the FAT's links into file clusters up to `last`, from `first` on when the last
+    // call ended before it, else from the start; a changed link walks the chain again.
+    DosError Follow(FatTable& fat, std::uint32_t first, std::uint32_t last);
+    // Walks the chain again into the extents, keeping what lies before a break; clusters met
+    // twice leave no extents at all (the bytes would not be the file's).
+    DosError Rechain(FatTable& fat);
+    std::uint32_t ClustersKept() const {
+        return extents_.empty() ? 0 : extents_.back().index + extents_.back().count;
+    }
     DosError WriteEntry(Stamp stamp, bool archive);
 
     BlockDevice& device_;
@@ -52,8 +70,11 @@ private:
     bool canRead_, canWrite_;
     Now now_;
     std::uint32_t clusterBytes_;
+    std::uint32_t needed_;  // clusters the size takes
     std::uint32_t position_ = 0;
-    std::uint32_t cursorIndex_ = 0, cursorCluster_ = 0;  // a known place in the chain
+    std::vector<Extent> extents_;  // the chain as the open (or the last change seen) found it
+    std::uint32_t checked_ = 0;    // the file cluster the last call's check ended at
+    std::vector<std::uint8_t> partial_;  // a piece that starts or ends inside a sector
     Stamp stamp_;
     bool written_ = false, stampSet_ = false;
 };

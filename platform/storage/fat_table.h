@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "platform/storage/block_device.h"
 #include "platform/storage/boot_sector.h"
@@ -31,6 +32,21 @@ struct ChainEnd {
     std::uint32_t clusters = 0;   // clusters visited
     DiskError disk;               // DiskFailed
 };
+
+// Consecutive clusters of a chain, `count` of them from `first`.
+struct ClusterRun {
+    std::uint32_t first = 0, count = 0;
+    bool operator==(const ClusterRun&) const = default;
+};
+
+// Adds `cluster` at the end of `runs`, lengthening the last run when it follows it.
+inline void AppendCluster(std::vector<ClusterRun>& runs, std::uint32_t cluster) {
+    if (!runs.empty() && runs.back().first + runs.back().count == cluster) {
+        ++runs.back().count;
+        return;
+    }
+    runs.push_back({cluster, 1});
+}
 
 // Reads the entries of a volume's active FAT. The FAT sectors read last (two, for a FAT12
 // entry across a sector boundary) are kept in the table, so that a chain through one sector
