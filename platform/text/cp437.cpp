@@ -21,6 +21,13 @@ constexpr ByCharacter SortedByCharacter() {
 }
 constexpr ByCharacter kByCharacter = SortedByCharacter();
 
+// The byte a keyboard types for the character: printable ASCII or the upper half.
+std::optional<std::uint8_t> TypedByte(char32_t character) {
+    const auto byte = Cp437Byte(character);
+    if (!byte || (*byte < 0x80 && (*byte < 0x20 || *byte == 0x7F))) return std::nullopt;
+    return byte;
+}
+
 }  // namespace
 
 char32_t Cp437Character(std::uint8_t byte) {
@@ -41,6 +48,26 @@ std::string Utf8FromCp437(std::string_view text) {
         out += byte < 0x80 ? std::string(1, c) : Utf8(Cp437Character(byte));
     }
     return out;
+}
+
+std::vector<std::uint8_t> Cp437FromUtf8(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    while (!text.empty()) {
+        const auto character = ReadUtf8(text);
+        text.remove_prefix(character ? character->length : 1);
+        if (character)
+            if (const auto byte = TypedByte(character->point)) bytes.push_back(*byte);
+    }
+    return bytes;
+}
+
+bool AllInCp437(std::string_view text) {
+    while (!text.empty()) {
+        const auto character = ReadUtf8(text);
+        if (!character || !TypedByte(character->point)) return false;
+        text.remove_prefix(character->length);
+    }
+    return true;
 }
 
 }  // namespace ravelton::platform

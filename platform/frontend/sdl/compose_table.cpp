@@ -10,7 +10,7 @@
 #include <fstream>
 #include <utility>
 
-#include "platform/frontend/sdl/cp437_text.h"
+#include "platform/text/cp437.h"
 
 namespace ravelton::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/frontend/sdl/cp437_text.h"
+#include "platform/text/cp437.h"
 
 namespace ravelton::platform {
 namespace {
