@@ -2,35 +2,21 @@
 
 #include <filesystem>
 
+#include "platform/text/utf8.h"
+
 namespace ravelton::platform {
 namespace {
 
-// The length of the UTF-8 sequence that starts at `at` (a character of one or more bytes), or 0
-// when the bytes there are not one, or a control character.
-std::size_t TextCharacter(const std::string& text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x20 || lead == 0x7F) return 0;
-    if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    std::uint32_t code = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and the C1 controls are not text.
-    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || code < 0xA0) return 0;
-    return length;
-}
-
-std::string AsText(const std::string& bytes) {
+// The bytes as text: each UTF-8 character kept, each byte that is not part of one, and each byte of
+// a control character, as "?".
+std::string AsText(std::string_view bytes) {
     std::string text;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = TextCharacter(bytes, at);
-        text += length ? bytes.substr(at, length) : "?";
-        at += length ? length : 1;
+    while (!bytes.empty()) {
+        const auto character = ReadUtf8(bytes);
+        const bool shown = character && !IsControl(character->point);
+        const std::size_t length = shown ? character->length : 1;
+        text += shown ? bytes.substr(0, length) : "?";
+        bytes.remove_prefix(length);
     }
     return text;
 }
