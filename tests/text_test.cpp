@@ -8,6 +8,7 @@
 
 #include "platform/text/cp437.h"
 #include "platform/text/cp437_table.h"
+#include "platform/text/printable.h"
 #include "platform/text/utf8.h"
 
 namespace ravelton::platform {
@@ -122,6 +123,31 @@ TEST(Cp437, TakesFromUtf8OnlyWhatAKeyboardCanType) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(Cp437FromUtf8(c.utf8), c.bytes);
         EXPECT_EQ(AllInCp437(c.utf8), c.all);
+    }
+}
+
+TEST(Printable, EscapesWhatCouldBreakALineOrDriveTheTerminal) {
+    const struct {
+        const char* text;
+        const char* printable;
+        const char* terminalText;
+    } cases[] = {
+        {"plain ~text~", "plain ~text~", "plain ~text~"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\\xC3\\xA9 \\xF0\\x9F\\x98\\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        // Control characters of both ranges, every byte of them.
+        {"a\nb\x1B[2J\x7F", "a\\x0Ab\\x1B[2J\\x7F", "a\\x0Ab\\x1B[2J\\x7F"},
+        {"\xC2\x9B" "1m", "\\xC2\\x9B1m", "\\xC2\\x9B1m"},
+        // What turns the direction of the line, or ends it.
+        {"x\xE2\x80\xAEy\xE2\x81\xA6z\xE2\x80\xA8", "x\\xE2\\x80\\xAEy\\xE2\\x81\\xA6z\\xE2\\x80\\xA8",
+         "x\\xE2\\x80\\xAEy\\xE2\\x81\\xA6z\\xE2\\x80\\xA8"},
+        // Bytes that are not UTF-8, one by one, and the text after them kept.
+        {"l\xE9gacy \xC0\xAF \xED\xA0\x80 \xE2\x82", "l\\xE9gacy \\xC0\\xAF \\xED\\xA0\\x80 \\xE2\\x82",
+         "l\\xE9gacy \\xC0\\xAF \\xED\\xA0\\x80 \\xE2\\x82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printable);
+        EXPECT_EQ(Printable(c.text), c.printable);
+        EXPECT_EQ(TerminalText(c.text), c.terminalText);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/devices/clock.h"
-#include "platform/frontend/headless/printable.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/frontend/headless/printable.h"
 #include "platform/storage/file_system_probe.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "platform/frontend/headless/printable.h"
 #include "platform/storage/journal_undo.h"
 #include "platform/storage/write_journal.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 namespace {

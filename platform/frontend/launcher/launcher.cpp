@@ -14,7 +14,6 @@
 
 #include "platform/devices/clock.h"
 #include "platform/devices/host_clock.h"
-#include "platform/frontend/headless/printable.h"
 #include "platform/frontend/headless/script_file.h"
 #include "platform/frontend/launcher/drive_table.h"
 #include "platform/frontend/launcher/installed_files.h"
@@ -23,6 +22,7 @@
 #include "platform/frontend/launcher/output_files.h"
 #include "platform/frontend/launcher/window_title.h"
 #include "platform/storage/attach_disk.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 namespace {

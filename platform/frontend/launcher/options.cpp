@@ -13,12 +13,12 @@
 #include <type_traits>
 
 #include "platform/devices/clock.h"
-#include "platform/frontend/headless/printable.h"
 #include "platform/frontend/launcher/option_errors.h"
 #include "platform/frontend/launcher/path_arguments.h"
 #include "platform/frontend/launcher/shared_disks.h"
 #include "platform/frontend/launcher/usage_text.h"
 #include "platform/storage/partition_table.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 

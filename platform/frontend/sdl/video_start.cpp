@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/frontend/headless/printable.h"
 #include "platform/frontend/sdl/environment.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 namespace {
