@@ -1,10 +1,12 @@
 // The order in which the built program makes a journaled write durable, read from a system-call
 // trace of the real run: the record is synced before the target is written, the target is synced
 // before its outcome goes into the journal, and a journal past its limit is written anew, synced,
-// renamed over the old one and its directory synced, in that order, before the record goes in.
+// renamed over the old one and its directory synced, in that order, before the record goes in;
+// a journal the run makes is lasting before its first record, and an undo keeps a write's order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +82,7 @@ std::vector<Call> ParseTrace(const std::string& text) {
 
 // The byte of a journal record that says its kind: after the magic and the length.
 constexpr std::size_t kKindByte = 8;
-constexpr char kWriteRecord = 1, kOutcomeRecord = 3;
+constexpr char kWriteRecord = 1, kUndoRecord = 2, kOutcomeRecord = 3;
 
 struct Target {
     const char* name;
@@ -93,12 +95,87 @@ class DurabilityOrder : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override {
         if (!Shell("strace -f -o /dev/null true 2>/dev/null")) GTEST_SKIP() << "strace cannot trace here (ptrace refused)";
+        // As the kernel names the files, links resolved.
+        home = fs::canonical(dir.Path("")).string();
+        journal = home + "/journal";
+        const std::string open = "click 600 400\nkey a\ntype ";
+        const std::string sectorWrite = "key g\ntype 19\nkey Enter\nclick 84 35\ntype 65\nkey Enter\nkey w\nkey c\n";
+        std::string script;
+        switch (GetParam().kind) {
+            case Target::Image:
+                target = dir.MakeFloppy("a.img");
+                drives = "--drive A:=" + Quoted(target);
+                script = open + "a\nkey c\n" + sectorWrite;
+                break;
+            case Target::Partition:
+                target = dir.MakePartitionedDisk("disk.img");
+                drives = "--drive C:=" + Quoted(target) + "@1";
+                script = open + "c\n" + sectorWrite;
+                break;
+            case Target::HostFile:
+                fs::create_directory(dir.Path("host"));
+                target = dir.Path("host/data.bin");
+                WriteFile(target, Bytes(3000, 'd'));
+                drives = "--drive C:=" + Quoted(dir.Path("host"));
+                script = "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n";
+                break;
+        }
+        target = fs::canonical(target).string();
+        WriteFile(dir.Path("s.script"), Bytes(script.begin(), script.end()));
+    }
+    // The built program with the arguments under strace; its exit code, and its calls in `calls`.
+    int Traced(const std::string& arguments) {
+        // LeakSanitizer cannot run under ptrace; the rest of a sanitized build's checks stay on.
+        const std::string command =
+            "cd " + Quoted(home) + " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 " +
+            "strace -f -x -y -s 16 -o trace.txt -e trace=openat,pwrite64,write,fdatasync,fsync,rename,renameat,renameat2,ftruncate '" +
+            RAVELTON_BINARY "' " + arguments + " >out.txt 2>err.txt";
+        int status = std::system(command.c_str());
+        calls = ParseTrace(ReadText(dir.Path("trace.txt")));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The editing run, with the journal.
+    int Edit(const std::string& more = "") {
+        return Traced("--headless --script s.script --journal " + Quoted(journal) + " " + more + " " + drives);
     }
     // The first call from `from` on that `match` takes, or calls.size().
     std::size_t Find(std::size_t from, const std::function<bool(const Call&)>& match) const {
         for (std::size_t i = from; i < calls.size(); ++i)
             if (match(calls[i])) return i;
         return calls.size();
+    }
+    // A sync, or the call named, on the file.
+    static std::function<bool(const Call&)> On(const std::string& file, std::initializer_list<const char*> names = {"fdatasync", "fsync"}) {
+        std::vector<std::string> kept(names.begin(), names.end());
+        return [file, kept](const Call& c) { return c.file == file && std::find(kept.begin(), kept.end(), c.name) != kept.end(); };
+    }
+    // The append of a journal record of the kind.
+    std::function<bool(const Call&)> Record(char kind) const {
+        return [this, kind](const Call& c) {
+            return c.name == "pwrite64" && c.file == journal && !c.strings.empty() && c.strings[0].size() > kKindByte &&
+                   c.strings[0][kKindByte] == kind;
+        };
+    }
+    // The record of the kind is durable before the target is written, the target before the
+    // outcome that says done, and that outcome in turn.
+    void ExpectRecordTargetOutcome(char kind) {
+        const std::size_t none = calls.size();
+        const std::size_t recorded = Find(0, Record(kind));
+        ASSERT_NE(recorded, none) << "no record";
+        const std::size_t recordSynced = Find(recorded, On(journal));
+        const std::size_t targetWritten = Find(0, On(target, {"pwrite64", "write"}));
+        ASSERT_NE(targetWritten, none) << "no write on " << target;
+        EXPECT_LT(recordSynced, targetWritten) << "the record is durable before the target is written";
+        const std::size_t targetSynced = Find(targetWritten, On(target));
+        const std::size_t outcome = Find(recorded + 1, Record(kOutcomeRecord));
+        // A host file's write is neither synced nor followed by its outcome yet: this part of its
+        // row runs once it is.
+        if (kind == kWriteRecord && GetParam().kind == Target::HostFile && outcome == none)
+            GTEST_SKIP() << "a host file's write records no outcome yet";
+        ASSERT_NE(outcome, none) << "no outcome in the journal";
+        EXPECT_EQ(calls[outcome].strings[0].substr(kKindByte + 1, 3), std::string(3, '\0')) << "the outcome is done";
+        EXPECT_LT(targetSynced, outcome) << "the target is durable before the journal says done";
+        EXPECT_NE(Find(outcome, On(journal)), none) << "the outcome is made durable";
     }
     std::string Listing() const {
         // The program's own files only, a run of like calls as one line.
@@ -112,13 +189,11 @@ protected:
         return out;
     }
     ImageDirectory dir;
+    std::string home, journal, target, drives;
     std::vector<Call> calls;
 };
 
 TEST_P(DurabilityOrder, RecordThenTargetThenOutcomeAndACompactionSyncedBeforeItsRename) {
-    const Target& t = GetParam();
-    // As the kernel names the files, links resolved.
-    const std::string journal = (fs::canonical(dir.Path("")) / "journal").string();
     // Past one megabyte already: the run's first record, with --journal-limit 1, drops the oldest.
     {
         platform::JournalConfig config;
@@ -130,92 +205,50 @@ TEST_P(DurabilityOrder, RecordThenTargetThenOutcomeAndACompactionSyncedBeforeIts
         while (!fs::exists(journal) || fs::file_size(journal) <= (1u << 20))
             ASSERT_TRUE(filling.RecordWrite(elsewhere, 0, bytes, bytes));
     }
-    const std::string open = "click 600 400\nkey a\ntype ";
-    const std::string sectorWrite = "key g\ntype 19\nkey Enter\nclick 84 35\ntype 65\nkey Enter\nkey w\nkey c\n";
-    std::string drives, script, target;
-    switch (t.kind) {
-        case Target::Image:
-            target = dir.MakeFloppy("a.img");
-            drives = "--drive A:=" + Quoted(target);
-            script = open + "a\nkey c\n" + sectorWrite;
-            break;
-        case Target::Partition:
-            target = dir.MakePartitionedDisk("disk.img");
-            drives = "--drive C:=" + Quoted(target) + "@1";
-            script = open + "c\n" + sectorWrite;
-            break;
-        case Target::HostFile:
-            fs::create_directory(dir.Path("host"));
-            target = dir.Path("host/data.bin");
-            WriteFile(target, Bytes(3000, 'd'));
-            drives = "--drive C:=" + Quoted(dir.Path("host"));
-            script = "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n";
-            break;
-    }
-    WriteFile(dir.Path("s.script"), Bytes(script.begin(), script.end()));
     const Bytes before = ReadFile(target);
-    // LeakSanitizer cannot run under ptrace; the rest of a sanitized build's checks stay on.
-    const std::string command =
-        "cd " + Quoted(dir.Path("")) + " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 " +
-        "strace -f -x -y -s 16 -o trace.txt -e trace=openat,pwrite64,write,fdatasync,fsync,rename,renameat,renameat2,ftruncate '" +
-        RAVELTON_BINARY "' --headless --script s.script --journal " + Quoted(journal) + " --journal-limit 1 " + drives +
-        " >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 3) << ReadText(dir.Path("err.txt"));
+    EXPECT_EQ(Edit("--journal-limit 1"), 3) << ReadText(dir.Path("err.txt"));
     ASSERT_NE(ReadFile(target), before) << "the write was made";
-    target = fs::canonical(target).string();
-    calls = ParseTrace(ReadText(dir.Path("trace.txt")));
     SCOPED_TRACE(Listing());
 
-    const std::string fresh = journal + ".new";
-    auto on = [](const std::string& file, std::initializer_list<const char*> names) {
-        return [file, names](const Call& c) {
-            if (c.file != file) return false;
-            for (const char* name : names)
-                if (c.name == name) return true;
-            return false;
-        };
-    };
-    auto record = [&](char kind) {
-        return [&journal, kind](const Call& c) {
-            return c.name == "pwrite64" && c.file == journal && !c.strings.empty() && c.strings[0].size() > kKindByte &&
-                   c.strings[0][kKindByte] == kind;
-        };
-    };
-    const std::size_t none = calls.size();
-
     // The compaction: the new file, written, synced, renamed, its directory synced.
+    const std::size_t none = calls.size();
+    const std::string fresh = journal + ".new";
     const std::size_t created = Find(0, [&](const Call& c) { return c.name == "openat" && c.file == fresh; });
     ASSERT_NE(created, none) << "no compaction";
-    const std::size_t freshSynced = Find(created, on(fresh, {"fdatasync", "fsync"}));
+    const std::size_t freshSynced = Find(created, On(fresh));
     const std::size_t renamed = Find(created, [&](const Call& c) {
         return c.name.starts_with("rename") && c.strings.size() == 2 && c.strings[0] == fresh && c.strings[1] == journal;
     });
-    const std::size_t directorySynced = Find(renamed, on(fs::path(journal).parent_path().string(), {"fsync"}));
-    EXPECT_LT(Find(created, on(fresh, {"pwrite64", "write"})), freshSynced) << "the new file is written";
+    const std::size_t directorySynced = Find(renamed, On(home, {"fsync"}));
+    EXPECT_LT(Find(created, On(fresh, {"pwrite64", "write"})), freshSynced) << "the new file is written";
     EXPECT_LT(freshSynced, renamed) << "the new file is durable before it takes the journal's name";
     EXPECT_LT(renamed, directorySynced) << "the rename is made durable by syncing the directory";
+    EXPECT_LT(directorySynced, Find(0, Record(kWriteRecord))) << "the compaction is done before the record goes in";
+    ExpectRecordTargetOutcome(kWriteRecord);
+}
 
-    // The record, durable before the target is touched; the compaction done before it.
-    const std::size_t recorded = Find(0, record(kWriteRecord));
-    ASSERT_NE(recorded, none) << "no record of the write";
-    EXPECT_LT(directorySynced, recorded);
-    const std::size_t recordSynced = Find(recorded, on(journal, {"fdatasync", "fsync"}));
-    const std::size_t targetWritten = Find(0, on(target, {"pwrite64", "write"}));
-    ASSERT_NE(targetWritten, none) << "no write on " << target;
-    EXPECT_LT(recordSynced, targetWritten) << "the record is durable before the target is written";
-
-    // The target durable before its outcome says done; the outcome durable in turn.
-    const std::size_t targetSynced = Find(targetWritten, on(target, {"fdatasync", "fsync"}));
-    const std::size_t outcome = Find(recorded + 1, record(kOutcomeRecord));
-    // A host file's write is neither synced nor followed by its outcome yet: this part of its
-    // row runs once it is.
-    if (t.kind == Target::HostFile && outcome == none) GTEST_SKIP() << "a host file's write records no outcome yet";
-    ASSERT_NE(outcome, none) << "no outcome of the write in the journal";
-    EXPECT_EQ(calls[outcome].strings[0].substr(kKindByte + 1, 3), std::string(3, '\0')) << "the outcome is done";
-    EXPECT_LT(targetSynced, outcome) << "the target is durable before the journal says done";
-    EXPECT_NE(Find(outcome, on(journal, {"fdatasync", "fsync"})), none) << "the outcome is made durable";
+// A journal the run makes: its name made lasting (the directory synced) and its header durable
+// before the first record. The undo of the write then goes as a write does.
+TEST_P(DurabilityOrder, ANewJournalIsLastingBeforeItsFirstRecordAndAnUndoIsOrderedAsAWrite) {
+    EXPECT_EQ(Edit(), 3) << ReadText(dir.Path("err.txt"));
+    {
+        SCOPED_TRACE(Listing());
+        const std::size_t none = calls.size();
+        const std::size_t created = Find(0, [&](const Call& c) { return c.name == "openat" && c.file == journal && c.result >= 0; });
+        ASSERT_NE(created, none) << "the journal was not made";
+        const std::size_t header = Find(created, [&](const Call& c) {
+            return c.name == "pwrite64" && c.file == journal && !c.strings.empty() && c.strings[0] == "RVLTJRN1";
+        });
+        const std::size_t recorded = Find(0, Record(kWriteRecord));
+        ASSERT_NE(recorded, none);
+        EXPECT_LT(Find(created, On(home, {"fsync"})), recorded) << "the journal's directory is synced";
+        EXPECT_LT(Find(header, On(journal)), recorded) << "the header is durable";
+    }
+    const Bytes written = ReadFile(target);
+    EXPECT_EQ(Traced("--undo --journal " + Quoted(journal)), 0) << ReadText(dir.Path("err.txt"));
+    EXPECT_NE(ReadFile(target), written) << "the undo was made";
+    SCOPED_TRACE(Listing());
+    ExpectRecordTargetOutcome(kUndoRecord);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DurabilityOrder,
