@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/machine/little_endian.h"
+#include "platform/text/utf8.h"
 
 namespace ravelton::platform {
 namespace {
@@ -152,24 +153,7 @@ std::optional<std::string> Disagreement(const Header& primary, const Header& bac
 // UTF-16LE to UTF-8, up to the first NUL.
 std::string NameText(std::span<const std::uint8_t> units) {
     std::string text;
-    auto put = [&](std::uint32_t c) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = 0xFFFD;
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    auto put = [&](char32_t c) { text += Utf8(IsControl(c) ? char32_t{0xFFFD} : c); };
     for (std::size_t i = 0; i < kNameUnits; ++i) {
         std::uint32_t unit = Le(units, 2 * i, 2);
         if (unit == 0) break;
