@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/frontend/launcher/options.h"
 #include "platform/storage/journal_record.h"
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
@@ -16,6 +17,7 @@ namespace ravelton::testing {
 namespace {
 
 using platform::JournalContents;
+using platform::JournalDamage;
 using platform::JournalRecord;
 using platform::WriteJournal;
 
@@ -197,6 +199,222 @@ TEST(WriteJournal, PastItsLimitTheOldestRecordsAreDroppedAndTheNumbersGoOn) {
             return expected;
         }()) << "the newest, whole and in order";
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// Every record, newest first, as the commands read it.
+std::vector<JournalRecord> NewestFirst(WriteJournal& journal, JournalContents* found = nullptr) {
+    std::vector<JournalRecord> records;
+    std::uint64_t last = ~std::uint64_t{0};
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t at) {
+        EXPECT_LT(at, last) << "back to front";
+        last = at;
+        records.push_back(r);
+        return true;
+    });
+    EXPECT_TRUE(std::holds_alternative<JournalContents>(read)) << std::get<std::string>(read);
+    if (found && std::holds_alternative<JournalContents>(read)) *found = std::get<JournalContents>(read);
+    return records;
+}
+
+// Bytes that are no record amid the journal: every whole record before and after them is read,
+// back to front as well (across pieces, for the longer journal), each place is told, and while
+// they are there no write is recorded and nothing is dropped or cut; an undo goes after the last
+// record, numbered on.
+TEST(WriteJournal, DamageAmidTheRecordsLosesNoneAfterItAndStopsEveryWrite) {
+    struct Case {
+        const char* name;
+        int records;
+        std::vector<int> damaged;  // records with a byte changed (numbered from 1)
+        std::size_t size;          // bytes of each write
+    } cases[] = {
+        {"OneOfTen", 10, {3}, 16},
+        {"OneBeforeTwoThousand", 2002, {3}, 1000},
+        {"TheFirstAndTwoMore", 40, {1, 17, 18}, 100},
+        {"TheLastButOne", 10, {9}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageDirectory dir;
+        std::string path = dir.Path("journal");
+        std::vector<JournalRecord> written;
+        std::vector<std::uint64_t> starts;
+        {
+            WriteJournal journal(At(path));
+            for (int n = 1; n <= c.records; ++n) {
+                starts.push_back(n == 1 ? sizeof(platform::journal_format::kFileHeader) : std::filesystem::file_size(path));
+                written.push_back(Write(n, c.size));
+                ASSERT_EQ(journal.Append(written.back()), std::nullopt);
+            }
+        }
+        Bytes bytes = ReadFile(path);
+        std::vector<JournalRecord> intact;
+        std::vector<JournalDamage> expected;
+        for (int n = 1; n <= c.records; ++n) {
+            bool damaged = std::count(c.damaged.begin(), c.damaged.end(), n) > 0;
+            if (!damaged) intact.push_back(written[static_cast<std::size_t>(n - 1)]);
+            if (damaged) bytes[starts[static_cast<std::size_t>(n - 1)] + 30] ^= 0x40;
+            // Records damaged one after the other are one place.
+            bool follows = damaged && n > 1 && std::count(c.damaged.begin(), c.damaged.end(), n - 1) > 0;
+            if (damaged && !follows) expected.push_back({starts[static_cast<std::size_t>(n - 1)], static_cast<std::uint64_t>(n), 0});
+        }
+        for (JournalDamage& d : expected)
+            d.intactAfter = static_cast<std::uint64_t>(std::count_if(intact.begin(), intact.end(), [&](const JournalRecord& r) {
+                return r.sequence > d.record;
+            }));
+        WriteFile(path, bytes);
+
+        WriteJournal journal(At(path));
+        JournalContents contents = ReadAll(journal);
+        EXPECT_EQ(contents.records, intact);
+        EXPECT_EQ(contents.damage, expected);
+        EXPECT_FALSE(contents.damaged);
+        EXPECT_EQ(contents.ignoredBytes, 0u);
+        JournalContents backwards;
+        std::vector<JournalRecord> newestFirst = NewestFirst(journal, &backwards);
+        EXPECT_TRUE(std::equal(newestFirst.begin(), newestFirst.end(), intact.rbegin(), intact.rend()));
+        EXPECT_EQ(backwards.damage, expected);
+
+        std::string reported;
+        platform::JournalConfig config = At(path, 1024);  // past the limit: no dropping either
+        config.report = [&reported](const std::string& line) { reported += line + "\n"; };
+        WriteJournal writer(config);
+        Bytes sector(16, 7);
+        EXPECT_FALSE(writer.RecordWrite({"/images/a.img", 1, 2, 0}, 0, sector, sector));
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+        EXPECT_NE(reported.find("the journal " + path + " is damaged at byte " + std::to_string(expected[0].at)),
+                  std::string::npos) << reported;
+        EXPECT_NE(reported.find("move it aside, or run with --no-journal"), std::string::npos) << reported;
+        EXPECT_TRUE(ReadFile(path) == bytes) << "left as it was";
+
+        JournalRecord undo = Write(99);
+        undo.kind = JournalRecord::Kind::Undo;
+        undo.undoes = intact.back().sequence;
+        ASSERT_EQ(writer.Append(undo), std::nullopt);
+        EXPECT_EQ(undo.sequence, static_cast<std::uint64_t>(c.records + 1));
+        Bytes after = ReadFile(path);
+        ASSERT_EQ(after.size(), bytes.size() + platform::EncodeRecord(undo).size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), after.begin())) << "appended, nothing cut";
+        EXPECT_EQ(writer.IsUndone(undo.undoes), (std::variant<bool, std::string>(true)));
+        contents = ReadAll(journal);
+        EXPECT_EQ(contents.records.size(), intact.size() + 1);
+        EXPECT_EQ(contents.damage.front().intactAfter, expected.front().intactAfter + 1);
+    }
+}
+
+// Whether a write is undone, asked by one run while another appends its undos: only what was
+// appended since is read, and an undo taken out again is seen to be gone.
+TEST(WriteJournal, IsUndoneSeesWhatAnotherRunAppendedOrTookOut) {
+    ImageDirectory dir;
+    std::string path = dir.Path("journal");
+    WriteJournal one(At(path)), other(At(path));
+    for (int n = 1; n <= 3; ++n) {
+        JournalRecord r = Write(n);
+        ASSERT_EQ(one.Append(r), std::nullopt);
+    }
+    using Answer = std::variant<bool, std::string>;
+    EXPECT_EQ(one.IsUndone(2), Answer(false));
+    JournalRecord undo = Write(2);
+    undo.kind = JournalRecord::Kind::Undo;
+    undo.undoes = 2;
+    ASSERT_EQ(other.Append(undo), std::nullopt);
+    {
+        auto held = one.Lock();
+        ASSERT_TRUE(std::holds_alternative<WriteJournal::Hold>(held));
+        EXPECT_EQ(one.IsUndone(2), Answer(true));
+        EXPECT_EQ(one.IsUndone(1), Answer(false));
+        EXPECT_EQ(one.IsUndone(3), Answer(false));
+    }
+    // Taken out, and another of the same length in its place.
+    ASSERT_EQ(other.DropLast(undo.sequence), std::nullopt);
+    EXPECT_EQ(one.IsUndone(2), Answer(false));
+    JournalRecord instead = Write(1);
+    instead.kind = JournalRecord::Kind::Undo;
+    instead.undoes = 1;
+    ASSERT_EQ(other.Append(instead), std::nullopt);
+    EXPECT_EQ(instead.sequence, 4u) << "the number of the undo taken out is given again";
+    ASSERT_EQ(platform::EncodeRecord(instead).size(), platform::EncodeRecord(undo).size());
+    EXPECT_EQ(one.IsUndone(2), Answer(false));
+    EXPECT_EQ(one.IsUndone(1), Answer(true));
+}
+
+// Past the limit exactly the newest records that fit three quarters of it with the header and
+// the record being appended are kept, whole and numbered as before; a limit past 4 GiB is worked
+// out in 64 bits.
+TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) {
+    constexpr std::uint64_t kHeader = sizeof(platform::journal_format::kFileHeader);
+    struct Case {
+        std::uint64_t limit, end, incoming, keepsFrom;
+    } sums[] = {
+        {1000, 800, 100, 800 - (750 - kHeader - 100)},
+        {1000, 800, 742, 800},  // room for the new record alone
+        {1000, 800, 5000, 800},
+        {1000, 300, 100, kHeader},  // all of it fits
+        {std::uint64_t{4096} << 20, std::uint64_t{4096} << 20, 1000, (std::uint64_t{1024} << 20) + kHeader + 1000},
+        {std::uint64_t{1} << 40, (std::uint64_t{1} << 40) + 5, 100, (std::uint64_t{1} << 38) + 5 + kHeader + 100},
+    };
+    for (const Case& c : sums)
+        EXPECT_EQ(platform::DropOldestKeepsFrom(c.limit, c.end, c.incoming), c.keepsFrom) << c.limit << " " << c.end;
+
+    for (std::uint64_t limit : {std::uint64_t{40000}, std::uint64_t{65536}, std::uint64_t{100000}}) {
+        SCOPED_TRACE(limit);
+        ImageDirectory dir;
+        std::string path = dir.Path("journal");
+        WriteJournal journal(At(path, limit));
+        std::vector<JournalRecord> written;
+        std::vector<std::uint64_t> lengths;
+        std::uint64_t size = kHeader;
+        int n = 0;
+        // Records of differing sizes up to the limit, and then one more.
+        for (;;) {
+            ++n;
+            JournalRecord r = Write(n, 100 + static_cast<std::size_t>(n % 7) * 333);
+            std::uint64_t length = platform::EncodeRecord([&] {
+                JournalRecord numbered = r;
+                numbered.sequence = static_cast<std::uint64_t>(n);
+                return numbered;
+            }()).size();
+            bool drops = size + length > limit;
+            ASSERT_EQ(journal.Append(r), std::nullopt);
+            written.push_back(r);
+            lengths.push_back(length);
+            if (drops) break;
+            size += length;
+            ASSERT_EQ(std::filesystem::file_size(path), size);
+        }
+        std::uint64_t kept = kHeader + lengths.back();
+        std::size_t first = written.size() - 1;
+        while (first > 0 && kept + lengths[first - 1] <= limit / 4 * 3) kept += lengths[--first];
+        EXPECT_EQ(std::filesystem::file_size(path), kept);
+        JournalContents contents = ReadAll(journal);
+        EXPECT_TRUE(std::equal(contents.records.begin(), contents.records.end(), written.begin() + static_cast<std::ptrdiff_t>(first),
+                               written.end()));
+        EXPECT_EQ(contents.records.size(), written.size() - first);
+    }
+
+    // 4097 MiB is 1 MiB in 32 bits: more than that is kept, nothing dropped.
+    ImageDirectory dir;
+    WriteJournal big(At(dir.Path("journal"), std::uint64_t{4097} << 20));
+    for (int n = 1; n <= 40; ++n) {
+        JournalRecord r = Write(n, 32 * 1024);
+        ASSERT_EQ(big.Append(r), std::nullopt);
+    }
+    EXPECT_EQ(ReadAll(big).records.size(), 40u);
+
+    // The option itself, as far as it goes.
+    struct Given {
+        const char* megabytes;
+        std::uint64_t bytes;  // 0: refused
+    } given[] = {{"4095", std::uint64_t{4095} << 20}, {"4096", std::uint64_t{4096} << 20},
+                 {"4097", std::uint64_t{4097} << 20}, {"1048576", std::uint64_t{1} << 40}, {"1048577", 0}, {"4294967297", 0}};
+    for (const Given& g : given) {
+        platform::JournalConfig config;
+        config.limitBytes = 0;
+        auto failed = platform::ParseJournalOptions({"/tmp/j", g.megabytes, false}, config);
+        EXPECT_EQ(failed.has_value(), g.bytes == 0) << g.megabytes;
+        if (g.bytes) {
+            EXPECT_EQ(config.limitBytes, g.bytes) << g.megabytes;
+        }
+    }
 }
 
 // Two runs at once, each with its journal object: neither number is given twice.

@@ -168,58 +168,115 @@ std::optional<std::string> FinishCutShortUndo(WriteJournal& journal, const Journ
 
 }  // namespace
 
-UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count) {
+namespace {
+
+// The write records held at once for an undo, beyond the first.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
+
+// What one read of the journal, newest first, finds for an undo.
+struct Picked {
+    std::vector<JournalRecord> writes;  // the newest open writes numbered below the bound, newest first
+    std::uint64_t open = 0;             // open writes found, at most as many as asked for
+    std::optional<JournalRecord> cutShort;       // the last record, when it is an undo said neither done nor failed
+    std::optional<JournalRecord> cutShortWrite;  // the write it takes back
+};
+
+// The newest `count` writes numbered below `below` not yet undone, as many of them as kBatchBytes
+// holds (one at least); the journal is locked while it is read, and no longer.
+std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t count, std::uint64_t below, bool lookForCutShort) {
+    using Kind = JournalRecord::Kind;
+    Picked picked;
+    std::uint64_t bytes = 0;
+    bool newest = lookForCutShort, full = false;
+    std::string failed;
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t) {
+        if (std::exchange(newest, false) && r.kind == Kind::Undo) picked.cutShort = r;
+        if (picked.cutShort && r.kind == Kind::Write && r.sequence == picked.cutShort->undoes) picked.cutShortWrite = r;
+        if (r.kind == Kind::Write && r.sequence < below && picked.open < count) {
+            auto undone = journal.IsUndone(r.sequence);
+            if (auto* why = std::get_if<std::string>(&undone)) {
+                failed = *why;
+                return false;
+            }
+            if (!std::get<bool>(undone)) {
+                ++picked.open;
+                std::uint64_t size = r.before.size() + r.after.size();
+                full = full || (!picked.writes.empty() && bytes + size > kBatchBytes);
+                if (!full) {
+                    picked.writes.push_back(r);
+                    bytes += size;
+                }
+            }
+        }
+        return picked.open < count || (picked.cutShort && !picked.cutShortWrite);
+    });
+    if (auto* why = std::get_if<std::string>(&read)) return *why;
+    if (!failed.empty()) return failed;
+    if (std::get<JournalContents>(read).damaged) return journal.Damaged();
+    return picked;
+}
+
+std::string NoneOpen(const WriteJournal& journal, std::uint64_t open) {
+    return open == 0 ? "the journal " + journal.Path() + " holds no write that is not undone"
+                     : "the journal " + journal.Path() + " holds only " + std::to_string(open) + " write" +
+                           (open == 1 ? "" : "s") + " not yet undone";
+}
+
+}  // namespace
+
+UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count, const std::function<void(const UndoneWrite&)>& tell) {
     UndoOutcome outcome;
-    auto held = journal.Lock();
-    if (auto* why = std::get_if<std::string>(&held)) {
+    // The journal is not held while a write is taken back: UndoOne locks the write's target and
+    // then the journal, in the order every write takes them, so that two runs never wait for
+    // each other. It looks again under the journal's lock that the write is still not undone.
+    auto picking = Pick(journal, count, ~std::uint64_t{0}, true);
+    if (auto* why = std::get_if<std::string>(&picking)) {
         outcome.why = *why;
         return outcome;
     }
-    auto read = journal.Read();
-    if (auto* why = std::get_if<std::string>(&read)) {
-        outcome.why = *why;
-        return outcome;
-    }
-    const JournalContents& contents = std::get<JournalContents>(read);
-    if (contents.damaged) {
-        outcome.why = journal.Damaged();
-        return outcome;
-    }
-    const std::vector<JournalRecord>& records = contents.records;
-    if (!records.empty() && records.back().kind == JournalRecord::Kind::Undo) {
-        auto finished = FinishCutShortUndo(journal, records.back());
+    Picked picked = std::move(std::get<Picked>(picking));
+    if (picked.cutShort) {
+        auto finished = FinishCutShortUndo(journal, *picked.cutShort);
         if (finished && !finished->empty()) {
             outcome.why = *finished;
             return outcome;
         }
         if (finished) {
-            auto write = std::find_if(records.begin(), records.end(),
-                                      [&](const JournalRecord& r) { return r.sequence == records.back().undoes; });
-            JournalRecord taken = records.back();
-            if (write != records.end()) taken = *write;
-            outcome.finished = taken;
+            outcome.finished = picked.cutShortWrite ? *picked.cutShortWrite : *picked.cutShort;
+            if (tell) tell({*outcome.finished, false, true});
         }
     }
-    std::set<std::uint64_t> undone;
-    for (const JournalRecord& r : records)
-        if (r.kind == JournalRecord::Kind::Undo) undone.insert(r.undoes);
-    std::vector<const JournalRecord*> open;
-    for (auto r = records.rbegin(); r != records.rend(); ++r)
-        if (r->kind == JournalRecord::Kind::Write && !undone.count(r->sequence)) open.push_back(&*r);
-    if (open.size() < count) {
-        outcome.why = open.empty() ? "the journal " + journal.Path() + " holds no write that is not undone"
-                                   : "the journal " + journal.Path() + " holds only " + std::to_string(open.size()) +
-                                         " write" + (open.size() == 1 ? "" : "s") + " not yet undone";
+    if (picked.open < count) {
+        outcome.why = NoneOpen(journal, picked.open);
         return outcome;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        auto done = UndoOne(journal, *open[i]);
-        if (auto* why = std::get_if<std::string>(&done)) {
-            outcome.stoppedAt = *open[i];
+    for (std::uint64_t left = count; left > 0;) {
+        for (const JournalRecord& write : picked.writes) {
+            auto done = UndoOne(journal, write);
+            if (auto* why = std::get_if<std::string>(&done)) {
+                outcome.stoppedAt = write;
+                outcome.why = *why;
+                return outcome;
+            }
+            UndoneWrite undone{write, std::get<bool>(done)};
+            if (tell)
+                tell(undone);
+            else
+                outcome.undone.push_back(std::move(undone));
+            --left;
+        }
+        if (left == 0) break;
+        // More than one batch holds: the next, older than the last taken back.
+        picking = Pick(journal, left, picked.writes.back().sequence, false);
+        if (auto* why = std::get_if<std::string>(&picking)) {
             outcome.why = *why;
             return outcome;
         }
-        outcome.undone.push_back({*open[i], std::get<bool>(done)});
+        picked = std::move(std::get<Picked>(picking));
+        if (picked.writes.empty()) {
+            outcome.why = NoneOpen(journal, 0);
+            return outcome;
+        }
     }
     return outcome;
 }

@@ -64,18 +64,24 @@ int DataSync(int fd) {
     return 0;
 }
 
-// Reads the journal front to back in large pieces, whatever the size of its records.
+// Reads the journal in large pieces, whatever the size of its records: front to back, or back to
+// front with the window placed to end where the bytes asked for end.
 class ChunkReader {
 public:
     ChunkReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     // Bytes [at, at + count), or an empty span when the file ends first; error set on a failed read.
-    std::span<const std::uint8_t> Get(std::uint64_t at, std::size_t count) {
-        if (at + count > size_) return {};
+    std::span<const std::uint8_t> Get(std::uint64_t at, std::size_t count, bool backwards = false) {
+        if (at > size_ || count > size_ - at) return {};
         if (at < start_ || at + count > start_ + buffer_.size()) {
-            buffer_.resize(std::max(count, static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, size_ - at))));
+            std::uint64_t from = at, upTo = std::min(size_, at + std::max<std::uint64_t>(count, WriteJournal::kWindowBytes));
+            if (backwards) {
+                upTo = at + count;
+                from = upTo - std::min(upTo, std::max<std::uint64_t>(count, WriteJournal::kWindowBytes));
+            }
+            buffer_.resize(static_cast<std::size_t>(upTo - from));
             std::size_t done = 0;
             while (done < buffer_.size()) {
-                ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done, static_cast<off_t>(at + done));
+                ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done, static_cast<off_t>(from + done));
                 if (got < 0 && errno == EINTR) continue;
                 if (got <= 0) {
                     error = got < 0 ? errno : EIO;
@@ -84,10 +90,11 @@ public:
                 }
                 done += static_cast<std::size_t>(got);
             }
-            start_ = at;
+            start_ = from;
         }
         return std::span(buffer_).subspan(static_cast<std::size_t>(at - start_), count);
     }
+    std::uint64_t Size() const { return size_; }
     int error = 0;
 
 private:
@@ -97,11 +104,69 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
+std::uint32_t CrcOf(std::span<const std::uint8_t> framed) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < 4; ++i) crc |= std::uint32_t{framed[framed.size() - 4 + i]} << (8 * i);
+    return crc;
+}
+
+// A whole record starting at `at`: its length and checksum, and the record when asked for.
+struct Whole {
+    std::uint64_t length;
+    std::uint32_t crc;
+};
+std::optional<Whole> RecordAt(ChunkReader& reader, std::uint64_t at, JournalRecord* record, bool backwards = false) {
+    auto frame = reader.Get(at, 8, backwards);
+    auto length = frame.empty() ? std::nullopt : FramedLength(frame);
+    if (!length) return std::nullopt;
+    auto framed = reader.Get(at, *length, backwards);
+    auto decoded = framed.empty() ? std::nullopt : DecodeRecord(framed);
+    if (!decoded) return std::nullopt;
+    if (record) *record = std::move(*decoded);
+    return Whole{*length, CrcOf(framed)};
+}
+
+// Past bytes that are no record, the next place after `from` where a whole one starts.
+std::optional<std::uint64_t> NextRecord(ChunkReader& reader, std::uint64_t from) {
+    std::uint8_t magic[4];
+    for (std::size_t i = 0; i < 4; ++i) magic[i] = static_cast<std::uint8_t>(kRecordMagic >> (8 * i));
+    std::uint64_t at = from + 1;
+    while (at + kFrameBytes <= reader.Size()) {
+        auto window = reader.Get(at, static_cast<std::size_t>(std::min<std::uint64_t>(WriteJournal::kWindowBytes, reader.Size() - at)));
+        if (window.empty()) return std::nullopt;
+        auto found = std::search(window.begin(), window.end(), std::begin(magic), std::end(magic));
+        if (found == window.end()) {
+            at += window.size() - 3;  // the magic may begin in the last 3 bytes
+            continue;
+        }
+        std::uint64_t candidate = at + static_cast<std::uint64_t>(found - window.begin());
+        if (RecordAt(reader, candidate, nullptr)) return candidate;
+        if (reader.error) return std::nullopt;
+        at = candidate + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string WriteJournal::Damaged() const {
-    return "the journal " + config_.path + " is damaged after byte " + std::to_string(state_.end) +
-           " (the rest is no record); move it away";
+    std::string where = state_.damage.empty() ? "after byte " + std::to_string(state_.end) + " (the rest is no record)"
+                                              : "at byte " + std::to_string(state_.damage.front().at) + " (record " +
+                                                    std::to_string(state_.damage.front().record) + ")";
+    return "the journal " + config_.path + " is damaged " + where + "; move it aside, or run with --no-journal";
+}
+
+// Damage amid the records stops only writes: an undo or an outcome goes after the last whole
+// record, which neither cuts nor covers it.
+bool WriteJournal::Damaged(JournalRecord::Kind kind) const {
+    return state_.damagedTail || (!state_.damage.empty() && kind == JournalRecord::Kind::Write);
+}
+
+std::uint64_t DropOldestKeepsFrom(std::uint64_t limitBytes, std::uint64_t end, std::uint64_t incoming) {
+    // Down to three quarters of the limit, so that dropping is seldom needed again soon.
+    std::uint64_t budget = limitBytes / 4 * 3;
+    std::uint64_t room = budget > kHeaderBytes + incoming ? budget - kHeaderBytes - incoming : 0;
+    return end - std::min(room, end - std::min(end, kHeaderBytes));
 }
 
 std::string WriteJournal::Failed(const std::string& what, int error) const {
@@ -204,44 +269,90 @@ std::variant<WriteJournal::Hold, std::string> WriteJournal::Lock() {
     return Hold(*this);
 }
 
+void WriteJournal::Add(const JournalRecord& record, std::uint64_t at, std::uint64_t length, std::uint32_t crc) {
+    State& s = state_;
+    if (s.records == 0) s.base = record.sequence;
+    if (s.checkpoints.empty() || at - s.checkpoints.back() >= s.gap) {
+        if (s.checkpoints.size() == kMaxCheckpoints) {
+            // Every other one goes: the pieces read back at once are twice as long.
+            for (std::size_t i = 0; i < kMaxCheckpoints / 2; ++i) s.checkpoints[i] = s.checkpoints[2 * i];
+            s.checkpoints.resize(kMaxCheckpoints / 2);
+            s.gap *= 2;
+        }
+        if (s.checkpoints.empty() || at - s.checkpoints.back() >= s.gap) s.checkpoints.push_back(at);
+    }
+    if (record.kind == JournalRecord::Kind::Undo && record.undoes >= s.base) {
+        std::uint64_t bit = record.undoes - s.base;
+        if (s.undone.size() <= bit / 64) s.undone.resize(bit / 64 + 1);
+        s.undone[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    if (record.kind != JournalRecord::Kind::Outcome) ++s.listed;
+    ++s.records;
+    s.lastSequence = std::max(s.lastSequence, record.sequence);
+    s.lastStart = at;
+    s.lastCrc = crc;
+    s.end = at + length;
+}
+
 std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* records) {
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
     auto size = static_cast<std::uint64_t>(st.st_size);
-    if (!records && state_.known && state_.inode == st.st_ino && state_.size == size) return std::nullopt;
-    State found;
-    found.inode = st.st_ino;
-    found.size = size;
+    // What was read already is read again only when the file is another or its last record known
+    // is gone (taken out again by another run's undo whose bytes could not be written).
+    bool same = !records && state_.known && state_.inode == st.st_ino && size >= state_.end;
+    if (same && state_.records > 0) {
+        std::uint8_t crc[4];
+        same = ::pread(fd_.Get(), crc, 4, static_cast<off_t>(state_.end - 4)) == 4 && CrcOf(crc) == state_.lastCrc;
+    }
+    if (same && size == state_.size) return std::nullopt;
+    if (!same) {
+        state_ = State{};
+        state_.end = kHeaderBytes;
+    }
+    state_.known = false;
+    state_.inode = st.st_ino;
+    state_.size = size;
     ChunkReader reader(fd_.Get(), size);
-    std::uint64_t at = kHeaderBytes;
+    std::uint64_t at = state_.end;
     for (;;) {
-        auto frame = reader.Get(at, 8);
-        auto length = frame.empty() ? std::nullopt : FramedLength(frame);
-        if (!length) break;
-        auto framed = reader.Get(at, *length);
-        auto record = framed.empty() ? std::nullopt : DecodeRecord(framed);
-        if (!record) break;
-        found.lastSequence = std::max(found.lastSequence, record->sequence);
-        found.spans.push_back({at, *length});
-        if (records) records->push_back(std::move(*record));
-        at += *length;
+        JournalRecord record;
+        auto whole = RecordAt(reader, at, &record);
+        if (!whole) {
+            if (reader.error) break;
+            // Bytes that are no record: the next whole one after them is read on.
+            auto next = NextRecord(reader, at);
+            if (!next) break;
+            if (state_.damage.size() < kMaxDamage) state_.damage.push_back({at, state_.lastSequence + 1, state_.listed});
+            at = *next;
+            continue;
+        }
+        Add(record, at, whole->length, whole->crc);
+        if (records) records->push_back(std::move(record));
+        at += whole->length;
     }
     if (reader.error) return Failed("cannot read", reader.error);
-    found.end = at;
-    found.known = true;
+    state_.end = at;
     // What follows the last whole record can only be the one an append left unfinished; more
     // than any record could be is damage, and appending after it would hide every new record.
-    found.damaged = size - at > kFrameBytes + kMaxPayload;
-    state_ = std::move(found);
+    state_.damagedTail = size - at > kFrameBytes + kMaxPayload;
+    state_.known = true;
     return std::nullopt;
 }
 
 std::optional<std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
-    // Down to three quarters of the limit, so that dropping is seldom needed again soon.
-    std::uint64_t budget = config_.limitBytes / 4 * 3;
-    std::uint64_t kept = kHeaderBytes + incoming;
-    std::size_t first = state_.spans.size();
-    while (first > 0 && kept + state_.spans[first - 1].length <= budget) kept += state_.spans[--first].length;
+    // Records lie one after the other: what is kept is every byte from the first record that
+    // starts where they may, found from the last place known before it.
+    std::uint64_t from = DropOldestKeepsFrom(config_.limitBytes, state_.end, incoming);
+    auto checkpoint = std::upper_bound(state_.checkpoints.begin(), state_.checkpoints.end(), from);
+    std::uint64_t first = checkpoint == state_.checkpoints.begin() ? kHeaderBytes : *std::prev(checkpoint);
+    ChunkReader reader(fd_.Get(), state_.end);
+    while (first < from) {
+        auto frame = reader.Get(first, 8);
+        auto length = frame.empty() ? std::nullopt : FramedLength(frame);
+        if (!length) return Failed("cannot drop the oldest records of", reader.error ? reader.error : EIO);
+        first += *length;
+    }
     std::string temporary = config_.path + ".new";
     ::unlink(temporary.c_str());  // left by a crash while dropping; the lock says nobody else is
     UniqueFd next(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -255,12 +366,12 @@ std::optional<std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
     std::uint64_t out = 0;
     if (int error = WriteAll(next.Get(), kFileHeader, out)) return fail(error);
     out += kHeaderBytes;
-    ChunkReader reader(fd_.Get(), state_.end);
-    for (std::size_t i = first; i < state_.spans.size(); ++i) {
-        auto bytes = reader.Get(state_.spans[i].start, static_cast<std::size_t>(state_.spans[i].length));
+    for (std::uint64_t at = first; at < state_.end;) {
+        auto bytes = reader.Get(at, static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, state_.end - at)));
         if (bytes.empty()) return fail(reader.error ? reader.error : EIO);
         if (int error = WriteAll(next.Get(), bytes, out)) return fail(error);
         out += bytes.size();
+        at += bytes.size();
     }
     if (int error = DataSync(next.Get())) return fail(error);
     if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return fail(errno);
@@ -278,14 +389,15 @@ std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
     if (auto unsafe = RefuseUnsafeJournal(config_.path, st, true)) return unsafe;
-    if (state_.damaged) return Damaged();
+    if (Damaged(record.kind)) return Damaged();
     // An outcome shares the number of the record it tells about: the numbers shown stay those of
     // writes and undos.
     record.sequence = record.kind == JournalRecord::Kind::Outcome ? record.undoes : state_.lastSequence + 1;
     record.time = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<std::uint8_t> bytes = EncodeRecord(record);
     if (bytes.size() > kFrameBytes + kMaxPayload) return "a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal";
-    if (state_.end + bytes.size() > config_.limitBytes && !state_.spans.empty())
+    // Dropping the oldest would cut damage out with them.
+    if (state_.end + bytes.size() > config_.limitBytes && state_.records > 0 && state_.damage.empty())
         if (auto failed = DropOldest(bytes.size())) return failed;
     int fd = fd_.Get();
     std::uint64_t at = state_.end;
@@ -303,9 +415,8 @@ std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
     if (stoppable) Stop(JournalPoint::HalfAppended);
     if (int error = WriteAll(fd, std::span(bytes).subspan(cut), at + cut)) return abandon(error);
     if (int error = DataSync(fd)) return abandon(error);
-    state_.end = state_.size = at + bytes.size();
-    state_.lastSequence = std::max(state_.lastSequence, record.sequence);
-    state_.spans.push_back({at, bytes.size()});
+    state_.size = at + bytes.size();
+    Add(record, at, bytes.size(), CrcOf(bytes));
     if (stoppable) Stop(JournalPoint::Recorded);
     return std::nullopt;
 }
@@ -336,24 +447,90 @@ void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequen
 }
 
 std::optional<std::string> WriteJournal::DropLast(std::uint64_t sequence) {
-    if (depth_ == 0 || !fd_ || state_.spans.empty() || state_.lastSequence != sequence)
+    if (auto failed = LockFile(false)) return failed;
+    Hold held(*this);
+    if (absent_) return "the journal " + config_.path + " is gone";
+    if (auto failed = Scan(nullptr)) return failed;
+    if (state_.records == 0 || state_.lastSequence != sequence || shared_)
         return "record " + std::to_string(sequence) + " is not the last of the journal " + config_.path;
-    std::uint64_t start = state_.spans.back().start;
+    std::uint64_t start = state_.lastStart;
     state_.known = false;
     if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Failed("cannot take the last record out of", errno);
     if (int error = DataSync(fd_.Get())) return Failed("cannot take the last record out of", error);
     return std::nullopt;
 }
 
+JournalContents WriteJournal::Found() const {
+    JournalContents contents;
+    contents.ignoredBytes = state_.size - state_.end;
+    contents.damaged = state_.damagedTail;
+    for (const Damage& d : state_.damage) contents.damage.push_back({d.at, d.record, state_.listed - d.listedBefore});
+    return contents;
+}
+
 std::variant<JournalContents, std::string> WriteJournal::Read() {
     if (auto failed = LockFile(false)) return *failed;
     Hold held(*this);
-    JournalContents contents;
-    if (absent_) return contents;
-    if (auto failed = Scan(&contents.records)) return *failed;
-    contents.ignoredBytes = state_.size - state_.end;
-    contents.damaged = state_.damaged;
+    if (absent_) return JournalContents{};
+    std::vector<JournalRecord> records;
+    if (auto failed = Scan(&records)) return *failed;
+    JournalContents contents = Found();
+    contents.records = std::move(records);
     return contents;
+}
+
+std::variant<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit& visit) {
+    if (auto failed = LockFile(false)) return *failed;
+    Hold held(*this);
+    if (absent_) return JournalContents{};
+    if (auto failed = Scan(nullptr)) return *failed;
+    ChunkReader reader(fd_.Get(), state_.end);
+    // A piece at a time from the newest: where its records start, found front to back, then
+    // each read back to front.
+    std::vector<std::uint64_t> starts;
+    for (std::size_t piece = state_.checkpoints.size(); piece-- > 0;) {
+        std::uint64_t to = piece + 1 < state_.checkpoints.size() ? state_.checkpoints[piece + 1] : state_.end;
+        starts.clear();
+        // Where no damage is known the records lie one after the other: their lengths are enough.
+        bool whole = state_.damage.size() < kMaxDamage &&
+                     std::none_of(state_.damage.begin(), state_.damage.end(),
+                                  [&](const Damage& d) { return d.at >= state_.checkpoints[piece] && d.at < to; });
+        for (std::uint64_t at = state_.checkpoints[piece]; at < to;) {
+            if (whole) {
+                auto frame = reader.Get(at, 8);
+                auto length = frame.empty() ? std::nullopt : FramedLength(frame);
+                if (!length) return Failed("cannot read", reader.error ? reader.error : EIO);
+                starts.push_back(at);
+                at += *length;
+                continue;
+            }
+            if (auto found = RecordAt(reader, at, nullptr)) {
+                starts.push_back(at);
+                at += found->length;
+                continue;
+            }
+            auto next = reader.error ? std::nullopt : NextRecord(reader, at);
+            if (!next) break;
+            at = *next;
+        }
+        if (reader.error) return Failed("cannot read", reader.error);
+        for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
+            JournalRecord record;
+            if (!RecordAt(reader, *at, &record, true)) return Failed("cannot read", reader.error ? reader.error : EIO);
+            if (!visit(record, *at)) return Found();
+        }
+    }
+    return Found();
+}
+
+std::variant<bool, std::string> WriteJournal::IsUndone(std::uint64_t sequence) {
+    if (auto failed = LockFile(false)) return *failed;
+    Hold held(*this);
+    if (absent_) return false;
+    if (auto failed = Scan(nullptr)) return *failed;
+    if (sequence < state_.base) return false;
+    std::uint64_t bit = sequence - state_.base;
+    return bit / 64 < state_.undone.size() && (state_.undone[bit / 64] >> (bit % 64) & 1) != 0;
 }
 
 }  // namespace ravelton::platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,15 +13,31 @@
 
 namespace ravelton::platform {
 
+// Bytes amid the journal that are no record, with whole records after them.
+struct JournalDamage {
+    std::uint64_t at = 0;           // where they begin: the end of the last whole record before them
+    std::uint64_t record = 0;       // the number after that of the last whole record before them
+    std::uint64_t intactAfter = 0;  // the writes and undos after them that are whole
+    bool operator==(const JournalDamage&) const = default;
+};
+
 // What a read of the journal found.
 struct JournalContents {
-    std::vector<JournalRecord> records;  // oldest first
+    std::vector<JournalRecord> records;  // oldest first (Read only)
     // Bytes at the end that are no whole record: one the program was killed while appending.
     std::uint64_t ignoredBytes = 0;
     // More follows than an unfinished record could be: newer records may be lost in it, so
     // nothing is appended or undone until the journal is moved away.
     bool damaged = false;
+    // Damage with whole records after it, oldest first (the first kMaxDamage of them): no write
+    // is recorded while there is any, though undos are, after the last whole record.
+    std::vector<JournalDamage> damage;
 };
+
+// Where, at the earliest, the records a journal of `limitBytes` keeps begin when it drops its
+// oldest to take a record of `incoming` bytes after its last whole record, which ends at `end`:
+// what is kept and the new record fit three quarters of the limit with the header.
+std::uint64_t DropOldestKeepsFrom(std::uint64_t limitBytes, std::uint64_t end, std::uint64_t incoming);
 
 // The write journal: a file of checksummed records, appended under an exclusive lock (flock), each
 // made durable (fdatasync) before the write it describes is made. Past its limit the oldest
@@ -44,13 +61,28 @@ public:
     // How the write recorded as `sequence` went once it was made: `error` 0 when its bytes are
     // durable, else the errno it failed with. A line is reported when that cannot be recorded.
     void RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error);
-    // Under a Hold: takes the last record out again, when it is the one numbered `sequence` (an
-    // undo whose bytes could not be written after all).
+    // Takes the last record out again, when it is the one numbered `sequence` (an undo whose
+    // bytes could not be written after all).
     std::optional<std::string> DropLast(std::uint64_t sequence);
-    // Every whole record; a journal that does not exist yet holds none.
+    // Every whole record, all in memory: for small journals (tests). A journal that does not exist
+    // yet holds none.
     std::variant<JournalContents, std::string> Read();
+    // Every whole record, newest first, each given to `visit` with the byte it starts at, until
+    // it returns false; read a window of kWindowBytes (or one record, when longer) at a time,
+    // whatever the journal's size.
+    // What is returned has no records.
+    using Visit = std::function<bool(const JournalRecord& record, std::uint64_t at)>;
+    std::variant<JournalContents, std::string> ReadNewestFirst(const Visit& visit);
+    // Whether the journal holds an undo of the write numbered `sequence`; under a Hold this reads
+    // only what was appended since the journal was last read.
+    std::variant<bool, std::string> IsUndone(std::uint64_t sequence);
     // The reason given when the journal is damaged.
     std::string Damaged() const;
+
+    // The journal's bytes a read holds at once, unless one record is longer.
+    static constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+    // The most places of damage told apart; past them the journal is still damaged.
+    static constexpr std::size_t kMaxDamage = 64;
     // One line to the user about a write that was not made.
     void Report(const std::string& line) const;
 
@@ -71,18 +103,34 @@ public:
     std::variant<Hold, std::string> Lock();
 
 private:
-    struct Span {
-        std::uint64_t start, length;
+    struct Damage {
+        std::uint64_t at, record, listedBefore;
     };
-    // What a scan of the open file found; valid while the file keeps this inode and size.
+    // What a scan of the open file found; valid while the file keeps this inode and its records
+    // up to `end`, so that a later scan reads only what was appended since.
     struct State {
         std::uint64_t inode = 0, size = 0;
         std::uint64_t end = 0;           // after the last whole record
+        std::uint64_t records = 0;       // whole records
+        std::uint64_t listed = 0;        // whole writes and undos
         std::uint64_t lastSequence = 0;
-        std::vector<Span> spans;         // every whole record, oldest first
-        bool damaged = false;
+        std::uint64_t lastStart = 0;     // of the last whole record
+        std::uint32_t lastCrc = 0;       // its checksum, to tell it is still there
+        // One bit for every number from `base` on: set when an undo of that write is in the journal.
+        std::uint64_t base = 0;
+        std::vector<std::uint64_t> undone;
+        // Where records start, one at least every `gap` bytes, so the journal can be read back
+        // a piece at a time; thinned out past kMaxCheckpoints.
+        std::vector<std::uint64_t> checkpoints;
+        std::uint64_t gap = kWindowBytes;
+        std::vector<Damage> damage;      // amid the records, oldest first
+        bool damagedTail = false;        // more after the last record than an unfinished one
         bool known = false;
     };
+    static constexpr std::size_t kMaxCheckpoints = std::size_t{1} << 17;
+    void Add(const JournalRecord& record, std::uint64_t at, std::uint64_t length, std::uint32_t crc);
+    bool Damaged(JournalRecord::Kind kind) const;
+    JournalContents Found() const;
     std::optional<std::string> LockFile(bool create);
     void Unlock();
     std::optional<std::string> OpenLocked(bool create);

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <iostream>
 #include <map>
-#include <set>
 
 #include "platform/storage/journal_undo.h"
 #include "platform/storage/write_journal.h"
@@ -34,45 +33,65 @@ std::string Describe(const JournalRecord& r) {
 void Complain(const std::string& message) { std::cerr << "ravelton: " << Printable(message) << '\n'; }
 
 int History(WriteJournal& journal) {
-    auto read = journal.Read();
-    if (auto* why = std::get_if<std::string>(&read)) {
-        Complain("--history: " + *why);
+    // Newest first, so an outcome or an undo comes before its write: failures are kept only until
+    // their write is listed, and whether a write is undone the journal tells.
+    std::map<std::uint64_t, int> failed;  // a write's number, and the errno it failed with
+    bool any = false;
+    std::string why;
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t) {
+        // An outcome is told as the state of its write, not as a line of its own.
+        if (r.kind == JournalRecord::Kind::Outcome) {
+            if (r.error != 0) failed.emplace(r.undoes, r.error);
+            return true;
+        }
+        any = true;
+        std::string state;
+        if (r.kind == JournalRecord::Kind::Undo) {
+            state = "undo of #" + std::to_string(r.undoes);
+        } else {
+            auto undone = journal.IsUndone(r.sequence);
+            if (auto* error = std::get_if<std::string>(&undone)) {
+                why = *error;
+                return false;
+            }
+            auto fault = failed.find(r.sequence);
+            state = std::get<bool>(undone)   ? "undone"
+                    : fault != failed.end() ? std::string("failed: ") + std::strerror(fault->second)
+                                            : "written";
+            if (fault != failed.end()) failed.erase(fault);
+        }
+        std::cout << Describe(r) << "  " << state << '\n';
+        return true;
+    });
+    if (auto* error = std::get_if<std::string>(&read)) why = *error;
+    if (!why.empty()) {
+        Complain("--history: " + why);
         return 2;
     }
     const JournalContents& contents = std::get<JournalContents>(read);
-    std::set<std::uint64_t> undone;
-    std::map<std::uint64_t, int> failed;  // a write's number, and the errno it failed with
-    for (const JournalRecord& r : contents.records) {
-        if (r.kind == JournalRecord::Kind::Undo) undone.insert(r.undoes);
-        if (r.kind == JournalRecord::Kind::Outcome && r.error != 0) failed[r.undoes] = r.error;
-    }
-    if (contents.records.empty()) std::cout << Printable("the journal " + journal.Path() + " holds no writes") << '\n';
-    for (auto r = contents.records.rbegin(); r != contents.records.rend(); ++r) {
-        // An outcome is told as the state of its write, not as a line of its own.
-        if (r->kind == JournalRecord::Kind::Outcome) continue;
-        auto fault = failed.find(r->sequence);
-        std::string state = r->kind == JournalRecord::Kind::Undo ? "undo of #" + std::to_string(r->undoes)
-                            : undone.count(r->sequence)          ? "undone"
-                            : fault != failed.end()              ? std::string("failed: ") + std::strerror(fault->second)
-                                                                 : "written";
-        std::cout << Describe(*r) << "  " << state << '\n';
-    }
+    if (!any) std::cout << Printable("the journal " + journal.Path() + " holds no writes") << '\n';
+    for (const JournalDamage& d : contents.damage)
+        std::cout << "record " << d.record << " at byte " << d.at << " is damaged; " << d.intactAfter << " record"
+                  << (d.intactAfter == 1 ? "" : "s") << " after it " << (d.intactAfter == 1 ? "is" : "are") << " intact\n";
     if (contents.damaged) {
         Complain("--history: " + journal.Damaged());
         return 2;
     }
     if (contents.ignoredBytes > 0)
         std::cout << "(the last " << contents.ignoredBytes << " bytes of the journal are an unfinished record, left out)\n";
-    return 0;
+    return contents.damage.empty() ? 0 : 2;
+}
+
+void Told(const UndoneWrite& u) {
+    if (u.finished)
+        std::cout << "finished the undo of " << Describe(u.write) << ", cut short before its bytes were written back\n";
+    else
+        std::cout << "undone " << Describe(u.write) << (u.wasNotThere ? "  (its bytes never reached the file; marked undone)" : "")
+                  << '\n';
 }
 
 int Undo(WriteJournal& journal, std::uint32_t count) {
-    UndoOutcome outcome = UndoWrites(journal, count);
-    if (outcome.finished)
-        std::cout << "finished the undo of " << Describe(*outcome.finished) << ", cut short before its bytes were written back\n";
-    for (const UndoneWrite& u : outcome.undone)
-        std::cout << "undone " << Describe(u.write)
-                  << (u.wasNotThere ? "  (its bytes never reached the file; marked undone)" : "") << '\n';
+    UndoOutcome outcome = UndoWrites(journal, count, Told);
     if (outcome.stoppedAt) {
         Complain("undo stopped at " + Describe(*outcome.stoppedAt) + ": " + outcome.why + "; nothing more was changed");
         return 2;
