@@ -119,7 +119,7 @@ const Malformed kMalformed[] = {
     {"16-bit FAT size 0 with root entries", false, {{22, 2, 0}}, "gives 224 root entries instead of 0"},
     {"FAT32 with a 16-bit FAT size", true, {{22, 2, 0x100}}, "no root directory entries"},
     {"FAT32 with root entries", true, {{17, 2, 512}}, "gives 512 root entries"},
-    {"FAT32 with a 16-bit total", true, {{19, 2, 60000}}, "16-bit total sector count"},
+    {"FAT32 with a 16-bit total", true, {{19, 2, 60000}}, "FAT32 layout with only 57950 clusters; FAT32 starts at 65525"},
     {"FAT32 version 1.0", true, {{42, 2, 0x0100}}, "version 1.0 is not 0.0"},
     {"FAT32 root cluster 0", true, {{44, 4, 0}}, "root directory cluster 0 "},
     {"FAT32 root cluster 1", true, {{44, 4, 1}}, "root directory cluster 1 "},

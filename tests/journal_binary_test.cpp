@@ -3,6 +3,7 @@
 // --history reads and --undo handles, and a journal that cannot take a record refuses the write.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "app/program.h"
 #include "platform/storage/image_file.h"
+#include "platform/storage/journal_record.h"
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
 #include "tests/scenario.h"
@@ -347,6 +349,105 @@ TEST_F(Journal, AnUndoThatFinishedIsNeverRedone) {
     EXPECT_TRUE(std::equal(after.begin() + 512, after.begin() + 1024, original.begin() + 512)) << "#1 undone";
     EXPECT_TRUE(std::equal(after.begin() + 50 * 512, after.begin() + 51 * 512, written.begin() + 50 * 512))
         << "sector 50 left as the copy has it";
+}
+
+// A byte changed in the third record, with 7 or 1,997 whole ones after it (the older ones made
+// straight into the file, the last ten by the program): every whole record is listed and the
+// damage told; while it is there a write is refused with one line and the journal left as it
+// was; --undo takes back the newest write and numbers its undo on, appending after the damage.
+TEST_F(Journal, DamagedAmidItsRecordsLosesNoneAndTakesNoWrite) {
+    for (int older : {0, 1990}) {
+        SCOPED_TRACE(older);
+        fs::remove(journal);
+        fs::remove(dir.Path("a.img"));
+        std::string image = dir.MakeFloppy("a.img");
+        Bytes original = ReadFile(image);
+        if (older > 0) {
+            struct stat st {};
+            ASSERT_EQ(::stat(image.c_str(), &st), 0);
+            Bytes file(std::begin(platform::journal_format::kFileHeader), std::end(platform::journal_format::kFileHeader));
+            for (int n = 1; n <= older; ++n) {
+                platform::JournalRecord write;
+                write.sequence = static_cast<std::uint64_t>(n);
+                write.time = 1700000000;
+                write.target = {fs::canonical(image).string(), static_cast<std::uint64_t>(st.st_dev),
+                                static_cast<std::uint64_t>(st.st_ino), 0};
+                write.offset = 512u * static_cast<unsigned>(100 + n);
+                write.before.assign(512, 0);
+                write.after.assign(512, static_cast<std::uint8_t>(n));
+                platform::JournalRecord outcome = write;
+                outcome.kind = platform::JournalRecord::Kind::Outcome;
+                outcome.undoes = write.sequence;
+                outcome.before.clear();
+                outcome.after.clear();
+                for (const auto& r : {write, outcome}) {
+                    Bytes encoded = platform::EncodeRecord(r);
+                    file.insert(file.end(), encoded.begin(), encoded.end());
+                }
+            }
+            WriteFile(journal, file);
+            fs::permissions(journal, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        std::string script = kOpenA;
+        for (int n = 1; n <= 10; ++n) script += SectorWrite(20 + n, 60 + n);
+        ASSERT_EQ(Edit("--drive A:=a.img", script).code, 3);
+        // Where the third record starts, and the bytes of the newest write.
+        std::uint64_t third = 0;
+        {
+            platform::JournalConfig config;
+            config.path = journal;
+            platform::WriteJournal reading(config);
+            reading.ReadNewestFirst([&](const platform::JournalRecord& r, std::uint64_t at) {
+                if (r.sequence == 3 && r.kind == platform::JournalRecord::Kind::Write) third = at;
+                return true;
+            });
+        }
+        ASSERT_GT(third, 0u);
+        Bytes damaged = ReadFile(journal);
+        damaged[third + 30] ^= 0x40;
+        WriteFile(journal, damaged);
+        const int newest = older + 10;
+
+        Outcome history = History();
+        EXPECT_EQ(history.code, 2) << history.err;
+        EXPECT_EQ(Lines(history.out), newest) << "every write but #3, and the line on the damage";
+        EXPECT_EQ(history.out.rfind("#" + std::to_string(newest) + "  ", 0), 0u) << history.out.substr(0, 200);
+        EXPECT_NE(history.out.find("\n#2  "), std::string::npos);
+        EXPECT_NE(history.out.find("\n#1  "), std::string::npos);
+        EXPECT_EQ(history.out.find("#3  "), std::string::npos);
+        EXPECT_NE(history.out.find("record 3 at byte " + std::to_string(third) + " is damaged; " + std::to_string(newest - 3) +
+                                   " records after it are intact\n"),
+                  std::string::npos)
+            << history.out.substr(history.out.size() - std::min<std::size_t>(history.out.size(), 300));
+        EXPECT_EQ(history.out.find("unfinished"), std::string::npos);
+
+        Bytes before = ReadFile(image);
+        Outcome refused = Edit("--drive A:=a.img", kOpenA + SectorWrite(40, 99) + "key Enter\n");
+        EXPECT_EQ(refused.code, 3) << refused.err;
+        EXPECT_EQ(refused.ErrLines(), 1) << refused.err;
+        EXPECT_NE(refused.err.find("the journal " + journal + " is damaged at byte " + std::to_string(third)), std::string::npos)
+            << refused.err;
+        EXPECT_NE(refused.err.find("--no-journal"), std::string::npos) << refused.err;
+        EXPECT_TRUE(ReadFile(image) == before) << "nothing written";
+        EXPECT_TRUE(ReadFile(journal) == damaged) << "the journal neither cut nor written";
+
+        Outcome undo = Undo();
+        EXPECT_EQ(undo.code, 0) << undo.err;
+        EXPECT_EQ(undo.out.rfind("undone #" + std::to_string(newest) + "  ", 0), 0u) << undo.out;
+        Bytes undone = ReadFile(image);
+        EXPECT_TRUE(std::equal(undone.begin() + 30 * 512, undone.begin() + 31 * 512, original.begin() + 30 * 512))
+            << "sector 30 as it was";
+        EXPECT_EQ(undone[29 * 512], 69) << "the write before it stays";
+        Bytes after = ReadFile(journal);
+        EXPECT_GT(after.size(), damaged.size());
+        EXPECT_TRUE(std::equal(damaged.begin(), damaged.end(), after.begin())) << "appended after the last record";
+        history = History();
+        EXPECT_EQ(history.out.rfind("#" + std::to_string(newest + 1) + "  ", 0), 0u) << history.out.substr(0, 200);
+        EXPECT_NE(history.out.find("undo of #" + std::to_string(newest) + "\n"), std::string::npos);
+        EXPECT_NE(history.out.find("record 3 at byte " + std::to_string(third) + " is damaged; " + std::to_string(newest - 2) +
+                                   " records after it are intact\n"),
+                  std::string::npos);
+    }
 }
 
 // A write whose bytes could not be made durable is recorded as failed, with its error, and

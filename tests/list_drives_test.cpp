@@ -44,12 +44,14 @@ TEST(ListDrives, PrintsEveryDriveAndWherePartitionsLie) {
     WriteAt(rootless, 32 * 512 + 2 * 4, Bytes{0, 0, 0, 0});
     std::string zeros = dir.Path("zeros.img");
     WriteFile(zeros, Bytes(64 << 10, 0));
+    // mkfs.fat's FAT32 layout on 1 MiB: by its 1984 clusters the volume would be FAT12.
+    std::string few = dir.MakeFat("few.img", 1024, "-F 32");
     std::string err = dir.Path("err");
     ChildProcess::Options options;
     options.stderrPath = err;
     Finished run = RunToEnd({RAVELTON_BINARY, "--list-drives", "--drive", "A:=" + floppy, "--drive", "B:=", "--drive",
                              "C:=" + dir.Path(""), "--drive", "D:=" + gpt + "@all", "--drive", "G:=" + gpt4k + "@2,ro",
-                             "--drive", "H:=" + mbr + "@5", "--drive", "I:=" + rootless, "--drive", "J:=" + zeros},
+                             "--drive", "H:=" + mbr + "@5", "--drive", "I:=" + rootless, "--drive", "J:=" + zeros, "--drive", "K:=" + few},
                             options);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadText(err), "");
@@ -65,6 +67,7 @@ TEST(ListDrives, PrintsEveryDriveAndWherePartitionsLie) {
         {"H:", "image", mbr, "MBR 5", "FAT12", "1440 KiB", "-", "read-write"},
         {"I:", "image", rootless, "-", "vfat, sectors only", "40 MiB", "ROOTLESS", "read-write"},
         {"J:", "image", zeros, "-", "unknown, sectors only", "64 KiB", "-", "read-write"},
+        {"K:", "image", few, "-", "vfat, sectors only", "1 MiB", "-", "read-write"},
     };
     ASSERT_GE(lines.size(), rows.size()) << run.output;
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Columns(lines[i]), rows[i]) << lines[i];
@@ -80,6 +83,11 @@ TEST(ListDrives, PrintsEveryDriveAndWherePartitionsLie) {
         "  G: GPT partition 2 of " + gpt4k + ": name \"Basic data\", type Microsoft basic data "
         "(EBD0A0A2-B9E5-4433-87C0-68B6B72699C7), start 2304, 4096 sectors of 4096 bytes (16 MiB)",
         "  H: MBR partition 5 of " + mbr + ": type 01h (FAT12), start " + std::to_string(D::kLogicalStart) + ", 2880 sectors of 512 bytes (1440 KiB)",
+        "",
+        "Sectors only:",
+        "  I: the root directory cluster 2 is not in use in the FAT",
+        "  J: bytes per sector 0 is not 512, 1024, 2048 or 4096",
+        "  K: a FAT32 layout with only 1984 clusters; FAT32 starts at 65525",
     };
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(rows.size()), lines.end()), places);
 }
@@ -105,6 +113,25 @@ TEST(ListDrives, SaysWhatTheRunWouldSayOfItsDrives) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(ReadText(err), "ravelton: drive D: (" + gpt + "@3): GPT partition 3 is empty\n");
+}
+
+// Given as a path, such a volume is still a disk for its sectors (not a file to edit), and the
+// run says on standard error why it has no files.
+TEST(ListDrives, APathThatServesOnlySectorsSaysWhy) {
+    ImageDirectory dir;
+    std::string few = dir.MakeFat("few.img", 1024, "-F 32");
+    std::string err = dir.Path("err");
+    ChildProcess::Options options;
+    options.stderrPath = err;
+    Finished run = RunToEnd({RAVELTON_BINARY, "--list-drives", few}, options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(err), "ravelton: drive C: (" + few +
+                                 "): a FAT32 layout with only 1984 clusters; FAT32 starts at 65525, so its sectors only, "
+                                 "for the sector editor\n");
+    std::vector<std::string> lines = Lines(run.output);
+    ASSERT_GE(lines.size(), 3u) << run.output;
+    EXPECT_EQ(Columns(lines[2]), (std::vector<std::string>{"C:", "image", few, "-", "vfat, sectors only", "1 MiB", "-",
+                                                           "read-write"}));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ struct DriveConfig {
     bool readOnly = false;
     // HostDirectory: Walk takes the way of kernels without openat2 on every kernel (for tests).
     Confinement confinement = Confinement::Kernel;
+    // Image: given as a path argument, so the user chose no drive for it; the launcher says on
+    // standard error why a volume that serves only its sectors has no files.
+    bool sayWhenSectorsOnly = false;
 };
 
 // What a parallel port's printer is on the host.

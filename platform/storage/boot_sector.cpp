@@ -46,7 +46,6 @@ std::variant<FatGeometry, std::string> ParseBootSector(std::span<const std::uint
     std::uint32_t entriesPerSector = g.bytesPerSector / 32;
     if (fat32Layout) {
         if (g.rootEntries != 0) return "a FAT32 boot sector gives " + Num(g.rootEntries) + " root entries instead of 0";
-        if (total16 != 0) return "a FAT32 boot sector gives a 16-bit total sector count";
         std::uint32_t version = Le(s, 42, 2);
         if (version != 0) return "FAT32 version " + Num(version >> 8) + "." + Num(version & 0xFF) + " is not 0.0";
         std::uint32_t flags = Le(s, 40, 2);
@@ -72,8 +71,9 @@ std::variant<FatGeometry, std::string> ParseBootSector(std::span<const std::uint
     g.type = clusters < 4085 ? FatType::Fat12 : clusters < 65525 ? FatType::Fat16 : FatType::Fat32;
     if (g.type == FatType::Fat32 && !fat32Layout)
         return Num(clusters) + " clusters need FAT32, but the boot sector has a FAT12/16 layout";
+    // mkfs.fat gives small FAT32 layouts a 16-bit total; none of those has FAT32's clusters.
     if (g.type != FatType::Fat32 && fat32Layout)
-        return "a FAT32 layout with only " + Num(clusters) + " clusters (FAT32 starts at 65525)";
+        return "a FAT32 layout with only " + Num(clusters) + " clusters; FAT32 starts at 65525";
     if (clusters > 0x0FFFFFF5u) return Num(clusters) + " clusters are more than FAT32 can number";
     g.clusterCount = static_cast<std::uint32_t>(clusters);
 

@@ -104,7 +104,7 @@ std::string PartitionPlace(char letter, const DriveConfig& config, const Partiti
 std::string DriveTable(const MachineConfig& config, const DiskDrives& disks) {
     using Row = std::vector<std::string>;
     std::vector<Row> rows{{"Drive", "Kind", "Backing", "Partition", "File system", "Size", "Label", "Access"}};
-    std::vector<std::string> places;
+    std::vector<std::string> places, unserved;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);
         const std::optional<DiskDrive>& disk = disks[static_cast<std::size_t>(letter - 'A')];
@@ -141,6 +141,7 @@ std::string DriveTable(const MachineConfig& config, const DiskDrives& disks) {
                     row[4] = FatName(disk->fat->type);
                 } else {
                     row[4] = (probed ? TerminalSafe(probed->type) : std::string("unknown")) + ", sectors only";
+                    unserved.push_back("  " + std::string(1, letter) + ": " + TerminalSafe(disk->notFatReason));
                 }
                 break;
             }
@@ -162,6 +163,11 @@ std::string DriveTable(const MachineConfig& config, const DiskDrives& disks) {
     if (!places.empty()) {
         text += "\nPartitions:\n";
         for (const std::string& place : places) text += place + "\n";
+    }
+    // Why a volume's files are not served, so that the user knows what to mend.
+    if (!unserved.empty()) {
+        text += "\nSectors only:\n";
+        for (const std::string& why : unserved) text += why + "\n";
     }
     return text;
 }

@@ -139,8 +139,12 @@ std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string&
     std::set<std::string> told;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const auto& drive = drives[static_cast<std::size_t>(letter - 'A')];
-        if (drive && !drive->notice.empty() && told.insert(machine.Drive(letter).hostPath).second)
-            Complain(drive->notice);
+        if (!drive) continue;
+        const DriveConfig& config = machine.Drive(letter);
+        std::string notice = drive->notice;
+        if (notice.empty() && !drive->fat && config.sayWhenSectorsOnly)
+            notice = DriveName(letter, config) + ": " + drive->notFatReason + ", so its sectors only, for the sector editor";
+        if (!notice.empty() && told.insert(config.hostPath).second) Complain(notice);
     }
     return std::move(drives);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/frontend/launcher/options.h"
 #include "platform/storage/boot_sector.h"
+#include "platform/storage/file_system_probe.h"
 #include "platform/storage/host_directory.h"
 #include "platform/storage/image_file.h"
 #include "platform/storage/partition_table.h"
@@ -86,6 +87,10 @@ std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int pa
         return bytes >= kSmallestFloppy && bytes <= kLargestFloppy ? PathKind::Floppy : PathKind::Disk;
     if ((readable && LooksLikePartitionTable(sector)) || S_ISBLK(info.st_mode)) return PathKind::Disk;
     if (StandardFloppySize(bytes)) return PathKind::Floppy;
+    // A FAT volume whose boot sector fails a check (a FAT32 layout with too few clusters) is
+    // still a disk, to be mended in the sector editor, not a file to edit.
+    auto probed = ProbeFileSystem(path, 0, bytes);
+    if (probed && probed->type == "vfat") return PathKind::Disk;
     return PathKind::File;
 }
 
@@ -137,6 +142,7 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
                 if (!letter) return Quoted(text) + ": no drive letter is left for it (C: to Z: are taken)";
                 struct stat info {};
                 DriveConfig drive{DriveConfig::Kind::Image, Absolute(given.path), false, given.partition};
+                drive.sayWhenSectorsOnly = true;
                 // A device is a real disk: written only when --drive asks for it with ,rw.
                 drive.readOnly = ::stat(given.path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
                 config.Drive(letter) = drive;
