@@ -128,7 +128,8 @@ protected:
         // LeakSanitizer cannot run under ptrace; the rest of a sanitized build's checks stay on.
         const std::string command =
             "cd " + Quoted(home) + " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 " +
-            "strace -f -x -y -s 16 -o trace.txt -e trace=openat,pwrite64,write,fdatasync,fsync,rename,renameat,renameat2,ftruncate '" +
+            "strace -f -x -y -s 16 -o trace.txt "
+            "-e trace=openat,pwrite64,write,fdatasync,fsync,rename,renameat,renameat2,ftruncate '" +
             RAVELTON_BINARY "' " + arguments + " >out.txt 2>err.txt";
         int status = std::system(command.c_str());
         calls = ParseTrace(ReadText(dir.Path("trace.txt")));
@@ -145,9 +146,12 @@ protected:
         return calls.size();
     }
     // A sync, or the call named, on the file.
-    static std::function<bool(const Call&)> On(const std::string& file, std::initializer_list<const char*> names = {"fdatasync", "fsync"}) {
+    static std::function<bool(const Call&)> On(const std::string& file,
+                                               std::initializer_list<const char*> names = {"fdatasync", "fsync"}) {
         std::vector<std::string> kept(names.begin(), names.end());
-        return [file, kept](const Call& c) { return c.file == file && std::find(kept.begin(), kept.end(), c.name) != kept.end(); };
+        return [file, kept](const Call& c) {
+            return c.file == file && std::find(kept.begin(), kept.end(), c.name) != kept.end();
+        };
     }
     // The append of a journal record of the kind.
     std::function<bool(const Call&)> Record(char kind) const {

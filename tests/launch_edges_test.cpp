@@ -98,11 +98,13 @@ TEST(LaunchEdges, AJournalLimitOf4096MegabytesAndMoreIsTakenAsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        auto outcome = platform::ParseOptions({"--headless", "--script", "s", "--journal", "/j/journal", "--journal-limit", c.value}, "/");
+        auto outcome =
+            platform::ParseOptions({"--headless", "--script", "s", "--journal", "/j/journal", "--journal-limit", c.value}, "/");
         if (c.megabytes == 0) {
             EXPECT_FALSE(outcome.options);
             EXPECT_EQ(outcome.exitCode, 2);
-            EXPECT_EQ(outcome.message, std::string("ravelton: --journal-limit: expected a number from 1 to 1048576, got '") + c.value + "'");
+            EXPECT_EQ(outcome.message,
+                      std::string("ravelton: --journal-limit: expected a number from 1 to 1048576, got '") + c.value + "'");
             continue;
         }
         ASSERT_TRUE(outcome.options) << outcome.message;

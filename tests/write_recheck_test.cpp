@@ -71,7 +71,9 @@ TEST(WriteRecheck, AFailedReReadStopsTheWrite) {
         Scenario s;
         Opened opened = Open(c.editor, s, dir);
         s.config.printers[0] = {platform::PrinterConfig::Kind::Command, "",
-                                {"sh", "-c", "cat >/dev/null; truncate -s " + std::to_string(c.cutTo) + " \"$1\"", "sh", opened.target}, {}};
+                                {"sh", "-c", "cat >/dev/null; truncate -s " + std::to_string(c.cutTo) + " \"$1\"", "sh",
+                                 opened.target},
+                                {}};
         // Byte 0 of the page becomes 65; Print (the cut), Write, Cont, and Enter for what follows.
         s.Run(opened.open + "click 84 35\ntype 65\nkey Enter\nkey p\nkey w\nkey c\nkey Enter\n");
         EXPECT_EQ(fs::file_size(opened.target), c.cutTo) << "nothing was written past the cut";
