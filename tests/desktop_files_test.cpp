@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 const fs::path kSource = RAVELTON_SOURCE_DIR;
 const fs::path kManPage = kSource / "desktop" / "ravelton.1";
 const fs::path kCompletion = kSource / "desktop" / "ravelton.bash";
+const std::string kAppId = "org.example.ravelton";
+const fs::path kMetainfo = kSource / "share" / "metainfo" / (kAppId + ".metainfo.xml");
 
 // The distinct colours of a square PNG of `size` pixels, none where it is not one.
 std::set<std::uint32_t> IconColours(const std::string& path, unsigned size) {
@@ -78,21 +80,79 @@ TEST(DesktopFiles, TheManPageAndTheMenuEntryPassTheirLinters) {
     ImageDirectory dir;
     const struct {
         std::vector<std::string> argv;
+        std::string package;  // when set, a missing tool is named as such
+        std::string clean;    // what it says when it finds nothing
     } linters[] = {
-        {{"groff", "-ww", "-man", "-Tutf8", "-z", kManPage.string()}},
-        {{"mandoc", "-T", "lint", "-W", "all", kManPage.string()}},
-        {{"desktop-file-validate", (kSource / "desktop" / "ravelton.desktop").string()}},
+        {{"groff", "-ww", "-man", "-Tutf8", "-z", kManPage.string()}, "", ""},
+        {{"mandoc", "-T", "lint", "-W", "all", kManPage.string()}, "", ""},
+        {{"desktop-file-validate", (kSource / "desktop" / "ravelton.desktop").string()}, "", ""},
+        // No network: the screenshots' addresses are where the project publishes them.
+        {{"appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", kMetainfo.string()}, "appstream",
+         "\u2714 Validation was successful.\n"},
     };
+    std::string missing;
     for (const auto& l : linters) {
         SCOPED_TRACE(l.argv[0]);
+        if (!l.package.empty() && RunTool({"sh", "-c", "command -v \"$0\"", l.argv[0]}).exitCode != 0) {
+            missing += " " + l.argv[0] + " (Debian package " + l.package + ")";
+            continue;
+        }
         Finished done = RunTool(l.argv, dir.Path("err"));
         EXPECT_EQ(done.exitCode, 0);
-        EXPECT_EQ(done.output + ReadText(dir.Path("err")), "");
+        EXPECT_EQ(done.output + ReadText(dir.Path("err")), l.clean);
     }
     // man renders it as a user reads it, without a word of complaint.
     Finished man = RunTool({"sh", "-c", "MANWIDTH=80 man -l \"$0\" 2>&1 >/dev/null", kManPage.string()});
     EXPECT_EQ(man.exitCode, 0);
     EXPECT_EQ(man.output, "");
+    if (!missing.empty()) GTEST_SKIP() << "not run, not installed:" << missing;
+}
+
+// Every match of `pattern`'s first group in `text`.
+std::vector<std::string> AllOf(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), re); m != std::sregex_iterator(); ++m) found.push_back((*m)[1]);
+    return found;
+}
+
+// What the software centre shows agrees with what is built and shipped: the id and the entry it
+// launches, the release and the package's version both the build's, and each screenshot a file of
+// the source of the size it says, with a caption.
+TEST(DesktopFiles, TheSoftwareCentreMetadataAgreesWithTheBuildAndTheSource) {
+    const std::string meta = ReadText(kMetainfo);
+    const std::string built = RunTool({RAVELTON_BINARY, "--version"}).output;
+    const std::vector<std::string> version = AllOf(built, R"re(\(build ([0-9.]+))re");
+    ASSERT_EQ(version.size(), 1u) << built;
+    const struct {
+        const char* what;
+        std::vector<std::string> found, expected;
+    } fields[] = {
+        {"id", AllOf(meta, "<id>([^<]*)</id>"), {kAppId}},
+        {"launchable", AllOf(meta, R"re(<launchable type="desktop-id">([^<]*)<)re"), {kAppId + ".desktop"}},
+        {"release", AllOf(meta, R"re(<release version="([^"]*)")re"), version},
+        {"package", AllOf(ReadText(kSource / "debian" / "changelog"), R"re(^ravelton \(([^)]*)\))re"), version},
+        {"mime types", AllOf(ReadText(kSource / "desktop" / "ravelton.desktop"), "\nMimeType=([^\n]*)"),
+         {"application/x-raw-disk-image;application/x-raw-floppy-disk-image;application/octet-stream;"}},
+    };
+    for (const auto& f : fields) EXPECT_EQ(f.found, f.expected) << f.what;
+
+    const std::vector<std::string> shots = AllOf(meta, R"re(<screenshot[ >]([\s\S]*?)</screenshot>)re");
+    EXPECT_GE(shots.size(), 1u);
+    for (const std::string& shot : shots) {
+        SCOPED_TRACE(shot);
+        EXPECT_EQ(AllOf(shot, "<caption>([^<]+)</caption>").size(), 1u);
+        const std::vector<std::string> image = AllOf(shot, R"re(<image type="source" (width="\d+" height="\d+">[^<]*)<)re");
+        ASSERT_EQ(image.size(), 1u);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(image[0], m, std::regex(R"re(width="(\d+)" height="(\d+)">https://.*/screenshots/([a-z-]+\.png))re")));
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        const std::string file = (kSource / "share" / "metainfo" / "screenshots" / m[3].str()).string();
+        ASSERT_TRUE(png_image_begin_read_from_file(&png, file.c_str())) << file;
+        EXPECT_EQ(std::to_string(png.width) + "x" + std::to_string(png.height), m[1].str() + "x" + m[2].str());
+        png_image_free(&png);
+    }
 }
 
 TEST(DesktopFiles, BashCompletesOptionsTheirValuesAndFileNames) {
@@ -131,9 +191,10 @@ TEST(DesktopFiles, AnInstalledCopyWorksFromAnyDirectoryHelpIncluded) {
     std::string prefix = dir.Path("prefix");
     ASSERT_EQ(RunTool({"cmake", "--install", RAVELTON_BUILD_DIR, "--prefix", prefix}, dir.Path("err")).exitCode, 0)
         << ReadText(dir.Path("err"));
-    for (const char* file : {"bin/ravelton", "share/ravelton/ravelton.doc", "share/man/man1/ravelton.1",
-                             "share/applications/ravelton.desktop", "share/icons/hicolor/scalable/apps/ravelton.svg",
-                             "share/bash-completion/completions/ravelton"})
+    for (const std::string& file : std::vector<std::string>{
+             "bin/ravelton", "share/ravelton/ravelton.doc", "share/man/man1/ravelton.1",
+             "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml",
+             "share/icons/hicolor/scalable/apps/ravelton.svg", "share/bash-completion/completions/ravelton"})
         EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
     // The icon at each size a desktop asks for drawn for that size: the title bar, the red
     // offsets, the bytes and the buttons all still there (black, white, yellow, red, two greys,
