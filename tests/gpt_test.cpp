@@ -348,5 +348,20 @@ TEST_F(GptFaults, EachIsRefusedByTheProgramWithOneLineNamingTheDiskThePartitionA
     }
 }
 
+// The limits are inclusive: a partition may end on the last usable LBA and the next start right
+// after the one before it.
+TEST_F(GptFaults, APartitionOnTheUsableLimitsIsTaken) {
+    std::string script = dir_->Path("s");
+    std::string text = "click 600 400\nkey q\n";
+    WriteFile(script, Bytes(text.begin(), text.end()));
+    const GptFault row{"partition ending at the last usable LBA", &D::kGpt512, 2,
+                       {{E::EntryInBothArrays, kLast, 8, 81886, 2}, {E::EntryInBothArrays, kLast, 8, 20479, 1}}, true, ""};
+    ChildProcess::Options options;
+    options.stderrPath = dir_->Path("err");
+    Finished run = RunToEnd({RAVELTON_BINARY, "--headless", "--script", script, "--drive", "C:=" + Edited(row) + "@2"}, options);
+    EXPECT_EQ(ReadText(options.stderrPath), "");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 }  // namespace
 }  // namespace ravelton::testing
