@@ -6,7 +6,8 @@ packages=(
   cmake g++ make pkg-config
   libfreetype-dev fonts-pc libpng-dev libcli11-dev libgtest-dev libvterm-dev
   libsdl2-dev libx11-dev xvfb xdotool xclip openbox strace libblkid-dev zlib1g-dev
-  weston libweston-10-dev
+  weston libweston-10-dev xwayland
+  debhelper lintian appstream
   dosfstools mtools fdisk
   groff-base man-db mandoc desktop-file-utils bash-completion tzdata
 )
