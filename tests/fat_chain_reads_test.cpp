@@ -1,9 +1,10 @@
 // FAT chain walks on FAT12, FAT16 and FAT32: a file mcopy wrote is a run that reads each FAT
 // sector once (FAT12 entries across a sector boundary included), a chain hopping between
 // sectors gives its clusters and ends at each kind of broken link, and nothing read by one
-// call hides a change made before the next.
+// call hides a change made before the next; a fragmented file is read one transfer per run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -27,6 +28,7 @@ public:
     std::uint64_t SectorCount() const override { return inner_.SectorCount(); }
     bool ReadOnly() const override { return false; }
     std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
+        transfers.push_back({first.value, into.size() / 512});
         for (std::uint64_t s = 0; s < into.size() / 512; ++s) ++reads[first.value + s];
         return inner_.Read(first, into);
     }
@@ -34,6 +36,7 @@ public:
         return inner_.Write(first, bytes);
     }
     std::map<std::uint64_t, int> reads;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> transfers;  // first sector, count
 
 private:
     MemoryDisk& inner_;
@@ -186,6 +189,78 @@ TEST_P(FatChainWalks, AChainHoppingAcrossFatSectorsGivesItsClustersAndEndsAtEach
         if (c.visited == 5) {
             EXPECT_EQ(chain.back(), clusters + 1);
         }
+    }
+}
+
+// "::/FRAG.BIN <5-9><20-30>" as mshowfat prints a chain: its runs.
+std::vector<platform::ClusterRun> MshowfatRuns(const std::string& image, const std::string& name) {
+    std::vector<platform::ClusterRun> runs;
+    std::string out = ShellOutput("mshowfat -i " + Quoted(image) + " ::" + name).value_or("");
+    for (std::size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+        std::uint32_t first = 0, last = 0;
+        int got = std::sscanf(out.c_str() + at, "<%u-%u>", &first, &last);
+        if (got < 1) break;
+        runs.push_back({first, (got == 2 ? last : first) - first + 1});
+    }
+    return runs;
+}
+
+TEST_P(FatChainWalks, AFragmentedFileIsReadOneTransferPerRunWithTheBytesMtypeGives) {
+    std::size_t clusterBytes = FsckVerbose(image).clusterBytes;
+    auto copy = [&](const std::string& name, std::size_t bytes) {
+        Bytes data(bytes);
+        for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 512 + name[0]);
+        WriteFile(dir.Path(name), data);
+        return Shell("mcopy -i " + Quoted(image) + " " + Quoted(dir.Path(name)) + " ::" + name);
+    };
+    // FRAG.BIN fills the hole GAP.BIN left and goes on after TAIL.BIN.
+    ASSERT_TRUE(copy("HEAD.BIN", 3 * clusterBytes) && copy("GAP.BIN", 5 * clusterBytes) && copy("TAIL.BIN", clusterBytes));
+    ASSERT_TRUE(Shell("mdel -i " + Quoted(image) + " ::GAP.BIN"));
+    ASSERT_TRUE(copy("FRAG.BIN", 40 * clusterBytes + 100));
+    std::vector<platform::ClusterRun> runs = MshowfatRuns(image, "FRAG.BIN");
+    ASSERT_EQ(runs.size(), 2u) << "mcopy filled the hole first";
+    Bytes expected = Mtype(image, "FRAG.BIN");
+    ASSERT_EQ(expected, ReadFile(dir.Path("FRAG.BIN")));
+
+    MemoryDisk memory = MemoryDisk::FromImage(image);
+    const FatGeometry g = GeometryOf(image, memory.SectorCount());
+    // A DOS program's usual reads, and reads that start and end inside sectors.
+    for (std::size_t chunk : {std::size_t{32768}, std::size_t{3000}}) {
+        SCOPED_TRACE(chunk);
+        CountingDisk disk(memory);
+        platform::FatVolume volume(disk, g, [] { return platform::DosStamp{}; });
+        auto opened = volume.Open({"FRAG.BIN"}, platform::OpenMode::Read);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::OpenFile>>(opened));
+        platform::OpenFile& handle = *std::get<std::unique_ptr<platform::OpenFile>>(opened);
+        disk.transfers.clear();
+        Bytes got, part(chunk);
+        std::size_t expectedTransfers = 0;
+        while (true) {
+            auto read = handle.Read(part);
+            ASSERT_TRUE(std::holds_alternative<std::uint16_t>(read));
+            std::uint16_t n = std::get<std::uint16_t>(read);
+            if (n == 0) break;
+            // One transfer for each run the call's bytes lie in.
+            std::uint64_t first = got.size() / clusterBytes, last = (got.size() + n - 1) / clusterBytes, index = 0;
+            for (const platform::ClusterRun& run : runs) {
+                expectedTransfers += first < index + run.count && last >= index;
+                index += run.count;
+            }
+            got.insert(got.end(), part.begin(), part.begin() + n);
+        }
+        EXPECT_EQ(got, expected);
+        std::size_t dataTransfers = 0;
+        for (const auto& [sector, count] : disk.transfers) {
+            if (sector < g.firstDataSector) continue;
+            ++dataTransfers;
+            std::uint32_t cluster = static_cast<std::uint32_t>((sector - g.firstDataSector) / g.sectorsPerCluster + 2);
+            bool inside = false;
+            for (const platform::ClusterRun& run : runs)
+                inside |= cluster >= run.first && (sector + count - 1 - g.firstDataSector) / g.sectorsPerCluster + 2 <
+                                                      run.first + run.count;
+            EXPECT_TRUE(inside) << "a transfer from sector " << sector << " of " << count << " stays inside one run";
+        }
+        EXPECT_EQ(dataTransfers, expectedTransfers);
     }
 }
 
