@@ -1,0 +1,254 @@
+#include "platform/storage/cluster_map.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/storage/fat_directory.h"
+#include "platform/machine/little_endian.h"
+
+namespace ravelton::platform {
+
+RegionOfSector RegionOf(const FatGeometry& g, std::uint64_t sector) {
+    if (sector == 0) return {VolumeRegion::BootSector};
+    if (sector < g.reservedSectors) return {VolumeRegion::Reserved};
+    if (sector < g.FatSector(g.fatCount))
+        return {VolumeRegion::Fat, static_cast<std::uint32_t>((sector - g.reservedSectors) / g.sectorsPerFat)};
+    if (sector < g.firstDataSector) return {VolumeRegion::RootDirectory};
+    std::uint64_t cluster = (sector - g.firstDataSector) / g.sectorsPerCluster + 2;
+    if (cluster > g.MaxCluster()) return {VolumeRegion::PastClusters};
+    return {VolumeRegion::Data, 0, static_cast<std::uint32_t>(cluster)};
+}
+
+std::uint32_t FatEntryAtByte(const FatGeometry& g, std::uint64_t offset) {
+    switch (g.type) {
+        case FatType::Fat12: return static_cast<std::uint32_t>(offset * 2 / 3);
+        case FatType::Fat16: return static_cast<std::uint32_t>(offset / 2);
+        case FatType::Fat32: break;
+    }
+    return static_cast<std::uint32_t>(offset / 4);
+}
+
+std::string RegionName(const RegionOfSector& region) {
+    switch (region.region) {
+        case VolumeRegion::BootSector: return "boot sector";
+        case VolumeRegion::Reserved: return "reserved";
+        case VolumeRegion::Fat: return "FAT " + std::to_string(region.fatCopy + 1);
+        case VolumeRegion::RootDirectory: return "root directory";
+        case VolumeRegion::Data: return "data";
+        case VolumeRegion::PastClusters: break;
+    }
+    return "past the last cluster";
+}
+
+class ClusterMap::Builder {
+public:
+    Builder(BlockDevice& volume, ClusterMap& map)
+        : volume_(volume), map_(map), g_(map.g_), fat_(volume, map.g_), taken_((std::size_t{g_.clusterCount} + 2 + 63) / 64) {}
+
+    void Run() {
+        ScanFat();
+        map_.holders_.push_back({"", 0, 0, true});
+        Directory root{0, 0, {}};
+        if (g_.type == FatType::Fat32) {
+            for (const ClusterRun& r : Chain(0, g_.rootCluster, nullptr))
+                root.sectors.push_back({g_.ClusterSector(r.first), std::uint64_t{r.count} * g_.sectorsPerCluster});
+        } else {
+            root.sectors.push_back({g_.rootDirectorySector, g_.rootDirectorySectors});
+        }
+        pending_.push_back(std::move(root));
+        while (!pending_.empty()) {
+            Directory d = std::move(pending_.front());
+            pending_.pop_front();
+            ReadDirectory(d);
+        }
+        std::sort(map_.spans_.begin(), map_.spans_.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+        std::sort(map_.deleted_.begin(), map_.deleted_.end(),
+                  [](const DeletedEntry& a, const DeletedEntry& b) { return a.cluster < b.cluster; });
+    }
+
+private:
+    struct Directory {
+        std::uint32_t holder;
+        std::size_t depth;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> sectors;  // first, count
+    };
+
+    bool Taken(std::uint32_t c) const { return taken_[c / 64] >> (c % 64) & 1; }
+    void Take(std::uint32_t c) { taken_[c / 64] |= std::uint64_t{1} << (c % 64); }
+    void Fault(FaultKind kind, std::uint32_t holder, std::uint32_t cluster) {
+        map_.faults_.push_back({kind, map_.PathOf(holder), cluster});
+    }
+
+    // Which clusters are in use and which are marked bad, one pass through the FAT in order.
+    void ScanFat() {
+        FatTable fat(volume_, g_);
+        map_.used_.assign(taken_.size(), 0);
+        bool unreadable = false;
+        for (std::uint32_t c = 2; c <= g_.MaxCluster(); ++c) {
+            auto entry = fat.Get(c);
+            if (std::holds_alternative<DiskError>(entry)) {
+                if (!unreadable) map_.faults_.push_back({FaultKind::Unreadable, "FAT", c});
+                unreadable = true;
+                continue;
+            }
+            const FatEntry& e = std::get<FatEntry>(entry);
+            if (e.kind == FatEntry::Kind::Free) continue;
+            map_.used_[c / 64] |= std::uint64_t{1} << (c % 64);
+            if (e.kind == FatEntry::Kind::Bad) map_.bad_.push_back(c);
+        }
+    }
+
+    // Takes the chain from `first` for `holder` and records its spans. `size` (files only) says
+    // how many clusters it must have.
+    std::vector<ClusterRun> Chain(std::uint32_t holder, std::uint32_t first, const std::uint32_t* size) {
+        std::vector<ClusterRun> runs;
+        std::uint64_t clusterBytes = std::uint64_t{g_.sectorsPerCluster} * g_.bytesPerSector;
+        std::uint64_t needed = size ? (std::uint64_t{*size} + clusterBytes - 1) / clusterBytes : 0;
+        std::uint32_t count = 0;
+        if (first != 0 || needed > 0) {
+            std::uint32_t c = first;
+            while (true) {
+                if (c < 2 || c > g_.MaxCluster()) {
+                    Fault(FaultKind::BrokenLink, holder, c);
+                    break;
+                }
+                if (Taken(c)) {
+                    bool own = std::any_of(runs.begin(), runs.end(),
+                                           [&](const ClusterRun& r) { return c >= r.first && c - r.first < r.count; });
+                    Fault(own ? FaultKind::Loop : FaultKind::SharedCluster, holder, c);
+                    break;
+                }
+                Take(c);
+                AppendCluster(runs, c);
+                ++count;
+                auto entry = fat_.Get(c);
+                if (std::holds_alternative<DiskError>(entry)) {
+                    Fault(FaultKind::Unreadable, holder, c);
+                    break;
+                }
+                const FatEntry& e = std::get<FatEntry>(entry);
+                if (e.kind == FatEntry::Kind::End) break;
+                if (e.kind != FatEntry::Kind::Next) {
+                    Fault(FaultKind::BrokenLink, holder, c);
+                    break;
+                }
+                c = e.next;
+            }
+        }
+        if (count < needed) Fault(FaultKind::ShortChain, holder, first);
+        std::uint32_t index = 0;
+        for (const ClusterRun& r : runs) {
+            map_.spans_.push_back({r.first, r.count, holder, index});
+            index += r.count;
+        }
+        return runs;
+    }
+
+    // Goes through the slots of a directory: files take their chains, subdirectories theirs
+    // (and are read later), deleted entries are kept by their first cluster.
+    void ReadDirectory(const Directory& d) {
+        std::vector<std::uint8_t> buffer;
+        for (const auto& [first, sectors] : d.sectors) {
+            // A run is read a few clusters at a time, so that a long one needs no large buffer.
+            for (std::uint64_t done = 0; done < sectors;) {
+                std::uint64_t n = std::min<std::uint64_t>(sectors - done, 64);
+                buffer.resize(n * g_.bytesPerSector);
+                if (volume_.Read({first + done}, buffer)) {
+                    Fault(FaultKind::Unreadable, d.holder, RegionOf(g_, first + done).cluster);
+                    done += n;
+                    continue;
+                }
+                for (std::size_t at = 0; at + slot::kSize <= buffer.size(); at += slot::kSize)
+                    if (!Slot(d, std::span(buffer).subspan(at, slot::kSize))) return;
+                done += n;
+            }
+        }
+    }
+
+    // False at the end of the directory.
+    bool Slot(const Directory& d, std::span<const std::uint8_t> bytes) {
+        if (bytes[0] == slot::kEnd) return false;
+        std::uint8_t attributes = bytes[slot::kAttributes];
+        if ((attributes & slot::kLongName) == slot::kLongName || (attributes & attribute::kVolume)) return true;
+        StoredEntry entry;
+        if (bytes[0] == slot::kDeleted) {
+            // DOS keeps all but the first character of a deleted name.
+            std::array<std::uint8_t, slot::kSize> copy;
+            std::copy(bytes.begin(), bytes.end(), copy.begin());
+            copy[0] = '?';
+            DecodeSlot(copy, g_.type, entry);
+            if (entry.firstCluster >= 2 && entry.firstCluster <= g_.MaxCluster())
+                map_.deleted_.push_back({entry.firstCluster, d.holder, entry.dos.name, entry.dos.size});
+            return true;
+        }
+        DecodeSlot(bytes, g_.type, entry);
+        if (entry.dos.name == "." || entry.dos.name == "..") return true;
+        auto holder = static_cast<std::uint32_t>(map_.holders_.size());
+        bool directory = entry.dos.attributes & attribute::kDirectory;
+        map_.holders_.push_back({entry.dos.name, d.holder, entry.dos.size, directory});
+        if (!directory) {
+            Chain(holder, entry.firstCluster, &entry.dos.size);
+            return true;
+        }
+        std::uint32_t c = entry.firstCluster;
+        if (c < 2 || c > g_.MaxCluster() || Taken(c)) {
+            Fault(FaultKind::BadDirectory, holder, c);
+            return true;
+        }
+        if (d.depth + 1 > kMaxDepth) {
+            Fault(FaultKind::TooDeep, holder, c);
+            return true;
+        }
+        Directory child{holder, d.depth + 1, {}};
+        for (const ClusterRun& r : Chain(holder, c, nullptr))
+            child.sectors.push_back({g_.ClusterSector(r.first), std::uint64_t{r.count} * g_.sectorsPerCluster});
+        pending_.push_back(std::move(child));
+        return true;
+    }
+
+    BlockDevice& volume_;
+    ClusterMap& map_;
+    const FatGeometry& g_;
+    FatTable fat_;  // one for the whole build: chains next to each other share their FAT sectors
+    std::vector<std::uint64_t> taken_;  // a bit per cluster: on a chain already
+    std::deque<Directory> pending_;
+};
+
+std::variant<ClusterMap, DosError> ClusterMap::Build(BlockDevice& volume, const FatGeometry& g) {
+    if (auto failed = volume.Ready()) return DosErrorFromDisk(*failed, Transfer::Read);
+    ClusterMap map(g);
+    Builder(volume, map).Run();
+    return map;
+}
+
+std::string ClusterMap::PathOf(std::uint32_t holder) const {
+    std::vector<const std::string*> names;
+    for (std::uint32_t h = holder; h != 0 && names.size() <= kMaxDepth + 1; h = holders_[h].parent)
+        names.push_back(&holders_[h].name);
+    if (names.empty()) return "\\";
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path += "\\" + **it;
+    return path;
+}
+
+ClusterMap::Owner ClusterMap::OwnerOf(std::uint32_t cluster) const {
+    auto span = std::upper_bound(spans_.begin(), spans_.end(), cluster,
+                                 [](std::uint32_t c, const Span& s) { return c < s.first; });
+    if (span != spans_.begin() && cluster - (span - 1)->first < (span - 1)->count) {
+        const Span& s = *(span - 1);
+        const Holder& h = holders_[s.holder];
+        return {h.directory ? Kind::Directory : Kind::File, PathOf(s.holder), s.index + (cluster - s.first), h.size};
+    }
+    auto deleted = std::lower_bound(deleted_.begin(), deleted_.end(), cluster,
+                                    [](const DeletedEntry& d, std::uint32_t c) { return d.cluster < c; });
+    if (deleted != deleted_.end() && deleted->cluster == cluster) {
+        std::string parent = PathOf(deleted->parent);
+        return {Kind::Deleted, (parent == "\\" ? "" : parent) + "\\" + deleted->name, 0, deleted->size};
+    }
+    Owner none;
+    if (std::binary_search(bad_.begin(), bad_.end(), cluster)) none.kind = Kind::Bad;
+    else if (cluster / 64 < used_.size() && (used_[cluster / 64] >> (cluster % 64) & 1)) none.kind = Kind::Lost;
+    return none;
+}
+
+}  // namespace ravelton::platform
