@@ -1,6 +1,8 @@
 // Opening and reading through a 1 GiB file on a sparse 2 GiB FAT32 image with 4 KB clusters,
 // made by mkfs.fat and mcopy of a sparse host file. The open checks the whole chain; the
-// figures are the time and the FAT sectors read, for the open and for the read through.
+// figures are the time and the FAT sectors read, for the open and for the read through, beside
+// mcopy copying the same file to /dev/null (best of three each, the image in the page cache).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,34 +81,47 @@ int main() {
     CountingDevice device(*drive.device, g.FatSector(0), g.FatSector(g.fatCount));
     platform::FatVolume volume(device, g, [] { return platform::DosStamp{}; });
 
-    auto start = std::chrono::steady_clock::now();
-    auto file = volume.Open({"BIG.BIN"}, platform::OpenMode::Read);
-    double openMs = Since(start);
-    if (auto* error = std::get_if<platform::DosError>(&file)) {
-        std::fprintf(stderr, "open failed: DOS error %d\n", static_cast<int>(*error));
-        return 1;
-    }
-    std::uint64_t openFat = device.fatReads, openOther = device.otherReads;
-
-    device.fatReads = device.otherReads = 0;
-    std::vector<std::uint8_t> chunk(kChunk);
-    std::uint64_t total = 0, calls = 0;
+    std::string mcopy = "mcopy -n -i '" + image + "' ::BIG.BIN /dev/null";
+    double mcopyMs = 1e30, openMs = 1e30, readMs = 1e30;
+    std::uint64_t openFat = 0, openOther = 0, total = 0, calls = 0;
     unsigned nonZero = 0;
-    start = std::chrono::steady_clock::now();
-    while (true) {
-        auto read = std::get<std::unique_ptr<platform::OpenFile>>(file)->Read(chunk);
-        if (auto* error = std::get_if<platform::DosError>(&read)) {
-            std::fprintf(stderr, "read failed at %llu: DOS error %d\n", static_cast<unsigned long long>(total),
-                         static_cast<int>(*error));
+    std::vector<std::uint8_t> chunk(kChunk);
+    for (int round = 0; round < 3; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(mcopy.c_str()) != 0) {
+            std::fprintf(stderr, "%s failed\n", mcopy.c_str());
             return 1;
         }
-        std::uint16_t got = std::get<std::uint16_t>(read);
-        if (got == 0) break;
-        for (std::size_t i = 0; i < got; i += 512) nonZero |= chunk[i];
-        total += got;
-        ++calls;
+        mcopyMs = std::min(mcopyMs, Since(start));
+
+        device.fatReads = device.otherReads = 0;
+        start = std::chrono::steady_clock::now();
+        auto file = volume.Open({"BIG.BIN"}, platform::OpenMode::Read);
+        openMs = std::min(openMs, Since(start));
+        if (auto* error = std::get_if<platform::DosError>(&file)) {
+            std::fprintf(stderr, "open failed: DOS error %d\n", static_cast<int>(*error));
+            return 1;
+        }
+        openFat = device.fatReads, openOther = device.otherReads;
+
+        device.fatReads = device.otherReads = 0;
+        total = calls = 0;
+        start = std::chrono::steady_clock::now();
+        while (true) {
+            auto read = std::get<std::unique_ptr<platform::OpenFile>>(file)->Read(chunk);
+            if (auto* error = std::get_if<platform::DosError>(&read)) {
+                std::fprintf(stderr, "read failed at %llu: DOS error %d\n", static_cast<unsigned long long>(total),
+                             static_cast<int>(*error));
+                return 1;
+            }
+            std::uint16_t got = std::get<std::uint16_t>(read);
+            if (got == 0) break;
+            for (std::size_t i = 0; i < got; i += 512) nonZero |= chunk[i];
+            total += got;
+            ++calls;
+        }
+        readMs = std::min(readMs, Since(start));
     }
-    double readMs = Since(start);
     std::filesystem::remove_all(dir);
 
     std::printf("1 GiB file, FAT32, %u-byte clusters, %u clusters in the chain:\n", g.sectorsPerCluster * g.bytesPerSector,
@@ -116,6 +131,8 @@ int main() {
     std::printf("  read through:  %9.1f ms, %8llu FAT sector reads, %llu other (%llu calls of %zu bytes)\n", readMs,
                 static_cast<unsigned long long>(device.fatReads), static_cast<unsigned long long>(device.otherReads),
                 static_cast<unsigned long long>(calls), kChunk);
+    std::printf("  mcopy:         %9.1f ms; open and read through %.2f times mcopy's time\n", mcopyMs,
+                (openMs + readMs) / mcopyMs);
     if (total != kFileBytes || nonZero) {
         std::fprintf(stderr, "read %llu bytes, %s\n", static_cast<unsigned long long>(total), nonZero ? "not all zero" : "");
         return 2;
