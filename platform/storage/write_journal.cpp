@@ -261,6 +261,7 @@ std::optional<std::string> WriteJournal::LockFile(bool create) {
 
 void WriteJournal::Unlock() {
     if (depth_ == 0 || --depth_ > 0) return;
+    fresh_ = false;
     if (fd_) ::flock(fd_.Get(), LOCK_UN);
 }
 
@@ -295,6 +296,7 @@ void WriteJournal::Add(const JournalRecord& record, std::uint64_t at, std::uint6
 }
 
 std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* records) {
+    if (!records && fresh_ && state_.known) return std::nullopt;
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
     auto size = static_cast<std::uint64_t>(st.st_size);
@@ -337,6 +339,7 @@ std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* record
     // than any record could be is damage, and appending after it would hide every new record.
     state_.damagedTail = size - at > kFrameBytes + kMaxPayload;
     state_.known = true;
+    fresh_ = depth_ > 0;
     return std::nullopt;
 }
 

@@ -147,6 +147,7 @@ private:
     int depth_ = 0;
     bool absent_ = false;  // locked without creating it, and there is no journal yet
     bool shared_ = false;  // opened for reading only, with a shared lock
+    bool fresh_ = false;   // scanned while the lock is held: nobody else has appended since
     State state_;
 };
 
