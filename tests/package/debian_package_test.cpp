@@ -89,7 +89,7 @@ TEST(DebianPackage, BuildsPassesLintianAndRunsFromWhereItIsUnpacked) {
     // compiled, optimised and on every core.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     Finished built = RunTool({"sh", "-c", "cd \"$0\" && exec dpkg-buildpackage -b -us -uc -Pnocheck", src.string()}, log.string(),
-                         {{"DEB_BUILD_OPTIONS", "nocheck parallel=" + std::to_string(cores)}, {"DEB_BUILD_PROFILES", std::nullopt}});
+                         {{"DEB_BUILD_OPTIONS", "parallel=" + std::to_string(cores)}, {"DEB_BUILD_PROFILES", std::nullopt}});
     ASSERT_EQ(built.exitCode, 0) << ReadText(log);
     const std::string arch = RunTool({"dpkg", "--print-architecture"}, "/dev/null").output;
     const fs::path deb = scratch.Path() / ("ravelton_" + ProjectVersion() + "_" + arch.substr(0, arch.find('\n')) + ".deb");
