@@ -391,19 +391,17 @@ TEST_F(Journal, DamagedAmidItsRecordsLosesNoneAndTakesNoWrite) {
         std::string script = kOpenA;
         for (int n = 1; n <= 10; ++n) script += SectorWrite(20 + n, 60 + n);
         ASSERT_EQ(Edit("--drive A:=a.img", script).code, 3);
-        // Where the third record starts, and the bytes of the newest write.
-        std::uint64_t third = 0;
-        {
-            platform::JournalConfig config;
-            config.path = journal;
-            platform::WriteJournal reading(config);
-            reading.ReadNewestFirst([&](const platform::JournalRecord& r, std::uint64_t at) {
-                if (r.sequence == 3 && r.kind == platform::JournalRecord::Kind::Write) third = at;
-                return true;
-            });
-        }
-        ASSERT_GT(third, 0u);
+        // Where the third write's record starts.
         Bytes damaged = ReadFile(journal);
+        std::uint64_t third = sizeof platform::journal_format::kFileHeader;
+        for (;;) {
+            auto length = platform::FramedLength(std::span(damaged).subspan(third));
+            ASSERT_TRUE(length);
+            auto record = platform::DecodeRecord(std::span(damaged).subspan(third, *length));
+            ASSERT_TRUE(record);
+            if (record->sequence == 3 && record->kind == platform::JournalRecord::Kind::Write) break;
+            third += *length;
+        }
         damaged[third + 30] ^= 0x40;
         WriteFile(journal, damaged);
         const int newest = older + 10;
