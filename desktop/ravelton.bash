@@ -62,7 +62,8 @@ _ravelton()
             return
             ;;
         --scale | --mouse | --mouse-version | --dos | --boot-drive | --com | --ems | --ems-version | --xms | \
-            --xms-version | --clock | --lpt1-status | --lpt2-status | --lpt3-status | --journal-limit | --undo)
+            --xms-version | --clock | --lpt1-status | --lpt2-status | --lpt3-status | --journal-limit | --undo | \
+            --find)
             return
             ;;
     esac
@@ -72,7 +73,7 @@ _ravelton()
             --scale --video --mouse --no-mouse --mouse-type --mouse-version --dos --dos-high --dos-rom
             --boot-drive --fpu --com --ems --ems-version --xms --xms-version --tsr --drive --list-drives --clock
             --lpt1 --lpt1-status --lpt2 --lpt2-status --lpt3 --lpt3-status --journal --no-journal
-            --journal-limit --history --undo' -- "$cur"))
+            --journal-limit --history --undo --find' -- "$cur"))
         return
     fi
     _filedir

@@ -16,6 +16,7 @@
 #include "platform/devices/host_clock.h"
 #include "platform/frontend/headless/script_file.h"
 #include "platform/frontend/launcher/drive_table.h"
+#include "platform/frontend/launcher/find_command.h"
 #include "platform/frontend/launcher/installed_files.h"
 #include "platform/frontend/launcher/journal_commands.h"
 #include "platform/frontend/launcher/options.h"
@@ -152,7 +153,8 @@ std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string&
 // A run that would show the window: none of the options that run without one.
 bool MeantForTheWindow(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments)
-        for (const char* name : {"--headless", "--history", "--undo", "--list-drives", "--help", "-h", "--version"})
+        for (const char* name :
+             {"--headless", "--history", "--undo", "--list-drives", "--find", "--help", "-h", "--version"})
             if (a == name || a.rfind(std::string(name) + "=", 0) == 0) return false;
     return true;
 }
@@ -181,6 +183,8 @@ int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& ide
         if (outcome.exitCode != 0 && windowRun) ShowOnDesktop(refusal, identity.title, message);
         return outcome.exitCode;
     }
+    if (outcome.options->findPattern)
+        return RunFind(*outcome.options->findPattern, outcome.options->findPaths, std::cout, std::cerr);
     // Help finds the installed text when the DOS current directory has none of its own.
     if (auto help = InstalledHelpText(RunningProgram())) outcome.options->machine.fallbackFiles.push_back(*help);
     // A write refused for want of its record says why on standard error, in one printable line.

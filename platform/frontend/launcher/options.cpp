@@ -314,6 +314,12 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_flag("--no-journal", journal.off, "Writes are not journaled (and cannot be undone)");
     value("--journal-limit", journal.limit, "Drop the journal's oldest records past MB megabytes (default 64)")
         ->type_name("MB");
+    std::string find;
+    CLI::Option* findOption =
+        app.add_option("--find", find,
+                       "Search each PATH (an image, partition PATH@N, device or file) for PATTERN (text, either case; "
+                       "or $ and hex byte pairs, ?? for any byte), print a line for each hit, and stop")
+            ->type_name("PATTERN");
     bool history = false;
     app.add_flag("--history", history, "List the write journal, newest first, and stop");
     std::vector<std::string> undo;
@@ -336,6 +342,14 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         return {std::nullopt, 0, app.version()};
     } catch (const CLI::ParseError& e) {
         return fail(OptionErrorText(app, e, arguments));
+    }
+    if (findOption->count() > 0) {
+        for (const CLI::Option* option : app.get_options())
+            if (option->count() > 0 && option->get_name() != "--find" && option->get_name() != "PATH")
+                return fail("--find starts no machine: it takes only a pattern and paths, not " + option->get_name());
+        options.findPattern = find;
+        options.findPaths = paths;
+        return {options, 0, {}};
     }
     if (auto e = ParseJournalOptions(journal, machine.journal)) return fail(*e);
     if (history || undoOption->count() > 0) {

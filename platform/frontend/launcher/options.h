@@ -22,6 +22,8 @@ struct LaunchOptions {
     std::string finalShot;
     int scale = 0;  // the window's: 640x480 times this, 0 for the largest that fits
     bool listDrives = false;  // print the drive table and stop
+    std::optional<std::string> findPattern;  // --find: search findPaths for it and stop
+    std::vector<std::string> findPaths;
     std::string recordPath;  // the window's input written here as a headless script
     MachineConfig machine;
 };

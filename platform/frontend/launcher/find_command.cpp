@@ -1,0 +1,204 @@
+#include "platform/frontend/launcher/find_command.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "hexedit/find_pattern.h"
+#include "platform/frontend/launcher/byte_scan.h"
+#include "platform/frontend/launcher/options.h"
+#include "platform/host/unique_fd.h"
+#include "platform/storage/attach_disk.h"
+#include "platform/storage/cluster_map.h"
+#include "platform/storage/image_file.h"
+#include "platform/text/printable.h"
+
+namespace ravelton::platform {
+namespace {
+
+std::string Hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%08" PRIX64, value);
+    return text;
+}
+
+// "0001A3F0 (107504)"
+std::string Offset(std::uint64_t value) { return Hex(value) + " (" + std::to_string(value) + ")"; }
+
+std::string PatternRefusal(PatternError error) {
+    switch (error) {
+        case PatternError::Empty: return "an empty pattern finds nothing";
+        case PatternError::NotNumeric: return "after '$' hex byte pairs are expected, '?\?' for any byte";
+        case PatternError::TooLong: break;
+    }
+    return "more than " + std::to_string(kMaxPatternBytes) + " bytes";
+}
+
+// The FAT volume a search describes hits in: where it lies in the searched bytes, and its map
+// once a hit in its data area needs it.
+class Volume {
+public:
+    Volume(DiskDrive drive, std::uint64_t start) : drive_(std::move(drive)), start_(start) {}
+
+    std::uint64_t Start() const { return start_; }
+    std::uint64_t Bytes() const { return drive_.device->SectorCount() * drive_.device->SectorSize(); }
+    const std::optional<Partition>& PartitionOf() const { return drive_.partition; }
+
+    // "sector 209: data, cluster 5, file \DOCS\A.TXT at 000001F0 (496)", for byte `offset` of the volume.
+    std::string Describe(std::uint64_t offset, std::string& error) {
+        const FatGeometry& g = *drive_.fat;
+        std::uint64_t sector = offset / g.bytesPerSector;
+        RegionOfSector region = RegionOf(g, sector);
+        std::string text = "sector " + std::to_string(sector) + ": " + RegionName(region);
+        if (region.region == VolumeRegion::Fat) {
+            std::uint64_t inFat = offset - g.FatSector(region.fatCopy) * g.bytesPerSector;
+            return text + ", entry of cluster " + std::to_string(FatEntryAtByte(g, inFat));
+        }
+        if (region.region != VolumeRegion::Data) return text;
+        text += ", cluster " + std::to_string(region.cluster) + ", ";
+        if (!map_) {
+            auto built = ClusterMap::Build(*drive_.device, g);
+            if (auto* failed = std::get_if<DosError>(&built)) {
+                error = "the volume's files cannot be mapped (DOS error " + std::to_string(static_cast<int>(*failed)) + ")";
+                return text + "owner not known";
+            }
+            map_.emplace(std::get<ClusterMap>(std::move(built)));
+        }
+        ClusterMap::Owner owner = map_->OwnerOf(region.cluster);
+        std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
+        std::uint64_t inCluster = offset - g.ClusterSector(region.cluster) * g.bytesPerSector;
+        std::uint64_t inFile = std::uint64_t{owner.index} * clusterBytes + inCluster;
+        switch (owner.kind) {
+            case ClusterMap::Kind::File:
+                return text + "file " + owner.path + " at " + Offset(inFile) + (inFile >= owner.size ? ", past its end" : "");
+            case ClusterMap::Kind::Directory: return text + "directory " + owner.path;
+            case ClusterMap::Kind::Deleted: return text + "deleted " + owner.path;
+            case ClusterMap::Kind::Free: return text + "free";
+            case ClusterMap::Kind::Bad: return text + "marked bad";
+            case ClusterMap::Kind::Lost: break;
+        }
+        return text + "in use, on no file's chain";
+    }
+
+private:
+    DiskDrive drive_;
+    std::uint64_t start_;
+    std::optional<ClusterMap> map_;
+};
+
+// The bytes of one PATH[@N] and the volume in them, if it is FAT.
+struct Target {
+    UniqueFd fd;
+    std::uint64_t begin = 0, end = 0;   // the bytes searched, in the file
+    std::optional<Volume> volume;       // with its start in the file
+    bool partitionOnly = false;         // PATH@N: offsets are the partition's
+};
+
+std::variant<Target, std::string> OpenTarget(const std::string& given) {
+    auto split = ParseDrivePath(given);
+    if (auto* why = std::get_if<std::string>(&split)) return *why;
+    const DrivePath& drive = std::get<DrivePath>(split);
+    if (drive.partition == DriveConfig::kAllFatPartitions) return "@all names many partitions: give one number";
+    struct stat info {};
+    if (::stat(drive.path.c_str(), &info) != 0) return std::string(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return "a directory (give an image, a partition, a device or a file)";
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) return "not a file, an image or a block device";
+    Target target;
+    target.fd = UniqueFd(::open(drive.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!target.fd) return std::string(std::strerror(errno));
+    off_t size = ::lseek(target.fd.Get(), 0, SEEK_END);
+    if (size < 0) return std::string(std::strerror(errno));
+    target.end = static_cast<std::uint64_t>(size);
+    // A boot sector or a partition table makes it a disk; anything else is searched as bytes.
+    auto image = ImageFile::Open(drive.path, true);
+    if (auto* why = std::get_if<std::string>(&image)) {
+        if (drive.partition != 0) return *why;
+        return target;
+    }
+    auto attached = AttachVolume(std::move(std::get<0>(image)), drive.partition);
+    if (auto* why = std::get_if<std::string>(&attached)) {
+        if (drive.partition != 0) return *why;
+        return target;
+    }
+    DiskDrive& disk = std::get<DiskDrive>(attached);
+    std::uint64_t start = disk.partition ? disk.partition->first.value * 512 : 0;
+    if (drive.partition != 0) {
+        target.partitionOnly = true;
+        target.begin = start;
+        target.end = std::min(target.end, start + disk.device->SectorCount() * disk.device->SectorSize());
+    }
+    if (disk.fat) target.volume.emplace(std::move(disk), start);
+    return target;
+}
+
+}  // namespace
+
+int RunFind(const std::string& typed, const std::vector<std::string>& paths, std::ostream& out, std::ostream& err) {
+    auto complain = [&](const std::string& line) { err << TerminalText("ravelton: --find: " + line) << '\n'; };
+    auto parsed = FindPattern::Parse(typed);
+    if (auto* bad = std::get_if<PatternError>(&parsed)) {
+        complain("'" + typed + "': " + PatternRefusal(*bad));
+        return 2;
+    }
+    if (paths.empty()) {
+        complain("no PATH to search");
+        return 2;
+    }
+    const FindPattern& pattern = std::get<FindPattern>(parsed);
+    bool found = false, failed = false;
+    for (const std::string& path : paths) {
+        auto opened = OpenTarget(path);
+        if (auto* why = std::get_if<std::string>(&opened)) {
+            complain(path + ": " + *why);
+            failed = true;
+            continue;
+        }
+        Target& target = std::get<Target>(opened);
+        const std::string prefix = TerminalText(path) + ": ";
+        std::string mapError;
+        int fd = target.fd.Get();
+        auto read = [fd](std::uint64_t offset, std::span<std::uint8_t> into) -> std::int64_t {
+            while (true) {
+                ssize_t got = ::pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
+                if (got >= 0) return got;
+                if (errno != EINTR) return -errno;
+            }
+        };
+        std::string line;
+        ScanCounts counts = ScanBytes(pattern, read, target.begin, target.end, [&](std::uint64_t at) {
+            std::uint64_t shown = at - target.begin;
+            line = prefix + Offset(shown);
+            Volume* v = target.volume ? &*target.volume : nullptr;
+            if (v && at >= v->Start() && at - v->Start() < v->Bytes()) {
+                if (!target.partitionOnly && v->PartitionOf())
+                    line += " partition " + std::to_string(v->PartitionOf()->number);
+                line += " " + v->Describe(at - v->Start(), mapError);
+            } else {
+                line += " sector " + std::to_string(shown / 512);
+            }
+            line += '\n';
+            out << line;
+        });
+        found |= counts.hits > 0;
+        if (!mapError.empty()) {
+            complain(path + ": " + mapError);
+            failed = true;
+        }
+        if (counts.unreadableSectors > 0) {
+            complain(path + ": " + std::to_string(counts.unreadableSectors) +
+                     (counts.unreadableSectors == 1 ? " sector" : " sectors") + " could not be read and were skipped");
+            failed = true;
+        }
+    }
+    out.flush();
+    return failed ? 2 : found ? 0 : 1;
+}
+
+}  // namespace ravelton::platform
