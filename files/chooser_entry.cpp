@@ -1,6 +1,7 @@
 #include "files/chooser_entry.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ravelton {
 namespace {
@@ -37,17 +38,24 @@ void Put(std::string& line, std::size_t column, std::string_view text) {
     line.replace(column - 1, text.size(), text);
 }
 
-}  // namespace
-
-std::string ListedName(const FoundEntry& found) {
-    std::string name(Trim(found.name));
-    if ((found.attribute & kDirectoryBit) == 0) std::transform(name.begin(), name.end(), name.begin(), Lower);
+std::string ListedForm(std::string name, std::uint8_t attribute) {
+    if ((attribute & kDirectoryBit) == 0) std::transform(name.begin(), name.end(), name.begin(), Lower);
     return name;
 }
+
+}  // namespace
+
+std::string ListedName(const FoundEntry& found) { return ListedForm(std::string(Trim(found.name)), found.attribute); }
 
 bool MakeEntry(const FoundEntry& found, ChooserEntry& entry) {
     std::string name = ListedName(found);
     if (name == ".") return false;
+    entry.found = found.name;
+    entry.fault = (found.attribute & kVolumeBit) ? NameFault::VolumeLabel : DosNameFault(found.name);
+    if (entry.fault == NameFault::Blanks) {
+        std::string_view stored = found.name;
+        name = ListedForm(std::string(stored.substr(0, stored.find_last_not_of(' ') + 1)), found.attribute);
+    }
     entry.attribute = found.attribute;
     entry.line.assign(40, ' ');
     bool dotDot = name == "..";
@@ -76,10 +84,18 @@ std::string EntryName(std::string_view line) {
     return base + "." + std::string(Trim(first12.substr(9, 3)));
 }
 
+void MarkSameNames(std::vector<ChooserEntry>& found) {
+    std::set<std::string> seen;
+    for (ChooserEntry& entry : found) {
+        if (entry.fault != NameFault::None || entry.found == "..") continue;
+        if (!seen.insert(FoldedName(entry.found)).second) entry.fault = NameFault::SameName;
+    }
+}
+
 void FinishTable(std::vector<ChooserEntry>& table) {
     // std::string compares its characters as unsigned bytes, as the listing wants.
     std::sort(table.begin(), table.end(), [](const ChooserEntry& a, const ChooserEntry& b) { return a.line < b.line; });
-    while (table.size() <= kFillerUpTo) table.push_back({std::string(kFillerWidth, ' '), 0});
+    while (table.size() <= kFillerUpTo) table.push_back({std::string(kFillerWidth, ' '), 0, {}, NameFault::None});
 }
 
 }  // namespace ravelton

@@ -111,6 +111,7 @@ void FileChooser::ReadDirectory() {
         // A fuller directory is shown as far as the table reaches.
         if (table_.size() == kChooserTableSize) break;
     }
+    MarkSameNames(table_);
     entryCount_ = static_cast<int>(table_.size());
     FinishTable(table_);
 }
@@ -283,6 +284,7 @@ void FileChooser::Choose() {
     }
     if (entry.attribute & kDirectoryBit) {
         if ((modifiers_ & 0x0F) != 0) return Picked(entry, true);
+        if (entry.fault != NameFault::None) return Unopenable(entry);
         std::string deeper = path + EntryName(entry.line) + "\\";
         // DOS takes paths of up to 128 bytes; a deeper one could not be listed or left again.
         if (deeper.size() + 3 >= kLongestPath) {
@@ -297,7 +299,16 @@ void FileChooser::Choose() {
         DrawRows();
         return;
     }
+    // Info reads only the row; the file editor opens the file by the row's name.
+    if (mode_ == ChooserMode::Pick && entry.fault != NameFault::None) return Unopenable(entry);
     Picked(entry, false);
+}
+
+// A row DOS cannot open by its name: the user is told why, and picks again.
+void FileChooser::Unopenable(const ChooserEntry& entry) {
+    DrawRow(SelectedRow(), true);
+    program_.Beep();
+    program_.Alert(3, NameFaultText(entry.fault, entry.found), 1, "_OK!");
 }
 
 void FileChooser::Picked(const ChooserEntry& entry, bool directory) {

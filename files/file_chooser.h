@@ -50,6 +50,7 @@ private:
     void Choose();
     void OpenDrives();
     void Picked(const ChooserEntry& entry, bool directory);
+    void Unopenable(const ChooserEntry& entry);
     int& SelectedRow();
 
     Program& program_;

@@ -6,10 +6,19 @@
 namespace ravelton::platform {
 namespace {
 
+// DOS's capitals of code page 437: ASCII, and the small letters whose capitals are in the page,
+// as a program that lists "ÜBER.TXT" as "über.txt" hands it back.
+int Capital(char c) {
+    static constexpr unsigned char kSmall[] = {0x81, 0x82, 0x84, 0x86, 0x87, 0x91, 0x94, 0xA4};
+    static constexpr unsigned char kCapital[] = {0x9A, 0x90, 0x8E, 0x8F, 0x80, 0x92, 0x99, 0xA5};
+    auto u = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < std::size(kSmall); ++i)
+        if (u == kSmall[i]) return kCapital[i];
+    return std::toupper(u);
+}
+
 bool SameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Capital(x) == Capital(y); });
 }
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
