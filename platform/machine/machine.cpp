@@ -16,6 +16,7 @@
 #include "platform/storage/fat_volume.h"
 #include "platform/storage/host_directory.h"
 #include "platform/storage/read_only_files.h"
+#include "platform/storage/target_lock.h"
 
 namespace ravelton::platform {
 namespace {
@@ -36,10 +37,10 @@ constexpr Service kServices[] = {
     {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
 };
 
-// The journal, and the image drives attached with it.
-std::unique_ptr<DosKernel> AttachOrThrow(const MachineConfig& config) {
+// The journal, and the image drives attached with it and the machine's target lock.
+std::unique_ptr<DosKernel> AttachOrThrow(const MachineConfig& config, const std::shared_ptr<TargetLock>& lock) {
     auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
-    auto attached = AttachDrives(config, journal);
+    auto attached = AttachDrives(config, journal, lock);
     if (auto* why = std::get_if<std::string>(&attached)) throw DriveAttachFailed(*why);
     return std::make_unique<DosKernel>(std::move(std::get<DiskDrives>(attached)), std::move(journal), config.fallbackFiles);
 }
@@ -57,7 +58,8 @@ std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& fronten
 
 Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     : config_(std::move(config)),
-      dos_(AttachOrThrow(config_)),
+      targetLock_(std::make_shared<TargetLock>()),
+      dos_(AttachOrThrow(config_, targetLock_)),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
@@ -86,7 +88,8 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
         const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
         if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
         std::string why;
-        std::unique_ptr<FileSystem> files = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, dos_->journal);
+        std::unique_ptr<FileSystem> files = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, dos_->journal,
+                                                                       drive.readOnly ? nullptr : targetLock_);
         if (!files) throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
         dos_->fileSystems[static_cast<std::size_t>(d)] = drive.readOnly ? ReadOnlyFiles(std::move(files)) : std::move(files);
     }
@@ -260,6 +263,7 @@ void Machine::PresentNow() {
 }
 
 void Machine::IdleWaitPoint() {
+    targetLock_->Release();
     if (!watchingTicks_) return WaitPoint();
     // A program that reads the tick counter between its idle calls waits for time, not for the
     // user (a pause, a button's flash): the time passes and no input is taken meanwhile, so a
@@ -330,6 +334,8 @@ WaitLimit Machine::LimitFor(bool inputWaiting) {
 }
 
 void Machine::WaitUntil(WaitLimit limit) {
+    // What the program read and wrote since its last wait was one step; other runs go on now.
+    targetLock_->Release();
     ++waits_;
     // The shell escape's waits end when the user's shell writes, which no replay can time: such
     // a wait is a step of its own only when it takes input.

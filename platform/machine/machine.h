@@ -32,6 +32,7 @@ class DirectorySearches;
 class FallbackFiles;
 class FileSystem;
 struct DiskDrive;
+class TargetLock;
 
 // A drive of the configuration could not be attached; what() names it and says why.
 struct DriveAttachFailed : std::runtime_error {
@@ -157,6 +158,8 @@ private:
     void BuildMemoryMap();
     std::uint32_t Address(std::uint32_t linear) const;
     MachineConfig config_;
+    // The target the machine's reads and writes hold locked until its next wait for input.
+    std::shared_ptr<TargetLock> targetLock_;
     std::unique_ptr<DosKernel> dos_;
     Frontend& frontend_;
     Trace& trace_;

@@ -73,7 +73,7 @@ std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> d
 }
 
 std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config,
-                                                std::shared_ptr<WriteJournal> journal) {
+                                                std::shared_ptr<WriteJournal> journal, std::shared_ptr<TargetLock> lock) {
     std::string name = DriveName(letter, config) + ": ";
     if (config.kind == DriveConfig::Kind::EmptyRemovable) return DiskDrive{std::make_unique<EmptyDrive>(), {}, "no disk", {}, {}};
     auto opened = ImageFile::Open(config.hostPath, config.readOnly);
@@ -88,16 +88,18 @@ std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& 
     if (!drive.notice.empty()) drive.notice = name + drive.notice;
     // The journal names the partition by the byte it starts at.
     if (journal) image->Journal(std::move(journal), drive.partition ? drive.partition->first.value * 512 : 0);
+    if (lock && !config.readOnly) image->LockWith(std::move(lock));
     return attached;
 }
 
 std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config,
-                                                  const std::shared_ptr<WriteJournal>& journal) {
+                                                  const std::shared_ptr<WriteJournal>& journal,
+                                                  const std::shared_ptr<TargetLock>& lock) {
     DiskDrives drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);
         if (drive.kind != DriveConfig::Kind::Image && drive.kind != DriveConfig::Kind::EmptyRemovable) continue;
-        auto attached = AttachDisk(letter, drive, journal);
+        auto attached = AttachDisk(letter, drive, journal, lock);
         if (auto* why = std::get_if<std::string>(&attached)) return *why;
         drives[static_cast<std::size_t>(letter - 'A')] = std::move(std::get<DiskDrive>(attached));
     }

@@ -10,6 +10,7 @@
 
 namespace ravelton::platform {
 
+class TargetLock;
 class WriteJournal;
 
 // The volume on a disk: partition `partition` of its table (1-based), or with 0 the whole
@@ -22,14 +23,17 @@ std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> d
 std::string DriveName(char letter, const DriveConfig& config);
 
 // Opens what backs an image or empty drive; the reason names the drive and its path, and so
-// does a notice. With a journal every write to the image goes there first.
+// does a notice. With a journal every write to the image goes there first; with a lock, every
+// read and write of a writable image holds it under that lock.
 std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config,
-                                                std::shared_ptr<WriteJournal> journal = nullptr);
+                                                std::shared_ptr<WriteJournal> journal = nullptr,
+                                                std::shared_ptr<TargetLock> lock = nullptr);
 
 // The sectors of every drive letter (nullopt for host directories and letters without a drive).
 using DiskDrives = std::array<std::optional<DiskDrive>, 26>;
 // Attaches every image and empty drive of the configuration; the first failure's reason.
 std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config,
-                                                  const std::shared_ptr<WriteJournal>& journal = nullptr);
+                                                  const std::shared_ptr<WriteJournal>& journal = nullptr,
+                                                  const std::shared_ptr<TargetLock>& lock = nullptr);
 
 }  // namespace ravelton::platform

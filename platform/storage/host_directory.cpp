@@ -40,7 +40,8 @@ std::variant<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Co
 }  // namespace
 
 std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error,
-                                                               Confinement confinement, std::shared_ptr<WriteJournal> journal) {
+                                                               Confinement confinement, std::shared_ptr<WriteJournal> journal,
+                                                               std::shared_ptr<TargetLock> lock) {
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
@@ -50,7 +51,7 @@ std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string
     char real[PATH_MAX];
     std::string realRoot = ::realpath(path.c_str(), real) ? std::string(real) : path;
     return std::unique_ptr<HostDirectoryDrive>(
-        new HostDirectoryDrive(path, std::move(fd), usable, std::move(journal), std::move(realRoot)));
+        new HostDirectoryDrive(path, std::move(fd), usable, std::move(journal), std::move(lock), std::move(realRoot)));
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::OpenHost(const std::string& relative, int flags,
@@ -65,6 +66,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::OpenHost(c
     if (auto* error = std::get_if<DosError>(&opened)) return *error;
     std::unique_ptr<HostFile> file = std::move(std::get<std::unique_ptr<HostFile>>(opened));
     if (journal_) file->Journal(journal_, realRoot_ == "/" ? "/" + relative : realRoot_ + "/" + relative);
+    if (lock_) file->LockWith(lock_);
     return std::unique_ptr<OpenFile>(std::move(file));
 }
 

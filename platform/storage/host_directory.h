@@ -9,6 +9,7 @@
 
 namespace ravelton::platform {
 
+class TargetLock;
 class WriteJournal;
 
 // A drive backed by a host directory. Host names are shown as DOS 8.3 names (aliases where
@@ -17,10 +18,12 @@ class WriteJournal;
 class HostDirectoryDrive final : public FileSystem {
 public:
     // Fails (nullptr, with the reason) when the directory cannot be opened. With a journal every
-    // write to one of its files goes there first.
+    // write to one of its files goes there first; with a lock, every read and write of one of
+    // its files holds that file under the lock.
     static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error,
                                                       Confinement confinement = Confinement::Kernel,
-                                                      std::shared_ptr<WriteJournal> journal = nullptr);
+                                                      std::shared_ptr<WriteJournal> journal = nullptr,
+                                                      std::shared_ptr<TargetLock> lock = nullptr);
 
     std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
@@ -33,9 +36,9 @@ public:
 
 private:
     HostDirectoryDrive(std::string path, UniqueFd rootFd, Confinement confinement, std::shared_ptr<WriteJournal> journal,
-                       std::string realRoot)
+                       std::shared_ptr<TargetLock> lock, std::string realRoot)
         : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement), journal_(std::move(journal)),
-          realRoot_(std::move(realRoot)) {}
+          lock_(std::move(lock)), realRoot_(std::move(realRoot)) {}
     std::variant<std::unique_ptr<OpenFile>, DosError> OpenHost(const std::string& relative, int flags, mode_t mode,
                                                               bool canRead, bool canWrite);
     // The host path, relative to the root, of a DOS path.
@@ -44,6 +47,7 @@ private:
     UniqueFd rootFd_;
     Confinement confinement_;
     std::shared_ptr<WriteJournal> journal_;
+    std::shared_ptr<TargetLock> lock_;
     std::string realRoot_;  // the root with its symlinks resolved, as the journal names files
 };
 

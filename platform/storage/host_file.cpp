@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/storage/dos_time.h"
 #include "platform/storage/host_errors.h"
+#include "platform/storage/target_identity.h"
+#include "platform/storage/target_lock.h"
 #include "platform/storage/write_journal.h"
 
 namespace ravelton::platform {
@@ -38,11 +41,25 @@ bool HostFile::Record(std::span<const std::uint8_t> bytes) {
         return false;
     }
     before.resize(done);
-    return journal_->RecordWrite(target_, static_cast<std::uint64_t>(here), before, bytes);
+    WriteTarget target = target_;
+    auto identity = IdentityWith(fd_.Get(), static_cast<std::uint64_t>(here), bytes);
+    if (auto* error = std::get_if<int>(&identity)) {
+        journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
+                         " was not made: it cannot be looked at for the journal: " + std::strerror(*error));
+        return false;
+    }
+    target.identity = std::get<TargetIdentity>(identity);
+    return journal_->RecordWrite(target, static_cast<std::uint64_t>(here), before, bytes);
+}
+
+void HostFile::Lock() {
+    // A file system that keeps no locks still takes the reads and writes, unguarded.
+    if (lock_) lock_->Take(fd_.Get());
 }
 
 std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
     if (!canRead_) return DosError::AccessDenied;
+    Lock();
     std::size_t done = 0;
     while (done < into.size()) {
         ssize_t n = ::read(fd_.Get(), into.data() + done, into.size() - done);
@@ -57,6 +74,7 @@ std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> int
 
 std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8_t> bytes) {
     if (!canWrite_) return DosError::AccessDenied;
+    Lock();
     if (bytes.empty()) {
         // A write of no bytes sets the file's length to the position, as on DOS.
         off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);

@@ -9,6 +9,7 @@
 
 namespace ravelton::platform {
 
+class TargetLock;
 class WriteJournal;
 
 // An open host file behind a DOS handle. With a journal, each write of bytes is recorded there
@@ -19,6 +20,8 @@ public:
     HostFile(UniqueFd fd, bool canRead, bool canWrite) : fd_(std::move(fd)), canRead_(canRead), canWrite_(canWrite) {}
     // hostPath: the file's absolute path, as the journal names it.
     void Journal(std::shared_ptr<WriteJournal> journal, const std::string& hostPath);
+    // From now on every read and write holds the file under the machine's target lock.
+    void LockWith(std::shared_ptr<TargetLock> lock) { lock_ = std::move(lock); }
     std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
     std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
@@ -29,9 +32,11 @@ public:
 
 private:
     bool Record(std::span<const std::uint8_t> bytes);
+    void Lock();
     UniqueFd fd_;
     bool canRead_, canWrite_;
     std::shared_ptr<WriteJournal> journal_;
+    std::shared_ptr<TargetLock> lock_;
     WriteTarget target_;
 };
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/storage/target_identity.h"
+#include "platform/storage/target_lock.h"
 #include "platform/storage/write_journal.h"
 
 namespace ravelton::platform {
@@ -58,8 +60,14 @@ void ImageFile::Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t par
     target_.partitionStart = partitionStart;
 }
 
+void ImageFile::Lock() {
+    // A file system that keeps no locks still takes the reads and writes, unguarded.
+    if (lock_) lock_->Take(fd_.Get());
+}
+
 std::optional<DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
     if (auto bad = CheckRun(first, into.size())) return bad;
+    Lock();
     std::uint64_t offset = first.value * kSectorSize;
     std::size_t done = 0;
     while (done < into.size()) {
@@ -77,6 +85,7 @@ std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const st
     if (readOnly_) return disk_error::kWriteProtected;
     if (auto bad = CheckRun(first, bytes.size())) return bad;
     std::uint64_t offset = first.value * kSectorSize;
+    Lock();
     if (journal_) {
         std::vector<std::uint8_t> before(bytes.size());
         if (Read(first, before)) {
@@ -84,11 +93,22 @@ std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const st
                              " of " + target_.path + " was not made: the bytes it replaces cannot be read for the journal");
             return disk_error::kWriteFault;
         }
+        // Named as the write leaves it, so that an undo tells it from another file or disk that
+        // takes its name and inode later.
+        WriteTarget target = target_;
+        auto identity = IdentityWith(fd_.Get(), offset, bytes);
+        if (auto* error = std::get_if<int>(&identity)) {
+            journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
+                             " of " + target_.path + " was not made: it cannot be looked at for the journal: " +
+                             std::strerror(*error));
+            return disk_error::kWriteFault;
+        }
+        target.identity = std::get<TargetIdentity>(identity);
         std::uint64_t sequence = 0;
-        if (!journal_->RecordWrite(target_, offset, before, bytes, &sequence)) return disk_error::kWriteFault;
+        if (!journal_->RecordWrite(target, offset, before, bytes, &sequence)) return disk_error::kWriteFault;
         // Only once the bytes are durable (or have failed) does the journal say how it went.
         int error = Put(offset, bytes);
-        journal_->RecordOutcome(target_, sequence, error);
+        journal_->RecordOutcome(target, sequence, error);
         if (error) return DiskErrorFromErrno(error, Transfer::Write);
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 
 namespace ravelton::platform {
 
+class TargetLock;
 class WriteJournal;
 
 // A raw image file or a block device node, in 512-byte sectors, read and written with
@@ -34,6 +35,8 @@ public:
     // From now on every write goes into the journal, as a write to this file of the drive
     // whose partition starts at byte partitionStart.
     void Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t partitionStart);
+    // From now on every read and write holds the file under the machine's target lock.
+    void LockWith(std::shared_ptr<TargetLock> lock) { lock_ = std::move(lock); }
     // Tests only: how a write's bytes are made durable (an errno, 0 when they are), so that a
     // data sync that fails can be seen.
     void SyncWith(std::function<int(int fd)> sync) { sync_ = std::move(sync); }
@@ -44,11 +47,13 @@ private:
     // 0 once the bytes are written and durable, else the errno of the step that failed.
     int Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     static int DataSync(int fd);
+    void Lock();
     UniqueFd fd_;
     std::uint64_t sectors_;
     bool readOnly_;
     WriteTarget target_;
     std::shared_ptr<WriteJournal> journal_;
+    std::shared_ptr<TargetLock> lock_;
     std::function<int(int fd)> sync_ = DataSync;
 };
 

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace ravelton::platform {
 namespace {
 
@@ -12,6 +14,11 @@ using namespace journal_format;
 constexpr std::size_t kFixedPayload = 4 + 7 * 8 + 3 * 4;
 constexpr std::uint32_t kMaxPath = 4096;
 constexpr std::uint32_t kMaxError = 0xFFFFFF;
+// After the new bytes, in records that know their target's identity: the length of what follows,
+// then flags, size, birth seconds and nanoseconds, first-sector CRC and disk ID. A longer block
+// is read as far as this reader knows it.
+constexpr std::size_t kIdentityBytes = 1 + 8 + 8 + 4 + 4 + 16;
+enum IdentityFlag : std::uint8_t { kBlockDevice = 1, kBirth = 2, kFingerprint = 4 };
 
 // zlib's CRC-32: a record torn by a crash is told from a whole one by it.
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
@@ -60,10 +67,12 @@ private:
 
 std::vector<std::uint8_t> EncodeRecord(const JournalRecord& r) {
     std::vector<std::uint8_t> out;
-    out.reserve(kFrameBytes + kFixedPayload + r.target.path.size() + r.before.size() + r.after.size());
+    std::size_t identity = r.target.identity ? 4 + kIdentityBytes : 0;
+    std::size_t payload = kFixedPayload + r.target.path.size() + r.before.size() + r.after.size() + identity;
+    out.reserve(kFrameBytes + payload);
     Writer w(out);
     w.Put(kRecordMagic, 4);
-    w.Put(kFixedPayload + r.target.path.size() + r.before.size() + r.after.size(), 4);
+    w.Put(payload, 4);
     w.Put(static_cast<std::uint8_t>(r.kind), 1);
     w.Put(static_cast<std::uint32_t>(r.error) & kMaxError, 3);
     for (std::uint64_t value : {r.sequence, r.undoes, static_cast<std::uint64_t>(r.time), r.target.device, r.target.inode,
@@ -75,6 +84,15 @@ std::vector<std::uint8_t> EncodeRecord(const JournalRecord& r) {
     w.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(r.target.path.data()), r.target.path.size()));
     w.Bytes(r.before);
     w.Bytes(r.after);
+    if (const auto& id = r.target.identity) {
+        w.Put(kIdentityBytes, 4);
+        w.Put((id->blockDevice ? kBlockDevice : 0) | (id->hasBirth ? kBirth : 0) | (id->hasFingerprint ? kFingerprint : 0), 1);
+        w.Put(id->size, 8);
+        w.Put(static_cast<std::uint64_t>(id->birthSeconds), 8);
+        w.Put(id->birthNanoseconds, 4);
+        w.Put(id->firstSectorCrc, 4);
+        w.Bytes(id->diskId);
+    }
     w.Put(Crc32(out), 4);
     return out;
 }
@@ -107,13 +125,29 @@ std::optional<JournalRecord> DecodeRecord(std::span<const std::uint8_t> framed) 
     r.target.partitionStart = in.Get(8);
     r.offset = in.Get(8);
     std::uint64_t pathBytes = in.Get(4), beforeBytes = in.Get(4), afterBytes = in.Get(4);
-    if (pathBytes > kMaxPath || kFixedPayload + pathBytes + beforeBytes + afterBytes != body - 8) return std::nullopt;
+    std::uint64_t known = kFixedPayload + pathBytes + beforeBytes + afterBytes;
+    if (pathBytes > kMaxPath || known > body - 8) return std::nullopt;
     auto path = in.Bytes(pathBytes);
     r.target.path.assign(path.begin(), path.end());
     auto before = in.Bytes(beforeBytes);
     r.before.assign(before.begin(), before.end());
     auto after = in.Bytes(afterBytes);
     r.after.assign(after.begin(), after.end());
+    std::uint64_t rest = body - 8 - known;
+    if (rest == 0) return r;  // from before identities were kept
+    if (rest < 4 + kIdentityBytes || in.Get(4) != rest - 4) return std::nullopt;
+    TargetIdentity id;
+    auto flags = static_cast<std::uint8_t>(in.Get(1));
+    id.blockDevice = flags & kBlockDevice;
+    id.hasBirth = flags & kBirth;
+    id.hasFingerprint = flags & kFingerprint;
+    id.size = in.Get(8);
+    id.birthSeconds = static_cast<std::int64_t>(in.Get(8));
+    id.birthNanoseconds = static_cast<std::uint32_t>(in.Get(4));
+    id.firstSectorCrc = static_cast<std::uint32_t>(in.Get(4));
+    auto diskId = in.Bytes(id.diskId.size());
+    std::copy(diskId.begin(), diskId.end(), id.diskId.begin());
+    r.target.identity = id;
     return r;
 }
 

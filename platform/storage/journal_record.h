@@ -1,18 +1,43 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravelton::platform {
 
+// What tells the target of a write from a file or disk that takes its name later, perhaps with
+// its device and inode too (a file made again where one was removed, another image on a loop
+// device): taken as the write leaves the target.
+struct TargetIdentity {
+    bool blockDevice = false;
+    std::uint64_t size = 0;  // bytes
+    // When the file was made, where the file system keeps it.
+    bool hasBirth = false;
+    std::int64_t birthSeconds = 0;
+    std::uint32_t birthNanoseconds = 0;
+    // Where no birth time tells: the first sector's CRC-32, and the disk ID (a GPT disk's GUID,
+    // else the MBR's disk signature at 1B8h).
+    bool hasFingerprint = false;
+    std::uint32_t firstSectorCrc = 0;
+    std::array<std::uint8_t, 16> diskId{};
+    bool operator==(const TargetIdentity&) const = default;
+};
+
 // The file a write went to, as an undo finds it again: by its path, checked by its device and
-// inode, so that another file that took the name is never written.
+// inode and by its identity, so that another file that took the name is never written.
 struct WriteTarget {
+    WriteTarget() = default;
+    WriteTarget(std::string path, std::uint64_t device, std::uint64_t inode, std::uint64_t partitionStart,
+                std::optional<TargetIdentity> identity = std::nullopt)
+        : path(std::move(path)), device(device), inode(inode), partitionStart(partitionStart), identity(identity) {}
     std::string path;  // absolute
     std::uint64_t device = 0, inode = 0;
     std::uint64_t partitionStart = 0;  // the byte where the drive's partition begins (0: the whole file)
+    std::optional<TargetIdentity> identity;  // none in records from before it was kept
     bool operator==(const WriteTarget&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <variant>
 
 #include "platform/host/unique_fd.h"
+#include "platform/storage/target_identity.h"
 
 namespace ravelton::platform {
 namespace {
@@ -30,7 +32,8 @@ struct OpenTarget {
     std::uint64_t size = 0;
 };
 
-std::variant<OpenTarget, std::string> Reopen(const WriteTarget& target) {
+// `written`: the bytes the record's write put at `offset`, with which the target is as the write left it.
+std::variant<OpenTarget, std::string> Reopen(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> written) {
     struct stat st {};
     bool device = ::stat(target.path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
     // A device is taken for the undo alone, as the machine takes one it writes.
@@ -39,6 +42,13 @@ std::variant<OpenTarget, std::string> Reopen(const WriteTarget& target) {
     if (::fstat(open.fd.Get(), &st) != 0) return "cannot look at " + target.path + ": " + std::strerror(errno);
     if (static_cast<std::uint64_t>(st.st_dev) != target.device || static_cast<std::uint64_t>(st.st_ino) != target.inode)
         return target.path + " is not the file that was written (another file has taken its name)";
+    // The lock every run that writes the target takes (TargetLock), held until the undo of this
+    // record is written and said done: no run's check and write come in between.
+    while (::flock(open.fd.Get(), LOCK_EX) != 0)
+        if (errno != EINTR) return "cannot lock " + target.path + ": " + std::strerror(errno);
+    auto identity = IdentityWith(open.fd.Get(), offset, written);
+    if (auto* error = std::get_if<int>(&identity)) return "cannot look at " + target.path + ": " + std::strerror(*error);
+    if (auto replaced = Replaced(target, std::get<TargetIdentity>(identity))) return *replaced;
     open.size = static_cast<std::uint64_t>(st.st_size);
     if (S_ISBLK(st.st_mode) && ::ioctl(open.fd.Get(), BLKGETSIZE64, &open.size) != 0)
         return "cannot read the size of " + target.path + ": " + std::strerror(errno);
@@ -127,9 +137,16 @@ std::optional<std::string> Revert(WriteJournal& journal, OpenTarget& open, const
 
 // One write taken back: true when its bytes were not there to begin with.
 std::variant<bool, std::string> UndoOne(WriteJournal& journal, const JournalRecord& write) {
-    auto reopened = Reopen(write.target);
+    auto reopened = Reopen(write.target, write.offset, write.after);
     if (auto* why = std::get_if<std::string>(&reopened)) return *why;
     OpenTarget& open = std::get<OpenTarget>(reopened);
+    // Target first, then the journal, as every write takes them.
+    auto held = journal.Lock();
+    if (auto* why = std::get_if<std::string>(&held)) return *why;
+    // Another run may have taken this write back while this one waited for the target.
+    auto undone = journal.IsUndone(write.sequence);
+    if (auto* why = std::get_if<std::string>(&undone)) return *why;
+    if (std::get<bool>(undone)) return "#" + std::to_string(write.sequence) + " was undone by another run meanwhile";
     auto current = ReadAt(open.fd.Get(), write.offset, std::max(write.after.size(), write.before.size()), open.size);
     if (!current) return "cannot read " + write.target.path + ": " + std::strerror(errno);
     bool grew = write.before.size() < write.after.size();
@@ -151,7 +168,7 @@ std::variant<bool, std::string> UndoOne(WriteJournal& journal, const JournalReco
 // target still holds what it was to take back. Those bytes are written now.
 std::optional<std::string> FinishCutShortUndo(WriteJournal& journal, const JournalRecord& undo) {
     if (undo.before == undo.after) return std::nullopt;
-    auto reopened = Reopen(undo.target);
+    auto reopened = Reopen(undo.target, undo.offset, undo.before);
     if (std::holds_alternative<std::string>(reopened)) return std::nullopt;  // looked at again when it comes up
     OpenTarget& open = std::get<OpenTarget>(reopened);
     auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);

@@ -1,0 +1,34 @@
+#include "platform/storage/target_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace ravelton::platform {
+
+int TargetLock::Take(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    // Another descriptor of the file held already (a second drive on it) is covered by that lock.
+    if (held_ && device_ == static_cast<std::uint64_t>(st.st_dev) && inode_ == static_cast<std::uint64_t>(st.st_ino)) return 0;
+    Release();
+    UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!own) return errno;
+    while (::flock(own.Get(), LOCK_EX) != 0)
+        if (errno != EINTR) return errno;
+    held_ = std::move(own);
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+void TargetLock::Release() {
+    if (!held_) return;
+    // The target's own descriptors share the open file: closing this one alone would keep the lock.
+    ::flock(held_.Get(), LOCK_UN);
+    held_.Reset();
+}
+
+}  // namespace ravelton::platform
