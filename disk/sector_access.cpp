@@ -21,26 +21,27 @@ void CopyPageFrom(Program& program, Page& page) {
     dos::GetBytes(program, dos::DataAddress(program, data::kSectorBuffer), page);
 }
 
-// One interrupt call for `count` sectors; the buffer already holds what is to be sent.
-void Transfer(Program& program, int interrupt, std::uint16_t count = 1) {
+// One interrupt call for `count` sectors from `sector` to or from segment:offset; a write's
+// buffer already holds what is to be sent.
+void TransferAt(Program& program, int interrupt, std::int32_t sector, std::uint16_t count, std::uint16_t segment,
+                std::uint16_t offset) {
     RegisterBlock& regs = program.Regs();
     const std::int32_t drive = program.Disk().currentDrive;
-    const std::int32_t sector = program.Disk().currentSector;
-    const std::uint16_t segment = dos::DataSegment(program);
     regs.setAl(static_cast<std::uint8_t>(drive - 1));
-    regs.DS = segment;
     if (drive <= kLastClassicDrive) {
+        regs.DS = segment;
         regs.setCx(count);
         regs.setDx(static_cast<std::uint32_t>(sector) & 0xFFFF);
-        regs.setBx(data::kSectorBuffer);
+        regs.setBx(offset);
     } else {
+        regs.DS = dos::DataSegment(program);
         // The request: the 32-bit sector number, the sector count, the buffer's offset and segment.
         std::uint32_t packet = dos::DataAddress(program, data::kSectorRequest);
         auto bits = static_cast<std::uint32_t>(sector);
         dos::PutWord(program, packet, static_cast<std::uint16_t>(bits & 0xFFFF));
         dos::PutWord(program, packet + 2, static_cast<std::uint16_t>(bits >> 16));
         dos::PutWord(program, packet + 4, count);
-        dos::PutWord(program, packet + 6, data::kSectorBuffer);
+        dos::PutWord(program, packet + 6, offset);
         dos::PutWord(program, packet + 8, segment);
         regs.setCx(kLargeForm);
         regs.setBx(data::kSectorRequest);
@@ -48,7 +49,16 @@ void Transfer(Program& program, int interrupt, std::uint16_t count = 1) {
     program.CallInterrupt(interrupt);
 }
 
+// The editors' sector at CurrentSector, through the sector buffer of the data segment.
+void Transfer(Program& program, int interrupt, std::uint16_t count = 1) {
+    TransferAt(program, interrupt, program.Disk().currentSector, count, dos::DataSegment(program), data::kSectorBuffer);
+}
+
 }  // namespace
+
+void ReadSectorRun(Program& program, std::int32_t first, std::uint16_t count, std::uint16_t segment) {
+    TransferAt(program, kAbsoluteRead, first, count, segment, 0);
+}
 
 void ReadSector(Program& program) { ReadSectorInto(program, program.Editor().page); }
 

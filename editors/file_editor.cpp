@@ -21,6 +21,7 @@
 #include "hexedit/editing.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
+#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/check_range.h"
 #include "ui/data_segment.h"
@@ -165,6 +166,20 @@ public:
             default: return std::nullopt;
         }
     }
+
+    std::uint64_t FindLength(Program&) override { return static_cast<std::uint64_t>(length_); }
+    std::uint64_t PageStart(Program& program) override { return static_cast<std::uint64_t>(program.Editor().pageOffset); }
+    void BeginFind(Program& program) override { OpenFile(program, kReadAccess); }
+    // Also while a failure passes through: nothing more is said about the close.
+    void EndFind(Program& program) override { Release(program); }
+    FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment, std::span<std::uint8_t> into) override {
+        Seek(program, static_cast<std::int64_t>(at));
+        DosResult read = dos::ReadFar(program, *handle_, segment, static_cast<std::uint16_t>(into.size()));
+        if (!read.ok) Fail(program, read.value);
+        program.Pc().ReadMemoryRun(dos::Linear(segment, 0), into.first(read.value));
+        return {read.value, 0};
+    }
+    void MoveTo(Program& program, std::uint64_t at) override { program.Editor().pageOffset = static_cast<std::int64_t>(at); }
 
     // After a failure: the file is not left open.
     void Release(Program& program) {

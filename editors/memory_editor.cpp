@@ -8,6 +8,7 @@
 #include "hexedit/editing.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
+#include "platform/pc.h"
 #include "ui/chirp.h"
 #include "ui/numbers.h"
 
@@ -60,6 +61,15 @@ public:
     std::string PrintTitle(Program&) override { return "Memory Dump"; }
     PrintKind Printing() const override { return PrintKind::Memory; }
     std::string PrintDetail(Program&) override { return {}; }
+
+    std::uint64_t FindLength(Program&) override { return std::uint64_t{kEnd} + 1; }
+    std::uint64_t PageStart(Program& program) override { return static_cast<std::uint64_t>(program.Editor().pageOffset); }
+    std::uint32_t FindBufferBytes() const override { return 0; }
+    FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t, std::span<std::uint8_t> into) override {
+        program.Pc().ReadMemoryRun(static_cast<std::uint32_t>(at), into);
+        return {into.size(), 0};
+    }
+    void MoveTo(Program& program, std::uint64_t at) override { program.Editor().pageOffset = static_cast<std::int64_t>(at); }
 };
 
 }  // namespace

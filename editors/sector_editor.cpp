@@ -12,8 +12,10 @@
 #include "hexedit/editing.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
+#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/check_range.h"
+#include "ui/dos_memory.h"
 #include "ui/numbers.h"
 
 namespace ravelton {
@@ -38,6 +40,7 @@ std::string VolumeLayout::RegionLabel(std::int32_t sector) const {
 namespace {
 
 constexpr int kSelectorX = 260, kSelectorY = 32;
+constexpr std::size_t kSectorBytes = 512;
 
 class SectorEditorKind final : public EditorKind {
 public:
@@ -157,6 +160,32 @@ public:
     std::string PrintDetail(Program& program) override { return layout_.RegionLabel(program.Disk().currentSector); }
 
     bool Ended() const override { return ended_; }
+
+    std::uint64_t FindLength(Program&) override {
+        return std::uint64_t(std::max(layout_.totalSectors, 0)) * kSectorBytes;
+    }
+    std::uint64_t PageStart(Program& program) override {
+        return std::uint64_t(std::max(program.Disk().currentSector, 0)) * kSectorBytes;
+    }
+    FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment, std::span<std::uint8_t> into) override {
+        const auto first = static_cast<std::int32_t>(at / kSectorBytes);
+        const std::size_t skip = at % kSectorBytes;
+        auto count = static_cast<std::uint16_t>((skip + into.size() + kSectorBytes - 1) / kSectorBytes);
+        ReadSectorRun(program, first, count, segment);
+        if (program.Regs().carry()) {
+            // Somewhere in the run a sector cannot be read: the first one alone tells whether it
+            // is this one; the next read begins after it.
+            ReadSectorRun(program, first, 1, segment);
+            if (program.Regs().carry()) return {0, 1};
+            into = into.first(std::min(into.size(), kSectorBytes - skip));
+        }
+        program.Pc().ReadMemoryRun(dos::Linear(segment, static_cast<std::uint16_t>(skip)), into);
+        return {into.size(), 0};
+    }
+    void MoveTo(Program& program, std::uint64_t at) override {
+        program.Disk().currentSector = static_cast<std::int32_t>(at / kSectorBytes);
+    }
+    std::uint64_t FoundPosition(std::uint64_t at) const override { return at % kSectorBytes; }
 
 private:
     static std::string Letter(Program& program) { return std::string(1, program.Disk().DriveLetter()); }

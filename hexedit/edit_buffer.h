@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace ravelton {
 
@@ -14,6 +15,7 @@ struct EditBuffer {
     std::int64_t pageOffset = 0;
     std::int32_t validCount = 0;  // page bytes that belong to the object (file editor)
     bool modifiedFlag = false;    // the page holds changes not yet written back
+    std::string findPattern;      // Find's last pattern of the run, as typed
 };
 
 using Page = std::array<std::uint8_t, EditBuffer::kPageBytes>;

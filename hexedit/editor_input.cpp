@@ -18,6 +18,7 @@ constexpr KeyEntry kKeys[] = {
     {scan::kG, EditorCommand::Goto},       {scan::kC, EditorCommand::Convert},     {scan::kHome, EditorCommand::Home},
     {scan::kUp, EditorCommand::RowUp},     {scan::kPageUp, EditorCommand::PageUp}, {scan::kEnd, EditorCommand::End},
     {scan::kDown, EditorCommand::RowDown}, {scan::kPageDown, EditorCommand::PageDown},
+    {scan::kF, EditorCommand::Find},       {scan::kF3, EditorCommand::FindNext},
 };
 
 struct BarEntry {

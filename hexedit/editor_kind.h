@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,28 @@ public:
     virtual std::optional<EditorButton> KeyFlash(EditorCommand command) const { return ButtonOfCommand(command); }
     // True once a failure (a page that could not be read) has ended the editor.
     virtual bool Ended() const { return false; }
+
+    // Find sees the object as bytes from 0 to FindLength() - 1; page byte 0 lies at PageStart().
+    virtual std::uint64_t FindLength(Program& program) = 0;
+    virtual std::uint64_t PageStart(Program& program) = 0;
+    // How many bytes one read of Find may bring through a DOS buffer of its own; 0 when the
+    // object is read without one (memory).
+    virtual std::uint32_t FindBufferBytes() const { return 0xFE00; }
+    // Around the reads of one search (the file editor opens its file once for all of them).
+    virtual void BeginFind(Program&) {}
+    virtual void EndFind(Program&) {}
+    // Up to into.size() bytes from `at`, through the buffer at segment:0. A sector that cannot
+    // be read ends the run before it; a run that begins with one reads nothing and counts it.
+    struct FindRead {
+        std::size_t bytes = 0;
+        std::uint32_t unreadableSectors = 0;
+    };
+    virtual FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment,
+                                 std::span<std::uint8_t> into) = 0;
+    // Places the view on the page that holds `at`, as Goto would; RefillPage follows.
+    virtual void MoveTo(Program& program, std::uint64_t at) = 0;
+    // The position "Found at" names for a hit at `at`.
+    virtual std::uint64_t FoundPosition(std::uint64_t at) const { return at; }
 };
 
 // The editor loop: draws the window, fills the page, runs commands until Close.

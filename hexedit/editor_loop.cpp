@@ -3,6 +3,7 @@
 #include "hexedit/editor_input.h"
 #include "hexedit/editor_kind.h"
 #include "hexedit/editor_window.h"
+#include "hexedit/find_command.h"
 #include "hexedit/print_dump.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/drawing.h"
@@ -17,6 +18,8 @@ bool AsksDiscardCheck(EditorCommand command) {
         case EditorCommand::Convert:
         case EditorCommand::EditHex:
         case EditorCommand::EditChar:
+        case EditorCommand::Find:  // asks once it has a pattern
+        case EditorCommand::FindNext:
             return false;
         default:
             return true;
@@ -24,12 +27,17 @@ bool AsksDiscardCheck(EditorCommand command) {
 }
 
 // Runs one command; false when it closed the editor.
-bool Run(Program& program, EditorKind& kind, const EditorAction& action) {
+bool Run(Program& program, EditorKind& kind, const EditorAction& action, FindSpot& spot) {
+    ClearFound(program, spot);
     if (action.flash) {
         Rect r = ButtonRect(*action.flash);
         FlashButton(program, r.x1, r.y1, r.x2, r.y2);
     }
-    if (AsksDiscardCheck(action.command) && !DiscardCheck(program)) return true;
+    if (AsksDiscardCheck(action.command)) {
+        if (!DiscardCheck(program)) return true;
+        // The view moves: the next find starts from the page shown.
+        spot.hit.reset();
+    }
     switch (action.command) {
         case EditorCommand::Close:
             return false;
@@ -45,6 +53,10 @@ bool Run(Program& program, EditorKind& kind, const EditorAction& action) {
             break;
         case EditorCommand::Convert:
             ConvertNumber(program);
+            break;
+        case EditorCommand::Find:
+        case EditorCommand::FindNext:
+            FindCommand(program, kind, spot, action.command == EditorCommand::Find);
             break;
         case EditorCommand::EditHex:
         case EditorCommand::EditChar:
@@ -93,10 +105,11 @@ void RunEditor(Program& program, EditorKind& kind) {
     } guard{screen};
     DrawEditorWindow(program, kind.Title());
     kind.RefillPage(program);
+    FindSpot spot;
     for (bool open = !kind.Ended(); open; open = open && !kind.Ended()) {
         if (std::uint16_t word = screen.PollKeyWord()) {
             if (auto command = KeyCommand(static_cast<std::uint8_t>(word >> 8))) {
-                open = Run(program, kind, {*command, kind.KeyFlash(*command)});
+                open = Run(program, kind, {*command, kind.KeyFlash(*command)}, spot);
                 continue;
             }
         }
@@ -104,8 +117,11 @@ void RunEditor(Program& program, EditorKind& kind) {
         // one they were read at.
         const int buttons = screen.MouseButtons();
         MouseOutcome mouse = MouseCommand(screen.MouseX(), screen.MouseY(), buttons);
-        if (mouse.action) open = Run(program, kind, *mouse.action);
-        else if (mouse.redrawDump) DrawDump(program);
+        if (mouse.action) open = Run(program, kind, *mouse.action, spot);
+        else if (mouse.redrawDump) {
+            ClearFound(program, spot);
+            DrawDump(program);
+        }
     }
     screen.ClearDesktop();
 }

@@ -132,10 +132,10 @@ std::optional<std::size_t> FindPattern::FindIn(std::span<const std::uint8_t> byt
     }
 }
 
-PatternScanner::PatternScanner(const FindPattern& pattern, std::uint64_t start) : pattern_(pattern), end_(start) {}
+PatternScanner::PatternScanner(const FindPattern& pattern, std::uint64_t start) : pattern_(&pattern), end_(start) {}
 
 void PatternScanner::Feed(std::span<const std::uint8_t> chunk) {
-    const std::size_t keep = pattern_.Length() - 1;
+    const std::size_t keep = pattern_->Length() - 1;
     // The seam: the kept tail followed by the chunk's first bytes. Only hits that start in the
     // tail are taken here; the rest are the chunk's own.
     seamCount_ = 0;
@@ -147,8 +147,8 @@ void PatternScanner::Feed(std::span<const std::uint8_t> chunk) {
         if (head > 0) std::memcpy(seam.data() + tailLength_, chunk.data(), head);
         const std::size_t seamLength = tailLength_ + head;
         const std::uint64_t seamStart = end_ - tailLength_;
-        for (std::size_t i = 0; i < tailLength_ && i + pattern_.Length() <= seamLength; ++i)
-            if (pattern_.MatchesAt(seam.data() + i)) seamHits_[seamCount_++] = seamStart + i;
+        for (std::size_t i = 0; i < tailLength_ && i + pattern_->Length() <= seamLength; ++i)
+            if (pattern_->MatchesAt(seam.data() + i)) seamHits_[seamCount_++] = seamStart + i;
         // A chunk shorter than the tail leaves part of the old tail kept.
         if (chunk.size() < keep) {
             const std::size_t kept = std::min(keep, seamLength);
@@ -171,7 +171,7 @@ void PatternScanner::Feed(std::span<const std::uint8_t> chunk) {
 std::optional<std::uint64_t> PatternScanner::NextHit() {
     if (seamNext_ < seamCount_) return seamHits_[seamNext_++];
     if (chunkPos_ >= chunk_.size()) return std::nullopt;
-    const auto at = pattern_.FindIn(chunk_.subspan(chunkPos_));
+    const auto at = pattern_->FindIn(chunk_.subspan(chunkPos_));
     if (!at) {
         chunkPos_ = chunk_.size();
         return std::nullopt;

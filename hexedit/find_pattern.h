@@ -57,7 +57,8 @@ private:
 // by the absolute offset of their first byte, in increasing order (overlapping hits included).
 class PatternScanner {
 public:
-    // `start` is the absolute offset of the first byte of the first chunk.
+    // `start` is the absolute offset of the first byte of the first chunk. The pattern must
+    // outlive the scanner.
     PatternScanner(const FindPattern& pattern, std::uint64_t start);
 
     void Feed(std::span<const std::uint8_t> chunk);
@@ -66,7 +67,7 @@ public:
     std::uint64_t End() const { return end_; }
 
 private:
-    const FindPattern& pattern_;
+    const FindPattern* pattern_;
     std::uint64_t end_;
     std::span<const std::uint8_t> chunk_;
     std::size_t chunkPos_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "platform/machine/address.h"
 #include "platform/machine/registers.h"
@@ -26,6 +27,11 @@ public:
     virtual void CallFar(FarPointer entry, Registers& regs) = 0;
     virtual std::uint8_t ReadMemory(std::uint32_t linear) = 0;
     virtual void WriteMemory(std::uint32_t linear, std::uint8_t value) = 0;
+    // A run of bytes from `linear` on, as that many reads in address order would give them: a
+    // program that scans a large buffer reads it at memory speed.
+    virtual void ReadMemoryRun(std::uint32_t linear, std::span<std::uint8_t> into) {
+        for (std::uint8_t& b : into) b = ReadMemory(linear++);
+    }
     virtual void OutPort(std::uint16_t port, std::uint8_t value) = 0;
     virtual std::uint8_t InPort(std::uint16_t port) = 0;
     virtual ScreenLayer& Screen() = 0;

@@ -59,6 +59,30 @@ DosResult Read(Program& program, std::uint16_t handle, std::uint16_t bufferOffse
     return Outcome(program.Service(0x21, regs));
 }
 
+DosResult ReadFar(Program& program, std::uint16_t handle, std::uint16_t segment, std::uint16_t count) {
+    platform::Registers regs;
+    regs.setAh(0x3F);
+    regs.ds = segment;
+    regs.dx = 0;
+    regs.bx = handle;
+    regs.cx = count;
+    return Outcome(program.Service(0x21, regs));
+}
+
+DosResult Allocate(Program& program, std::uint16_t paragraphs) {
+    platform::Registers regs;
+    regs.setAh(0x48);
+    regs.bx = paragraphs;
+    return Outcome(program.Service(0x21, regs));
+}
+
+DosResult Free(Program& program, std::uint16_t segment) {
+    platform::Registers regs;
+    regs.setAh(0x49);
+    regs.es = segment;
+    return Outcome(program.Service(0x21, regs));
+}
+
 DosResult Write(Program& program, std::uint16_t handle, std::uint16_t bufferOffset, std::uint16_t count) {
     platform::Registers regs = WithDsDx(program, 0x40, bufferOffset);
     regs.bx = handle;

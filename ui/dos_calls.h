@@ -23,6 +23,11 @@ DosResult Seek(Program& program, std::uint16_t handle, std::int32_t offset, std:
 DosResult Read(Program& program, std::uint16_t handle, std::uint16_t bufferOffset, std::uint16_t count);
 DosResult Write(Program& program, std::uint16_t handle, std::uint16_t bufferOffset, std::uint16_t count);
 DosResult Close(Program& program, std::uint16_t handle);
+// A read into a buffer of its own segment (offset 0), for reads larger than the data segment holds.
+DosResult ReadFar(Program& program, std::uint16_t handle, std::uint16_t segment, std::uint16_t count);
+// A block of memory from DOS (function 48h), by paragraphs: its segment; and its release.
+DosResult Allocate(Program& program, std::uint16_t paragraphs);
+DosResult Free(Program& program, std::uint16_t segment);
 
 void SelectDrive(Program& program, int drive);  // the DOS default drive; 0 = A:
 // The default drive's current directory as DOS gives it, without the leading "\".

@@ -50,6 +50,14 @@ std::optional<DiskError> Run(Machine& pc, Registers& regs, Transfer direction) {
 
     const std::uint32_t size = device.SectorSize();
     const std::uint32_t shown = std::min(size, kBufferBytesPerSector);
+    // A read of 512-byte sectors into a buffer that does not wrap in its segment goes straight
+    // into the program's memory, in one read of the device.
+    const std::uint64_t bytes = std::uint64_t{request.count} * kBufferBytesPerSector;
+    if (direction == Transfer::Read && size == kBufferBytesPerSector && bytes > 0 &&
+        request.buffer.offset + bytes <= 0x10000) {
+        std::span<std::uint8_t> direct = pc.Mem().Run(request.buffer.Linear(), static_cast<std::size_t>(bytes));
+        if (!direct.empty()) return device.Read(SectorNumber{request.first}, direct);
+    }
     const std::uint32_t perChunk = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kScratchBytes / size));
     std::vector<std::uint8_t> scratch(std::size_t{std::min(perChunk, std::max<std::uint32_t>(request.count, 1))} * size);
     Memory& mem = pc.Mem();

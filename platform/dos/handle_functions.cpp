@@ -66,12 +66,15 @@ void ReadHandle(Machine& pc, Registers& regs) {
         if (regs.bx < HandleTable::kFirstFree) return regs.ax = 0, regs.Succeed();
         return Fail(regs, DosError::InvalidHandle);
     }
-    std::vector<std::uint8_t> buffer(regs.cx);
-    auto result = file->Read(buffer);
+    std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
+    // Straight into the program's buffer where it lies in one piece, as a big read wants.
+    std::span<std::uint8_t> direct = pc.Mem().Run(at, regs.cx);
+    std::vector<std::uint8_t> buffer(direct.empty() ? regs.cx : 0);
+    auto result = file->Read(direct.empty() ? std::span<std::uint8_t>(buffer) : direct);
     if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
     std::uint16_t count = std::get<std::uint16_t>(result);
-    std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
-    for (std::uint16_t i = 0; i < count; ++i) pc.Mem().Write8(at + i, buffer[i]);
+    if (direct.empty())
+        for (std::uint16_t i = 0; i < count; ++i) pc.Mem().Write8(at + i, buffer[i]);
     regs.ax = count;
     regs.Succeed();
 }

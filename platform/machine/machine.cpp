@@ -198,6 +198,22 @@ void Machine::WriteMemory(std::uint32_t linear, std::uint8_t value) {
     if (linear >= bda::kTicks && linear < bda::kTicks + 4) clock_.SetTicks(memory_.Read32(bda::kTicks));
 }
 
+void Machine::ReadMemoryRun(std::uint32_t linear, std::span<std::uint8_t> into) {
+    if (into.empty()) return;
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(into.size(), Memory::kSize));
+    const std::uint32_t first = Address(linear);
+    // One copy where the run lies in one piece and holds no byte of the tick counter, whose
+    // reads are the program's look at the time.
+    const bool whole = into.size() <= Memory::kSize && Address(linear + count - 1) == first + count - 1;
+    const bool ticks = first < bda::kTicks + 4 && bda::kTicks < first + count;
+    if (whole && !ticks) {
+        std::span<std::uint8_t> run = memory_.Run(first, count);
+        std::copy(run.begin(), run.end(), into.begin());
+        return;
+    }
+    for (std::uint8_t& b : into) b = ReadMemory(linear++);
+}
+
 void Machine::OutPort(std::uint16_t port, std::uint8_t value) { speaker_.Out(port, value); }
 
 std::uint8_t Machine::InPort(std::uint16_t port) { return speaker_.In(port); }
@@ -319,6 +335,10 @@ void Machine::MouseWaitPoint() { WaitUntil(LimitFor(MouseInputPending())); }
 
 WaitLimit Machine::LimitFor(bool inputWaiting) {
     if (inputWaiting || quitRequested_) return {time_, time_};
+    // A program that has been busy since its last wait (a long search) looks at the keyboard
+    // between pieces of its work: it takes what the user gave and goes on, without sleeping.
+    constexpr MicroTime kBusy = 2000;
+    if (frontend_.Now() - lastWaitEnded_ >= kBusy) return {time_, time_};
     // A read counts for the waits of one pass of an event loop (two idle calls, a key check, a
     // mouse poll), so that a loop that reads the time in one place and waits in several others
     // is still woken for it.
@@ -377,6 +397,7 @@ void Machine::WaitUntil(WaitLimit limit) {
     RefreshTicks();
     TakeEndSignal(limit.step);
     AskAboutClose();
+    lastWaitEnded_ = frontend_.Now();
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
 }
 

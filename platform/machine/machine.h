@@ -54,6 +54,7 @@ public:
     void CallFar(FarPointer entry, Registers& regs) override;
     std::uint8_t ReadMemory(std::uint32_t linear) override;
     void WriteMemory(std::uint32_t linear, std::uint8_t value) override;
+    void ReadMemoryRun(std::uint32_t linear, std::span<std::uint8_t> into) override;
     void OutPort(std::uint16_t port, std::uint8_t value) override;
     std::uint8_t InPort(std::uint16_t port) override;
     ScreenLayer& Screen() override;
@@ -191,6 +192,7 @@ private:
     TimeReads timeReads_;
     std::uint64_t waits_ = 0;
     int mousePollsInARow_ = 0;    // mouse polls since the last wait
+    MicroTime lastWaitEnded_ = 0;  // the front-end's time when the last wait ended
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,11 @@ public:
             text.push_back(static_cast<char>(c));
         }
         return text;
+    }
+    // The bytes from `linear` on as one piece of the array; empty when they wrap past its end.
+    std::span<std::uint8_t> Run(std::uint32_t linear, std::size_t count) {
+        if (linear >= kSize || count > kSize - linear) return {};
+        return {bytes_.get() + linear, count};
     }
     void Fill(std::uint32_t linear, std::uint32_t count, std::uint8_t v) {
         for (std::uint32_t i = 0; i < count; ++i) Write8(linear + i, v);

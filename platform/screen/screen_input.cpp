@@ -23,6 +23,10 @@ void ScreenLayer::Beep() {
     Call(0x10, regs);
 }
 
+void ScreenLayer::LogFind(std::string_view pattern, std::string_view outcome) {
+    machine_.Log().Line("find " + Trace::Quote(pattern) + " -> " + std::string(outcome));
+}
+
 std::optional<std::uint16_t> ScreenLayer::TakeKeyWord() {
     Registers regs;
     regs.setAh(0x01);

@@ -123,6 +123,8 @@ public:
     void DiscardKeys();
     void Beep();
     void IdleCall();
+    // The trace's line for a find in an editor: the pattern as typed and what came of it.
+    void LogFind(std::string_view pattern, std::string_view outcome);
 
     // Mouse.
     int MouseButtons();
