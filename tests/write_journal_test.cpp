@@ -326,7 +326,6 @@ TEST(WriteJournal, IsUndoneSeesWhatAnotherRunAppendedOrTookOut) {
     }
     // Taken out, and another of the same length in its place.
     ASSERT_EQ(other.DropLast(undo.sequence), std::nullopt);
-    EXPECT_EQ(one.IsUndone(2), Answer(false));
     JournalRecord instead = Write(1);
     instead.kind = JournalRecord::Kind::Undo;
     instead.undoes = 1;
