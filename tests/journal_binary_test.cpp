@@ -2,7 +2,9 @@
 // an undo refuses a target that changed since, a run killed inside the journal leaves one that
 // --history reads and --undo handles, and a journal that cannot take a record refuses the write.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "platform/host/unique_fd.h"
 #include "platform/storage/image_file.h"
 #include "platform/storage/journal_record.h"
 #include "platform/storage/write_journal.h"
@@ -446,6 +449,42 @@ TEST_F(Journal, DamagedAmidItsRecordsLosesNoneAndTakesNoWrite) {
                                    " records after it are intact\n"),
                   std::string::npos);
     }
+}
+
+// An undo takes its target's lock before the journal's, as a write does: while it waits for a
+// target another run holds, the journal is free for others, and once the target is let go the
+// undo goes on.
+TEST_F(Journal, AnUndoWaitingForItsTargetLeavesTheJournalFree) {
+    std::string image = dir.MakeFloppy("a.img");
+    Bytes original = ReadFile(image);
+    ASSERT_EQ(Edit("--drive A:=a.img", kOpenA + SectorWrite(19, 65)).code, 3);
+    platform::UniqueFd target(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::flock(target.Get(), LOCK_EX), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(RAVELTON_BINARY, RAVELTON_BINARY, "--undo", "--journal", journal.c_str(), nullptr);
+        ::_exit(127);
+    }
+    // Waiting shows in /proc/locks as a lock request of the child's ("->").
+    bool waiting = false;
+    for (int i = 0; i < 400 && !waiting; ++i) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            waiting = waiting || (line.find("->") != std::string::npos && line.find(" " + std::to_string(child) + " ") != std::string::npos);
+        if (!waiting) ::usleep(50 * 1000);
+    }
+    EXPECT_TRUE(waiting) << "the undo waits for the target";
+    platform::UniqueFd other(::open(journal.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0) << "the journal is not held meanwhile";
+    other.Reset();
+    target.Reset();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ReadFile(image) == original);
 }
 
 // A write whose bytes could not be made durable is recorded as failed, with its error, and
