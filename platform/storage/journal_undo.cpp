@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <utility>
 #include <variant>
 
 #include "platform/host/unique_fd.h"
