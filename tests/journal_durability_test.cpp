@@ -94,7 +94,8 @@ void PrintTo(const Target& t, std::ostream* out) { *out << t.name; }
 class DurabilityOrder : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override {
-        if (!Shell("strace -f -o /dev/null true 2>/dev/null")) GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace refused)";
+        if (!Shell("strace -f -o /dev/null true 2>/dev/null"))
+            GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace refused)";
         // As the kernel names the files, links resolved.
         home = fs::canonical(dir.Path("")).string();
         journal = home + "/journal";
