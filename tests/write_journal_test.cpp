@@ -10,6 +10,7 @@
 
 #include "platform/frontend/launcher/options.h"
 #include "platform/storage/journal_record.h"
+#include "platform/storage/journal_undo.h"
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
 
@@ -414,6 +415,44 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
             EXPECT_EQ(config.limitBytes, g.bytes) << g.megabytes;
         }
     }
+}
+
+// More writes taken back than an undo holds at once: each once, newest first, and every byte
+// as it was; one more than there are changes nothing.
+TEST(WriteJournal, AnUndoOfManyLargeWritesTakesEachBackOnceNewestFirst) {
+    ImageDirectory dir;
+    std::string file = dir.Path("data.bin");
+    constexpr std::size_t kWrite = 32 * 1024;
+    constexpr int kWrites = 40;  // three pieces of a megabyte of old and new bytes
+    Bytes original(kWrite * kWrites, 0x11);
+    WriteFile(file, original);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    WriteJournal journal(At(dir.Path("journal")));
+    platform::WriteTarget target{file, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), 0};
+    Bytes now = original;
+    for (int n = 0; n < kWrites; ++n) {
+        Bytes after(kWrite, static_cast<std::uint8_t>(n));
+        std::size_t at = static_cast<std::size_t>(n) * kWrite;
+        ASSERT_TRUE(journal.RecordWrite(target, at, std::span(now).subspan(at, kWrite), after));
+        std::copy(after.begin(), after.end(), now.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    WriteFile(file, now);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    ASSERT_EQ(static_cast<std::uint64_t>(st.st_ino), target.inode) << "written in place";
+
+    platform::UndoOutcome refused = platform::UndoWrites(journal, kWrites + 1);
+    EXPECT_NE(refused.why.find("holds only 40 writes not yet undone"), std::string::npos) << refused.why;
+    EXPECT_TRUE(ReadFile(file) == now);
+
+    std::vector<std::uint64_t> told;
+    platform::UndoOutcome outcome =
+        platform::UndoWrites(journal, kWrites, [&](const platform::UndoneWrite& u) { told.push_back(u.write.sequence); });
+    EXPECT_EQ(outcome.why, "");
+    std::vector<std::uint64_t> newestFirst;
+    for (int n = kWrites; n >= 1; --n) newestFirst.push_back(static_cast<std::uint64_t>(n));
+    EXPECT_EQ(told, newestFirst);
+    EXPECT_TRUE(ReadFile(file) == original);
 }
 
 // Two runs at once, each with its journal object: neither number is given twice.

@@ -188,7 +188,7 @@ std::optional<std::string> FinishCutShortUndo(WriteJournal& journal, const Journ
 namespace {
 
 // The write records held at once for an undo, beyond the first.
-constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 
 // What one read of the journal, newest first, finds for an undo.
 struct Picked {
