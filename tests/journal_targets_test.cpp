@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "platform/machine/run_end.h"
 #include "platform/storage/host_file.h"
 #include "platform/storage/journal_undo.h"
+#include "platform/storage/target_lock.h"
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
 #include "tests/scenario.h"
@@ -105,17 +108,17 @@ private:
     bool stopped_ = false;
 };
 
-// The program with the sector editor on `image` as A: and its own journal, run by the script in a
-// child process, its trace written to `tracePath`. It stops at `gate` before its first Write key
+// The program with `drive` as `letter` and its own journal, run by the script in a child process,
+// its trace written to `tracePath`. It stops at `gate` before its first Write key
 // (stopBeforeWrite), or else once its first write is recorded and not yet made.
-pid_t EditInChild(const std::string& image, const std::string& journal, const std::string& script, const std::string& tracePath,
-                  const Gate& gate, bool stopBeforeWrite) {
+pid_t EditInChild(char letter, const platform::DriveConfig& drive, const std::string& journal, const std::string& script,
+                  const std::string& tracePath, const Gate& gate, bool stopBeforeWrite) {
     pid_t child = ::fork();
     if (child != 0) return child;
     {
         Scenario defaults;
         platform::MachineConfig config = defaults.config;
-        config.Drive('A') = ImageDrive(image, 0, false, true);
+        config.Drive(letter) = drive;
         config.journal.path = journal;
         bool recorded = false;
         if (!stopBeforeWrite)
@@ -208,32 +211,55 @@ protected:
     std::string journal = dir.Path("journal");
 };
 
-// Two editors on one sector, each with a journal of its own: B has checked the sector and recorded
-// its write when A confirms its own. A's check waits for B's write, sees it, and asks; without the
-// lock A's write went in between and B's went over it unasked.
-TEST_F(JournalTargets, TheSecondEditorOnASectorIsAskedAboutTheFirstOnesWrite) {
-    std::string image = dir.MakeFloppy("a.img");
-    Gate a, b;
-    // A: its page read and edited, stopped before Write; Cont, and Cont over the change when asked.
-    pid_t first = EditInChild(image, dir.Path("journal-a"), kOpenA + SectorWrite(40, 65) + "key c\n", dir.Path("a.trace"), a, true);
-    ASSERT_TRUE(a.Reached());
-    pid_t second = EditInChild(image, dir.Path("journal-b"), kOpenA + SectorWrite(40, 66), dir.Path("b.trace"), b, false);
-    ASSERT_TRUE(b.Reached()) << "B's write recorded, not made";
-    a.Open();
-    std::optional<int> ended = EndedOrWaitingForALock(first);
-    EXPECT_FALSE(ended) << "A wrote while B was between its check and its write";
-    b.Open();
-    EXPECT_EQ(Wait(second), 0);
-    if (!ended) {
-        EXPECT_EQ(Wait(first), 0);
-    }
+// Two editors on one sector or one file, each with a journal of its own: B has checked the disk and
+// recorded its write when A confirms its own. A's check waits for B's write, sees it, and asks;
+// without the lock A's write went in between and B's went over it unasked. A host file is read
+// for the check and written through two opens, and the lock holds across them.
+TEST_F(JournalTargets, TheSecondEditorOnAPageIsAskedAboutTheFirstOnesWrite) {
+    struct Case {
+        const char* name;
+        bool hostFile;
+    } cases[] = {{"SectorOnImage", false}, {"FileOnHost", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = dir.MakeFloppy(std::string(c.name) + ".img");
+        fs::create_directory(dir.Path(c.name));
+        std::string file = dir.Path(std::string(c.name) + "/data.bin");
+        WriteFile(file, Bytes(3000, 'd'));
+        char letter = c.hostFile ? 'C' : 'A';
+        platform::DriveConfig drive = c.hostFile ? platform::DriveConfig{platform::DriveConfig::Kind::HostDirectory, dir.Path(c.name), false}
+                                                 : ImageDrive(image, 0, false, true);
+        // Byte 0 of sector 40 ('A' typed as 65), or byte 35 of the file's first page ('A' typed as $41).
+        auto write = [&](char value) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", value);
+            return c.hostFile ? "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $" + std::string(hex) + "\nkey Enter\nkey w\nkey c\n"
+                              : kOpenA + SectorWrite(40, value);
+        };
+        std::string target = c.hostFile ? file : image;
+        std::size_t at = c.hostFile ? 35 : 40 * 512;
+        Gate a, b;
+        // A: its page read and edited, stopped before Write; Cont, and Cont over the change when asked.
+        pid_t first = EditInChild(letter, drive, dir.Path(std::string(c.name) + "-a"), write('A') + "key c\n", dir.Path("a.trace"), a, true);
+        ASSERT_TRUE(a.Reached());
+        pid_t second = EditInChild(letter, drive, dir.Path(std::string(c.name) + "-b"), write('B'), dir.Path("b.trace"), b, false);
+        ASSERT_TRUE(b.Reached()) << "B's write recorded, not made";
+        a.Open();
+        std::optional<int> ended = EndedOrWaitingForALock(first);
+        EXPECT_FALSE(ended) << "A wrote while B was between its check and its write";
+        b.Open();
+        EXPECT_EQ(Wait(second), 0);
+        if (!ended) {
+            EXPECT_EQ(Wait(first), 0);
+        }
 
-    EXPECT_NE(ReadText(dir.Path("a.trace")).find(kQuestion + "1"), std::string::npos) << ReadText(dir.Path("a.trace"));
-    EXPECT_EQ(ReadFile(image)[40 * 512], 65) << "A's write, made once A was told";
-    auto aWrites = Writes(dir.Path("journal-a")), bWrites = Writes(dir.Path("journal-b"));
-    ASSERT_EQ(aWrites.size(), 1u);
-    ASSERT_EQ(bWrites.size(), 1u);
-    EXPECT_EQ(aWrites[0].before, bWrites[0].after) << "A's journal says it wrote over B's write";
+        EXPECT_NE(ReadText(dir.Path("a.trace")).find(kQuestion + "1"), std::string::npos) << ReadText(dir.Path("a.trace"));
+        EXPECT_EQ(ReadFile(target)[at], 'A') << "A's write, made once A was told";
+        auto aWrites = Writes(dir.Path(std::string(c.name) + "-a")), bWrites = Writes(dir.Path(std::string(c.name) + "-b"));
+        ASSERT_EQ(aWrites.size(), 1u);
+        ASSERT_EQ(bWrites.size(), 1u);
+        EXPECT_EQ(aWrites[0].before, bWrites[0].after) << "A's journal says it wrote over B's write";
+    }
 }
 
 // An --undo of six writes while an editor with another journal writes the sector of the fourth:
@@ -248,7 +274,8 @@ TEST_F(JournalTargets, AnUndoWaitsForAnotherRunsWriteAndStopsAtIt) {
     Bytes written = ReadFile(image);
 
     Gate e;
-    pid_t editor = EditInChild(image, dir.Path("journal-e"), kOpenA + SectorWrite(23, 90), dir.Path("e.trace"), e, false);
+    pid_t editor = EditInChild('A', ImageDrive(image, 0, false, true), dir.Path("journal-e"), kOpenA + SectorWrite(23, 90),
+                               dir.Path("e.trace"), e, false);
     ASSERT_TRUE(e.Reached()) << "the editor's write recorded, not made";
     pid_t undo = Start({"--undo", "6", "--journal", journal}, dir.Path("undo.out"), dir.Path("undo.err"));
     std::optional<int> ended = EndedOrWaitingForALock(undo);
@@ -481,6 +508,53 @@ TEST_F(JournalTargets, AnUndoThatCannotWriteLeavesTheWriteNotUndone) {
         EXPECT_EQ(undo.code, 0) << undo.err;
         EXPECT_TRUE(ReadFile(image) == original);
     }
+}
+
+// The machine's one target lock: a second descriptor of the file it holds (two drives on one
+// image) is held already; taking another target lets the first go, so two runs that cross over
+// two targets never wait for each other; and a target let go is free for others at once, though
+// its own descriptor stays open. Run in a child that an alarm ends, so that a hang fails.
+TEST(TargetLock, HoldsOneTargetAtATime) {
+    ImageDirectory dir;
+    std::string one = dir.Path("one.img"), two = dir.Path("two.img");
+    WriteFile(one, Bytes(512, 1));
+    WriteFile(two, Bytes(512, 2));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        auto open = [](const std::string& path) { return platform::UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC)); };
+        // Whether another open of the file can be locked now.
+        auto free = [&](const std::string& path) {
+            platform::UniqueFd other = open(path);
+            bool locked = ::flock(other.Get(), LOCK_EX | LOCK_NB) == 0;
+            return locked;
+        };
+        platform::UniqueFd oneA = open(one), oneB = open(one), twoA = open(two), twoB = open(two);
+        platform::TargetLock first, second;
+        if (first.Take(oneA.Get()) != 0 || first.Take(oneB.Get()) != 0) ::_exit(10);
+        if (free(one)) ::_exit(11);
+        first.Release();
+        if (!free(one)) ::_exit(12);
+        // Crossed: each holds one target, then asks for the other's.
+        std::atomic<int> holding = 0;
+        auto cross = [&holding](platform::TargetLock& lock, int mine, int theirs) {
+            lock.Take(mine);
+            ++holding;
+            while (holding < 2) std::this_thread::yield();
+            lock.Take(theirs);
+            lock.Release();
+        };
+        std::thread a(cross, std::ref(first), oneA.Get(), twoA.Get());
+        std::thread b(cross, std::ref(second), twoB.Get(), oneB.Get());
+        a.join();
+        b.join();
+        ::_exit(free(one) && free(two) ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child hung (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 }  // namespace
