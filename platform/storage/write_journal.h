@@ -68,9 +68,10 @@ public:
     // yet holds none.
     std::variant<JournalContents, std::string> Read();
     // Every whole record, newest first, each given to `visit` with the byte it starts at, until
-    // it returns false; read a window of kWindowBytes (or one record, when longer) at a time,
-    // whatever the journal's size.
-    // What is returned has no records.
+    // it returns false; what is returned has no records. The file is read a window of
+    // kWindowBytes (or one record, when longer) at a time, whatever its size: besides that only
+    // one bit for each record's number (undone or not) and a record's start every megabyte or
+    // so are kept.
     using Visit = std::function<bool(const JournalRecord& record, std::uint64_t at)>;
     std::variant<JournalContents, std::string> ReadNewestFirst(const Visit& visit);
     // Whether the journal holds an undo of the write numbered `sequence`; under a Hold this reads
