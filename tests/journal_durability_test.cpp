@@ -86,7 +86,8 @@ constexpr char kWriteRecord = 1, kUndoRecord = 2, kOutcomeRecord = 3;
 
 struct Target {
     const char* name;
-    enum Kind { Image, Partition, HostFile } kind;
+    enum Kind { Image, Partition, FileOnImage, HostFile } kind;
+    int writes;  // of the target in one run: a file on an image adds its directory entry's stamp
 };
 
 void PrintTo(const Target& t, std::ostream* out) { *out << t.name; }
@@ -101,6 +102,7 @@ protected:
         journal = home + "/journal";
         const std::string open = "click 600 400\nkey a\ntype ";
         const std::string sectorWrite = "key g\ntype 19\nkey Enter\nclick 84 35\ntype 65\nkey Enter\nkey w\nkey c\n";
+        const std::string fileWrite = "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n";
         std::string script;
         switch (GetParam().kind) {
             case Target::Image:
@@ -113,12 +115,19 @@ protected:
                 drives = "--drive C:=" + Quoted(target) + "@1";
                 script = open + "c\n" + sectorWrite;
                 break;
+            case Target::FileOnImage:
+                target = dir.MakeFloppy("a.img");
+                WriteFile(dir.Path("DATA.BIN"), Bytes(3000, 'd'));
+                EXPECT_TRUE(Shell("mcopy -i " + Quoted(target) + " " + Quoted(dir.Path("DATA.BIN")) + " ::/"));
+                drives = "--drive C:=" + Quoted(target);
+                script = fileWrite;
+                break;
             case Target::HostFile:
                 fs::create_directory(dir.Path("host"));
                 target = dir.Path("host/data.bin");
                 WriteFile(target, Bytes(3000, 'd'));
                 drives = "--drive C:=" + Quoted(dir.Path("host"));
-                script = "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n";
+                script = fileWrite;
                 break;
         }
         target = fs::canonical(target).string();
@@ -161,26 +170,35 @@ protected:
                    c.strings[0][kKindByte] == kind;
         };
     }
-    // The record of the kind is durable before the target is written, the target before the
-    // outcome that says done, and that outcome in turn.
+    // Each write of the target: the record of the kind before it is durable before it, the
+    // target is durable before the outcome after it says done, and that outcome in turn.
     void ExpectRecordTargetOutcome(char kind) {
         const std::size_t none = calls.size();
-        const std::size_t recorded = Find(0, Record(kind));
-        ASSERT_NE(recorded, none) << "no record";
-        const std::size_t recordSynced = Find(recorded, On(journal));
-        const std::size_t targetWritten = Find(0, On(target, {"pwrite64", "write"}));
-        ASSERT_NE(targetWritten, none) << "no write on " << target;
-        EXPECT_LT(recordSynced, targetWritten) << "the record is durable before the target is written";
-        const std::size_t targetSynced = Find(targetWritten, On(target));
-        const std::size_t outcome = Find(recorded + 1, Record(kOutcomeRecord));
-        // A host file's write is neither synced nor followed by its outcome yet: this part of its
-        // row runs once it is.
-        if (kind == kWriteRecord && GetParam().kind == Target::HostFile && outcome == none)
-            GTEST_SKIP() << "a host file's write records no outcome yet";
-        ASSERT_NE(outcome, none) << "no outcome in the journal";
-        EXPECT_EQ(calls[outcome].strings[0].substr(kKindByte + 1, 3), std::string(3, '\0')) << "the outcome is done";
-        EXPECT_LT(targetSynced, outcome) << "the target is durable before the journal says done";
-        EXPECT_NE(Find(outcome, On(journal)), none) << "the outcome is made durable";
+        const auto isRecord = Record(kind), isOutcome = Record(kOutcomeRecord), written = On(target, {"pwrite64", "write"});
+        const auto journalSynced = On(journal), targetSynced = On(target);
+        int writes = 0, records = 0;
+        for (const Call& c : calls) records += isRecord(c) ? 1 : 0;
+        for (std::size_t w = 0; w < calls.size(); ++w) {
+            if (!written(calls[w])) continue;
+            SCOPED_TRACE("the write of the target at " + std::to_string(w));
+            ++writes;
+            std::size_t recorded = none;
+            for (std::size_t i = 0; i < w; ++i)
+                if (isRecord(calls[i])) recorded = i;
+            ASSERT_NE(recorded, none) << "no record before it";
+            EXPECT_LT(Find(recorded, journalSynced), w) << "the record is durable before the target is written";
+            const std::size_t outcome = Find(w, isOutcome);
+            // A host file's write is neither synced nor followed by its outcome yet: this part of
+            // its row runs once it is.
+            if (kind == kWriteRecord && GetParam().kind == Target::HostFile && outcome == none)
+                GTEST_SKIP() << "a host file's write records no outcome yet";
+            ASSERT_NE(outcome, none) << "no outcome in the journal";
+            EXPECT_EQ(calls[outcome].strings[0].substr(kKindByte + 1, 3), std::string(3, '\0')) << "the outcome is done";
+            EXPECT_LT(Find(w, targetSynced), outcome) << "the target is durable before the journal says done";
+            EXPECT_NE(Find(outcome, journalSynced), none) << "the outcome is made durable";
+        }
+        EXPECT_EQ(writes, GetParam().writes) << "writes of the target";
+        EXPECT_EQ(records, GetParam().writes) << "records";
     }
     std::string Listing() const {
         // The program's own files only, a run of like calls as one line.
@@ -233,7 +251,7 @@ TEST_P(DurabilityOrder, RecordThenTargetThenOutcomeAndACompactionSyncedBeforeIts
 }
 
 // A journal the run makes: its name made lasting (the directory synced) and its header durable
-// before the first record. The undo of the write then goes as a write does.
+// before the first record. The undo of the run's writes then goes as a write does.
 TEST_P(DurabilityOrder, ANewJournalIsLastingBeforeItsFirstRecordAndAnUndoIsOrderedAsAWrite) {
     EXPECT_EQ(Edit(), 3) << ReadText(dir.Path("err.txt"));
     {
@@ -250,15 +268,18 @@ TEST_P(DurabilityOrder, ANewJournalIsLastingBeforeItsFirstRecordAndAnUndoIsOrder
         EXPECT_LT(Find(header, On(journal)), recorded) << "the header is durable";
     }
     const Bytes written = ReadFile(target);
-    EXPECT_EQ(Traced("--undo --journal " + Quoted(journal)), 0) << ReadText(dir.Path("err.txt"));
+    EXPECT_EQ(Traced("--undo " + std::to_string(GetParam().writes) + " --journal " + Quoted(journal)), 0)
+        << ReadText(dir.Path("err.txt"));
     EXPECT_NE(ReadFile(target), written) << "the undo was made";
     SCOPED_TRACE(Listing());
     ExpectRecordTargetOutcome(kUndoRecord);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DurabilityOrder,
-                         ::testing::Values(Target{"SectorOnImage", Target::Image}, Target{"SectorOnPartition", Target::Partition},
-                                           Target{"FileOnHostDirectory", Target::HostFile}),
+                         ::testing::Values(Target{"SectorOnImage", Target::Image, 1},
+                                           Target{"SectorOnPartition", Target::Partition, 1},
+                                           Target{"FileOnImage", Target::FileOnImage, 2},
+                                           Target{"FileOnHostDirectory", Target::HostFile, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
