@@ -476,6 +476,58 @@ TEST_F(RealWindow, ThePointerIsShownInTheEditorAfterTheSystemScreen) {
     EXPECT_EQ(ravelton_->Wait(20s), 0);
 }
 
+// A long find in the window: its looks at the keyboard take no nap, so it runs at the speed of
+// the reads (a nap to the next tick at each look would take 14 s for these 4 GiB); Esc stops
+// the next one at once, the view left where it was.
+TEST_F(RealWindow, ALongFindRunsAtFullSpeedAndStopsAtEsc) {
+    const std::string image = directory_ + "/big.img";
+    ASSERT_EQ(std::system(("mkfs.fat -C -F 32 '" + image + "' 4194304 >/dev/null").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(Start(kScale, {"--drive", "D:=" + image}));
+    PointAt(600, 400);
+    Xdotool({"click", "1"});
+    ExpectWindowShows(HeadlessPicture("click 600 400\n"), "desktop");
+    Key("a");
+    std::this_thread::sleep_for(300ms);
+    Key("d");
+    std::this_thread::sleep_for(300ms);
+    auto findLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : Trace())
+            if (line.rfind("find ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    // Waits for the next find line; how long it took from `since`.
+    auto waitForFind = [&](std::size_t count, std::chrono::steady_clock::time_point since) {
+        while (findLines().size() < count && std::chrono::steady_clock::now() - since < 30s) std::this_thread::sleep_for(5ms);
+        return std::chrono::steady_clock::now() - since;
+    };
+    // The second time the prompt holds the pattern already.
+    auto find = [&](const std::string& typed) {
+        Key("f");
+        std::this_thread::sleep_for(300ms);
+        if (!typed.empty()) Xdotool({"type", typed});
+        std::this_thread::sleep_for(300ms);
+        Key("Return");
+        return std::chrono::steady_clock::now();
+    };
+    const auto whole = waitForFind(1, find("zqxzq"));
+    EXPECT_LT(whole, 10s) << "the whole search";
+    std::printf("the whole search in the window: %.2f s\n", std::chrono::duration<double>(whole).count());
+    ASSERT_EQ(findLines(), std::vector<std::string>{R"(find "zqxzq" -> not found)"});
+    Key("Return");  // the "Not found!" box
+    std::this_thread::sleep_for(300ms);
+
+    find("");
+    std::this_thread::sleep_for(500ms);
+    Key("Escape");
+    EXPECT_LT(waitForFind(2, std::chrono::steady_clock::now()), 1s) << "from Esc to the end of the search";
+    ASSERT_EQ(findLines().size(), 2u);
+    EXPECT_EQ(findLines()[1], R"(find "zqxzq" -> stopped)");
+    Key("Escape");
+    Key("q");
+    EXPECT_EQ(ravelton_->Wait(20s), 0);
+}
+
 // F11 on a bare X server and under a window manager (openbox): the picture fills the screen at
 // the largest whole scale, centred, black around it, pixel for pixel the headless picture; F11
 // again gives the window back as it was.
