@@ -52,6 +52,7 @@ protected:
         WriteAt(floppy, 41 * 512 + 0x20, Bytes{'M', 'Z', 0x91, 0x01});       // a near miss
         WriteAt(floppy, 42 * 512 + 0x30, Bytes{'M', 'Z', 0x92, 0x00});       // the second hit
         WriteAt(floppy, kFloppyBytes - 3, Bytes{0xC3, 0xB5, 0xA7});          // the very last bytes
+        WriteAt(floppy, 254 * 512 - 2, Bytes{'S', 'E', 'A', 'M', '!'});      // across two reads of 127 sectors
         s.config.Drive('A') = ImageDrive(floppy, 0, false, true);
     }
     ImageDirectory dir;
@@ -70,6 +71,7 @@ TEST_F(SectorFind, HitsMoveToTheirSectorAndAreMarked) {
     } cases[] = {
         {"text in either case across a sector", Find("hello"), R"(find "hello" -> found 000003FE)", 1,
          "Found at 000001FE", 510, 2},
+        {"across two reads", Find("seam!"), R"(find "seam!" -> found 0001FBFE)", 253, "Found at 000001FE", 510, 2},
         {"wildcard", Find("$4D 5A ?? 00"), R"(find "$4D 5A ?? 00" -> found 00005010)", 40, "Found at 00000010", 16, 4},
         {"F3 goes on past the near miss", Find("$4D5A??00") + "key F3\n", R"(find "$4D5A??00" -> found 00005430)", 42,
          "Found at 00000030", 48, 4},
