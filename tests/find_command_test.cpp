@@ -276,5 +276,51 @@ TEST(Find, AnUnreadableSectorIsSkippedAndCounted) {
     EXPECT_EQ(counts.unreadableSectors, 1u);
 }
 
+// A sparse object whose holes are passed over: the hits across a hole's edges are found, and
+// every pattern finds what a read of every byte finds (one that zeros alone match reads them).
+TEST(Find, HolesPassedOverLeaveNoHitOut) {
+    Bytes disk(3 << 20, 0);
+    const std::pair<std::uint64_t, std::uint64_t> runs[] = {{4096, 8192}, {1 << 20, (1 << 20) + 4096}, {(3 << 20) - 4096, 3 << 20}};
+    for (const auto& [first, end] : runs)
+        for (std::uint64_t i = first; i < end; ++i) disk[i] = static_cast<std::uint8_t>('a' + i % 7);
+    disk[8191] = 'X';        // "X" then the hole's zeros
+    disk[1 << 20] = 'Y';     // the hole's zeros, then "Y"
+    disk[(1 << 20) + 4095] = 'Z';
+    auto read = [&](std::uint64_t offset, std::span<std::uint8_t> into) -> std::int64_t {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), disk.size() - offset));
+        std::memcpy(into.data(), disk.data() + offset, n);
+        return static_cast<std::int64_t>(n);
+    };
+    std::size_t asked = 0;
+    auto dataRun = [&](std::uint64_t offset) -> std::pair<std::uint64_t, std::uint64_t> {
+        ++asked;
+        for (const auto& [first, end] : runs)
+            if (offset < end) return {std::max(offset, first), end};
+        return {disk.size(), disk.size()};
+    };
+    struct Case {
+        const char* pattern;
+        std::vector<std::uint64_t> hits;
+    } cases[] = {
+        {"$58 00 00", {8191}},
+        {"$00 00 00 ?? 59", {(1 << 20) - 4}},
+        {"$5A 00", {(1 << 20) + 4095}},
+        {"$00 ?? 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 59", {(1 << 20) - 31}},
+        {"$00 00 00 00 00 00 00 00", {}},  // zeros alone: read through, too many hits to list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        auto pattern = std::get<FindPattern>(FindPattern::Parse(c.pattern));
+        std::vector<std::uint64_t> skipping, reading;
+        platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { skipping.push_back(at); }, dataRun);
+        platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { reading.push_back(at); });
+        EXPECT_EQ(skipping, reading);
+        if (!c.hits.empty()) {
+            EXPECT_EQ(skipping, c.hits);
+        }
+    }
+    EXPECT_GT(asked, 0u);
+}
+
 }  // namespace
 }  // namespace ravelton::testing

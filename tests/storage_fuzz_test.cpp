@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/storage/attach_disk.h"
+#include "platform/storage/cluster_map.h"
 #include "platform/storage/fat_table.h"
 #include "tests/disk_images.h"
 
@@ -107,6 +108,10 @@ void UseAttached(std::unique_ptr<platform::BlockDevice> disk, int partition) {
         });
         EXPECT_LE(end.clusters, g.clusterCount);
     }
+    // The map of who holds each cluster, over whatever the mutation left: built, and asked.
+    auto map = platform::ClusterMap::Build(device, g);
+    if (auto* built = std::get_if<platform::ClusterMap>(&map))
+        for (std::uint32_t c = 2; c <= g.MaxCluster() && c < 70000; ++c) built->OwnerOf(c);
 }
 
 struct Found {

@@ -171,6 +171,14 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
                 if (errno != EINTR) return -errno;
             }
         };
+        // A sparse image's holes, where the file system knows them (a device says it is all data).
+        auto dataRun = [fd, end = target.end](std::uint64_t offset) -> std::pair<std::uint64_t, std::uint64_t> {
+            off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+            if (data < 0) return errno == ENXIO ? std::pair{end, end} : std::pair{offset, end};
+            off_t hole = ::lseek(fd, data, SEEK_HOLE);
+            if (hole < 0) return {static_cast<std::uint64_t>(data), end};
+            return {static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole)};
+        };
         std::string line;
         ScanCounts counts = ScanBytes(pattern, read, target.begin, target.end, [&](std::uint64_t at) {
             std::uint64_t shown = at - target.begin;
@@ -185,7 +193,7 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
             }
             line += '\n';
             out << line;
-        });
+        }, dataRun);
         found |= counts.hits > 0;
         if (!mapError.empty()) {
             complain(path + ": " + mapError);
