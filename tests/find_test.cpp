@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "app/program.h"
@@ -242,6 +243,35 @@ TEST(MemoryFind, FindsInTheWholeAddressSpace) {
     EXPECT_EQ(FindLines(none), std::vector<std::string>{R"(find "$EA ?? E0" -> not found)"});
     EXPECT_EQ(none.Trace().back(), kNotFound);
     EXPECT_EQ(none.Prog().Editor().pageOffset, 0x10FE00);
+}
+
+// Without an extended-memory driver the A20 line is off: from 100000h on the search sees the
+// first 64 KB again, the tick counter's bytes as the program reads them included.
+TEST(MemoryFind, TheHighMemoryAreaWithoutA20IsTheFirst64KbAgain) {
+    Scenario s;
+    s.config.xmsKilobytes = 0;
+    EXPECT_EQ(s.Run(kOpenMemory), 3);
+    // The 28 bytes of the BIOS data area before the tick counter, and the counter, which moves
+    // on as time goes: "??".
+    constexpr std::uint32_t kFrom = 0x450, kTicks = 0x46C;
+    std::string hex = "$";
+    for (std::uint32_t a = kFrom; a < kTicks; ++a) {
+        const std::uint8_t b = s.Pc().Mem().Read8(a);
+        hex += "0123456789ABCDEF"[b >> 4];
+        hex += "0123456789ABCDEF"[b & 15];
+    }
+    hex += "????????";
+    auto matchesAt = [&s](std::uint32_t at) {
+        for (std::uint32_t i = 0; i < kTicks - kFrom; ++i)
+            if (s.Pc().Mem().Read8(at + i) != s.Pc().Mem().Read8(kFrom + i)) return false;
+        return true;
+    };
+    std::uint32_t first = 0;
+    while (!matchesAt(first)) ++first;
+    char expected[9];
+    std::snprintf(expected, sizeof expected, "%08X", 0x100000 + first);
+    EXPECT_EQ(s.Run(kOpenMemory + "key g\ntype 100000\nkey Enter\n" + Find(hex)), 3);
+    EXPECT_EQ(FindLines(s), std::vector<std::string>{"find \"" + hex + "\" -> found " + expected});
 }
 
 TEST(FileFind, FindsAcrossAPageAndAtTheLastByte) {
