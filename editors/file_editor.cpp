@@ -34,12 +34,14 @@ namespace {
 
 constexpr std::uint8_t kReadAccess = 0, kReadWriteAccess = 2;
 constexpr std::uint16_t kInvalidFunction = 0x01, kAccessDenied = 0x05;
-constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E;
+constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E, kSharingViolation = 0x20;
+constexpr std::size_t kLongestSharedText = 128;
 constexpr std::int64_t kLargestLength = 0xFFFFFFFF;
 
-// A failed file operation: ends the editor with its error box.
+// A failed file operation: ends the editor with its error box, or with the box of its own text.
 struct FileFailure {
     std::uint32_t code;
+    std::string text;
 };
 // The file is empty: its box has been shown; the editor ends with the work area cleared.
 struct ZeroLengthFile {};
@@ -140,6 +142,9 @@ public:
         dos::PutBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
         std::uint16_t count = OpenAtPage(program, kReadWriteAccess);
         DosResult written = dos::Write(program, *handle_, data::kFilePage, count);
+        // DOS refuses bytes that another file or a directory holds too, and says whose they are.
+        if (!written.ok && written.value == kSharingViolation)
+            throw FileFailure{written.value, "||These bytes also belong to " + SharedWith(program)};
         if (!written.ok) Fail(program, written.value);
         if (written.value != count) Fail(program, kWriteFault);
         CloseFile(program);
@@ -202,7 +207,15 @@ private:
         return program.Chooser().chosenName + " (" + DecimalText(length_) + " bytes)";
     }
 
-    [[noreturn]] void Fail(Program&, std::uint32_t code) { throw FileFailure{code}; }
+    [[noreturn]] void Fail(Program&, std::uint32_t code) { throw FileFailure{code, {}}; }
+
+    // Who else holds the bytes of the write DOS refused last (INT 21h AH=59h, ES:DI).
+    static std::string SharedWith(Program& program) {
+        platform::Registers regs;
+        regs.setAh(0x59);
+        regs = program.Service(0x21, regs);
+        return dos::GetText(program, dos::Linear(regs.es, regs.di), kLongestSharedText);
+    }
 
     void OpenFile(Program& program, std::uint8_t access) {
         const ChooserState& chosen = program.Chooser();
@@ -272,7 +285,10 @@ void EditChosenFile(Program& program) {
         // The window stays on screen behind the box until the next command draws over it.
         program.Screen().SetPointerShape(0);
         program.Beep();
-        program.Alert(3, "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code), 1, "_OK!");
+        std::string text = failure.text.empty()
+                               ? "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code)
+                               : failure.text;
+        program.Alert(3, text, 1, "_OK!");
     }
 }
 

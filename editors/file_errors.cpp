@@ -23,6 +23,7 @@ constexpr ErrorText kTexts[] = {
     {0x1D, "Write fault"},
     {0x1E, "Read fault"},
     {0x1F, "General failure"},
+    {0x20, "Sharing violation"},
     {kFileTooLarge, "File is 4 GB or larger, too big to edit"},
 };
 

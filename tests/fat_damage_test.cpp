@@ -99,6 +99,9 @@ const Case kCases[] = {
     {"a free cluster in the chain", false, [](Image& i) { i.SetFat(i.Big() + 1, 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a chain shorter than the size", false, [](Image& i) { i.SetFat(i.Big() + 2, i.End()); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a size of 4 GiB - 1", false, [](Image& i) { PutLe(i.bytes, i.BigEntry() + 28, 0xFFFFFFFF, 4); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    // Its last cluster is a directory's: the file would show (and a write would change) its entries.
+    {"a chain that ends in the root's cluster", true, [](Image& i) { i.SetFat(i.Big() + 10, i.g.rootCluster); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a chain that runs into a subdirectory", false, [](Image& i) { i.SetFat(i.Big() + 10, i.Sub()); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a size with no cluster", false, [](Image& i) { i.SetCluster(i.BigEntry(), 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a directory at cluster 0", false, [](Image& i) { i.SetCluster(i.SubEntry(), 0); }, 0x4E, "SUB\\*.*", kGeneralFailure},
     {"a directory at the root cluster", true, [](Image& i) { i.SetCluster(i.SubEntry(), i.g.rootCluster); }, 0x4E, "SUB\\*.*", kGeneralFailure},

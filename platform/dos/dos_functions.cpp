@@ -7,6 +7,7 @@
 #include "platform/dos/ioctl.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/memory_map.h"
 #include "platform/machine/run_end.h"
 #include "platform/machine/services.h"
 
@@ -24,6 +25,25 @@ bool DriveExists(const Machine& pc, int drive) {
 void SelectDisk(Machine& pc, Registers& regs) {
     if (DriveExists(pc, regs.dl())) pc.Dos().defaultDrive = regs.dl();
     regs.setAl(pc.Dos().lastDrive);
+}
+
+// The last failure's error, class, suggested action and locus. As DOS points ES:DI at the
+// volume it wants after an invalid disk change (22h), it points them at who else holds the
+// bytes after a write refused as shared (20h): text a program can show.
+void ExtendedError(Machine& pc, Registers& regs) {
+    constexpr std::uint16_t kSharingViolation = 0x20, kTextOffset = 0x0400;
+    constexpr std::size_t kLongestText = 127;
+    const DosState& dos = pc.Dos();
+    regs.ax = dos.lastError;
+    regs.setBh(dos.lastError == kSharingViolation ? 0x0A : 0x0D);  // locked, or unknown
+    regs.setBl(0x04);                                                 // abort
+    regs.setCh(0x02);                                                 // a block device
+    if (dos.lastError != kSharingViolation) return;
+    std::string text = dos.sharedWith.substr(0, kLongestText);
+    text.push_back('\0');
+    pc.Mem().WriteBytes(FarPointer{layout::kDosSegment, kTextOffset}.Linear(), text);
+    regs.es = layout::kDosSegment;
+    regs.di = kTextOffset;
 }
 
 void GetCurrentDirectory(Machine& pc, Registers& regs) {
@@ -200,6 +220,7 @@ constexpr DosFunction kFunctions[] = {
     {0x4F, FindNext},
     {0x51, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
     {0x57, FileDateTime},
+    {0x59, ExtendedError},
     {0x5A, CreateTempFile},
     {0x62, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
 };
@@ -210,6 +231,7 @@ void DosFunctions(Machine& pc, Registers& regs) {
     for (const DosFunction& f : kFunctions) {
         if (f.number == regs.ah()) {
             f.run(pc, regs);
+            if (regs.carry()) pc.Dos().lastError = regs.ax;
             return;
         }
     }

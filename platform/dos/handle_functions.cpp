@@ -97,7 +97,10 @@ void WriteHandle(Machine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     auto result = file->Write(bytes);
-    if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
+    if (auto* error = std::get_if<DosError>(&result)) {
+        if (*error == DosError::SharingViolation) pc.Dos().sharedWith = file->SharedWith();
+        return Fail(regs, *error);
+    }
     regs.ax = std::get<std::uint16_t>(result);
     regs.Succeed();
 }

@@ -22,6 +22,7 @@ enum class DosError : std::uint16_t {
     WriteFault = 0x1D,
     ReadFault = 0x1E,
     GeneralFailure = 0x1F,
+    SharingViolation = 0x20,  // a write into bytes that another file or a directory holds too
 };
 
 }  // namespace ravelton::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/storage/cluster_holders.h"
 #include "platform/storage/fat_table.h"
 #include "platform/machine/little_endian.h"
 
@@ -168,6 +169,7 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
     // Every piece is found before anything is written, so a broken chain changes nothing.
     auto pieces = PiecesOf(position_, total);
     if (auto* error = std::get_if<DosError>(&pieces)) return *error;
+    if (DosError refused = RefuseShared(position_, total); refused != DosError::None) return refused;
     std::uint32_t done = 0;
     for (const Piece& p : std::get<std::vector<Piece>>(pieces)) {
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
@@ -183,6 +185,22 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
     }
     position_ += total;
     return static_cast<std::uint16_t>(total);
+}
+
+DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
+    std::vector<ClusterRun> touched;
+    const std::uint32_t first = position / clusterBytes_;
+    const auto last = static_cast<std::uint32_t>((std::uint64_t{position} + length - 1) / clusterBytes_);
+    for (const Extent& e : extents_) {
+        std::uint32_t from = std::max(first, e.index), to = std::min(last, e.index + e.count - 1);
+        if (from <= to) touched.push_back({e.cluster + (from - e.index), to - from + 1});
+    }
+    auto holder = OtherHolder(device_, g_, std::move(touched), entry_.place, true);
+    if (auto* error = std::get_if<DosError>(&holder)) return *error;
+    const auto& found = std::get<std::optional<ClusterHolder>>(holder);
+    if (!found) return DosError::None;
+    sharedWith_ = found->path;
+    return DosError::SharingViolation;
 }
 
 std::variant<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence) {

@@ -24,8 +24,10 @@ public:
                                                                    Now now);
 
     std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
-    // Fails with access denied, writing nothing, when the bytes would pass the end of the file.
+    // Fails with access denied, writing nothing, when the bytes would pass the end of the file,
+    // and with a sharing violation when another file or a directory holds them too.
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
+    std::string SharedWith() const override { return sharedWith_; }
     std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
     // After a write, stamps the directory entry with the time and the archive bit, as DOS does.
     DosError Close() override;
@@ -63,6 +65,9 @@ private:
         return extents_.empty() ? 0 : extents_.back().index + extents_.back().count;
     }
     DosError WriteEntry(Stamp stamp, bool archive);
+    // SharingViolation, naming the other holder, when bytes `position` .. + `length` - 1 lie in
+    // clusters that another chain of the volume reaches too.
+    DosError RefuseShared(std::uint32_t position, std::uint32_t length);
 
     BlockDevice& device_;
     FatGeometry g_;
@@ -77,6 +82,7 @@ private:
     std::vector<std::uint8_t> partial_;  // a piece that starts or ends inside a sector
     Stamp stamp_;
     bool written_ = false, stampSet_ = false;
+    std::string sharedWith_;
 };
 
 }  // namespace ravelton::platform

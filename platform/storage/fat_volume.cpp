@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/storage/cluster_holders.h"
+#include "platform/storage/disk_error.h"
+
 namespace ravelton::platform {
 namespace {
 
@@ -84,7 +87,23 @@ std::variant<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath&
     if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
     // A volume that takes no writes says so at the open, as a read-only drive does.
     if (mode != OpenMode::Read && device_.ReadOnly()) return DosError::WriteProtected;
+    if (DosError error = RefuseChainIntoDirectory(entry); error != DosError::None) return error;
     return FatFile::Open(device_, g_, entry, mode != OpenMode::Write, mode != OpenMode::Read, now_);
+}
+
+// A file's chain that runs into a directory's clusters would show (and let a write change) the
+// directory's entries as the file's bytes: it is a damaged chain, as a loop is.
+DosError FatVolume::RefuseChainIntoDirectory(const StoredEntry& entry) {
+    if (entry.firstCluster == 0) return DosError::None;
+    std::vector<ClusterRun> chain;
+    ChainEnd end = FatTable(device_, g_).Walk(entry.firstCluster, [&](std::uint32_t cluster) {
+        AppendCluster(chain, cluster);
+        return true;
+    });
+    if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
+    auto holder = OtherHolder(device_, g_, std::move(chain), entry.place, false);
+    if (auto* error = std::get_if<DosError>(&holder)) return *error;
+    return std::get<std::optional<ClusterHolder>>(holder) ? DosError::GeneralFailure : DosError::None;
 }
 
 DosError FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {

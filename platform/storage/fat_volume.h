@@ -8,11 +8,11 @@ namespace ravelton::platform {
 // and chains are read from the device on every call, so the sector editor's changes are seen
 // at once; files are changed only in place.
 //
-// Damage (a looping or broken chain, a chain shorter than the size, a subdirectory starting at
-// cluster 0, at the root or at one of its own ancestors, a tree deeper than kMaxDepth) gives
-// general failure (1Fh); failed sector reads and writes give read fault, write fault, not
-// ready or write protected. Creating and deleting files needs allocation and is refused with
-// access denied. Two files sharing clusters are not detected: that needs a map of the volume.
+// Damage (a looping or broken chain, a chain shorter than the size or running into a
+// directory's clusters, a subdirectory starting at cluster 0, at the root or at one of its own
+// ancestors, a tree deeper than kMaxDepth) gives general failure (1Fh); failed sector reads and
+// writes give read fault, write fault, not ready or write protected. Creating and deleting files needs allocation and is refused with
+// access denied. A write into clusters another file also holds is refused by FatFile.
 class FatVolume final : public FileSystem {
 public:
     // DOS paths are at most 64 characters, so no real tree is deeper than this.
@@ -39,6 +39,8 @@ private:
     std::variant<StoredEntry, DosError> Lookup(const DosPath& path);
     // The entry of `name` in a directory; a miss is `missing`.
     std::variant<StoredEntry, DosError> Child(std::uint32_t directory, const std::string& name, DosError missing);
+    // General failure when the file's chain reaches a cluster of the root or a subdirectory.
+    DosError RefuseChainIntoDirectory(const StoredEntry& entry);
 
     BlockDevice& device_;
     FatGeometry g_;

@@ -24,6 +24,8 @@ public:
         std::uint16_t date = 0, time = 0;
     };
     virtual std::variant<Stamp, DosError> GetStamp() { return Stamp{}; }
+    // After a write refused with SharingViolation: who else holds those bytes, by DOS path.
+    virtual std::string SharedWith() const { return {}; }
     virtual DosError SetStamp(Stamp) { return DosError::None; }
 };
 
