@@ -165,6 +165,18 @@ TEST_P(ClusterMapOf, EveryClusterMshowfatGivesIsItsOwnersInChainOrder) {
     std::size_t free = 0;
     for (std::uint32_t c = 2; c <= g.MaxCluster(); ++c) free += map.OwnerOf(c).kind == Kind::Free;
     EXPECT_EQ(free + owned + 1, g.clusterCount);
+
+    // Clusters on no chain: marked bad (an odd and an even one, for FAT12's halves), or in use.
+    const std::uint32_t last = g.MaxCluster();
+    const std::uint32_t badMark = EndMark() - 8;
+    PutFat(last, badMark);
+    PutFat(last - 1, badMark);
+    PutFat(last - 2, EndMark());
+    ClusterMap marked = Map();
+    EXPECT_EQ(marked.OwnerOf(last).kind, Kind::Bad);
+    EXPECT_EQ(marked.OwnerOf(last - 1).kind, Kind::Bad);
+    EXPECT_EQ(marked.OwnerOf(last - 2).kind, Kind::Lost);
+    EXPECT_EQ(marked.OwnerOf(last - 3).kind, Kind::Free);
 }
 
 TEST_P(ClusterMapOf, DamageEndsTheBuildWithTheFaultNamedAndOneOwnerACluster) {

@@ -79,22 +79,44 @@ private:
         map_.faults_.push_back({kind, map_.PathOf(holder), cluster});
     }
 
-    // Which clusters are in use and which are marked bad, one pass through the FAT in order.
+    // Which clusters are in use and which are marked bad, one pass through the FAT in order, a
+    // few dozen sectors a read. A chunk is a multiple of three sectors, so that no FAT12 entry
+    // lies across two chunks.
     void ScanFat() {
-        FatTable fat(volume_, g_);
         map_.used_.assign(taken_.size(), 0);
+        const std::uint64_t bits = g_.type == FatType::Fat12 ? 12 : g_.type == FatType::Fat16 ? 16 : 32;
+        const std::uint32_t bad = g_.type == FatType::Fat12 ? 0xFF7 : g_.type == FatType::Fat16 ? 0xFFF7 : 0x0FFFFFF7;
+        const std::uint64_t size = g_.bytesPerSector;
+        const std::uint64_t fatBytes = ((std::uint64_t{g_.MaxCluster()} + 1) * bits + 7) / 8;
+        const std::uint64_t sectors = std::min<std::uint64_t>(g_.sectorsPerFat, (fatBytes + size - 1) / size);
+        constexpr std::uint64_t kChunkSectors = 126;
+        std::vector<std::uint8_t> chunk;
         bool unreadable = false;
-        for (std::uint32_t c = 2; c <= g_.MaxCluster(); ++c) {
-            auto entry = fat.Get(c);
-            if (std::holds_alternative<DiskError>(entry)) {
-                if (!unreadable) map_.faults_.push_back({FaultKind::Unreadable, "FAT", c});
+        for (std::uint64_t s = 0; s < sectors; s += kChunkSectors) {
+            chunk.resize(static_cast<std::size_t>(std::min(kChunkSectors, sectors - s) * size));
+            const std::uint64_t first = s * size * 8 / bits;  // the first entry that starts in the chunk
+            if (volume_.Read({g_.FatSector(g_.activeFat) + s}, chunk)) {
+                if (!unreadable) map_.faults_.push_back({FaultKind::Unreadable, "FAT", static_cast<std::uint32_t>(first)});
                 unreadable = true;
                 continue;
             }
-            const FatEntry& e = std::get<FatEntry>(entry);
-            if (e.kind == FatEntry::Kind::Free) continue;
-            map_.used_[c / 64] |= std::uint64_t{1} << (c % 64);
-            if (e.kind == FatEntry::Kind::Bad) map_.bad_.push_back(c);
+            for (std::uint64_t c = std::max<std::uint64_t>(first, 2); c <= g_.MaxCluster(); ++c) {
+                std::uint64_t at = c * bits / 8 - s * size;
+                if (at + (bits == 12 ? 2 : bits / 8) > chunk.size()) break;
+                std::uint32_t value = 0;
+                if (bits == 12) {
+                    value = chunk[at] | chunk[at + 1] << 8;
+                    value = (c & 1) ? value >> 4 : value & 0x0FFF;
+                } else if (bits == 16) {
+                    value = chunk[at] | chunk[at + 1] << 8;
+                } else {
+                    value = (chunk[at] | chunk[at + 1] << 8 | chunk[at + 2] << 16 | std::uint32_t{chunk[at + 3]} << 24) &
+                            0x0FFFFFFF;
+                }
+                if (value == 0) continue;
+                map_.used_[c / 64] |= std::uint64_t{1} << (c % 64);
+                if (value == bad) map_.bad_.push_back(static_cast<std::uint32_t>(c));
+            }
         }
     }
 
