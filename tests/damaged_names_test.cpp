@@ -118,5 +118,19 @@ TEST_F(DamagedNames, ARowDosCanOpenOpensAsListed) {
     }
 }
 
+// The label is listed like a file, but it is none: Edit, File says so rather than "File not found".
+TEST(DamagedNamesLabel, PickingTheVolumeLabelSaysItIsNoFile) {
+    ImageDirectory dir;
+    std::string image = dir.MakeFloppy("disk.img");
+    ASSERT_TRUE(Label(image, "MYVOLUME12"));
+    Scenario s;
+    s.config.Drive('C') = ImageDrive(image);
+    s.Run("click 600 400\nkey Enter\nkey Enter\n", [](Program& p) {
+        if (p.StartUp()) FileEditor(p);
+    });
+    EXPECT_TRUE(s.TraceHas(Alert("'MYVOLUME.12' is the volume label, not a file:|it has no bytes to edit.")));
+    EXPECT_FALSE(s.TraceHas("alert 3 1 \"Ravelton v2.7||Error #2|File not found\" \"_OK!\" -> 1"));
+}
+
 }  // namespace
 }  // namespace ravelton::testing
