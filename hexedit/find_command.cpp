@@ -33,7 +33,7 @@ constexpr int kInfoChars = 18;  // what the info area holds at kInfoX
 
 // A search looks at the keyboard and the clock after this much of the object, and shows how
 // far it is when the clock has moved by kProgressTicks (about a fifth of a second).
-constexpr std::uint64_t kPollBytes = 16u << 20;
+constexpr std::uint64_t kPollBytes = 8u << 20;
 constexpr int kPollReads = 256;
 constexpr std::uint16_t kProgressTicks = 4;
 

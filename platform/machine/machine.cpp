@@ -294,6 +294,7 @@ void Machine::Spin() {
     PresentIfChanged();
     const MicroTime due = clock_.NextTickTime();
     frontend_.SpinWait(due, step);
+    lastWaitEnded_ = frontend_.Now();
     FollowHostTime(step, frontend_.Now(), due);
     RefreshTicks();
     if (TakeEndSignal(step) && !screen_->TakesQuit()) EndRunAtOnce();
@@ -337,7 +338,8 @@ WaitLimit Machine::LimitFor(bool inputWaiting) {
     if (inputWaiting || quitRequested_) return {time_, time_};
     // A program that has been busy since its last wait (a long search) looks at the keyboard
     // between pieces of its work: it takes what the user gave and goes on, without sleeping.
-    constexpr MicroTime kBusy = 2000;
+    // Between the waits of a loop that waits for the user a program spends microseconds.
+    constexpr MicroTime kBusy = 250;
     if (frontend_.Now() - lastWaitEnded_ >= kBusy) return {time_, time_};
     // A read counts for the waits of one pass of an event loop (two idle calls, a key check, a
     // mouse poll), so that a loop that reads the time in one place and waits in several others
