@@ -1,7 +1,10 @@
 // The journal file itself: a record cut anywhere or damaged is left out and never misread, the
 // next append takes its place, the oldest records go past the limit, and a file that is not a
-// journal, or is damaged past a torn record, is never appended to.
+// journal, or is damaged past a torn record, is never appended to; damage amid the records loses
+// none after it, and the journal is read newest first a piece at a time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -9,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/frontend/launcher/options.h"
+#include "platform/host/unique_fd.h"
 #include "platform/storage/journal_record.h"
 #include "platform/storage/journal_undo.h"
 #include "platform/storage/write_journal.h"
@@ -206,7 +210,7 @@ TEST(WriteJournal, PastItsLimitTheOldestRecordsAreDroppedAndTheNumbersGoOn) {
 std::vector<JournalRecord> NewestFirst(WriteJournal& journal, JournalContents* found = nullptr) {
     std::vector<JournalRecord> records;
     std::uint64_t last = ~std::uint64_t{0};
-    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t at) {
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t at, bool) {
         EXPECT_LT(at, last) << "back to front";
         last = at;
         records.push_back(r);
@@ -300,6 +304,39 @@ TEST(WriteJournal, DamageAmidTheRecordsLosesNoneAfterItAndStopsEveryWrite) {
         EXPECT_EQ(contents.records.size(), intact.size() + 1);
         EXPECT_EQ(contents.damage.front().intactAfter, expected.front().intactAfter + 1);
     }
+}
+
+// A listing holds the journal only while it reads it, not while its records are told (a pager
+// that waits holds up no write): another run appends meanwhile, and the listing goes on with
+// what it read.
+TEST(WriteJournal, ReadingNewestFirstLetsOthersAppendWhileItTells) {
+    ImageDirectory dir;
+    std::string path = dir.Path("journal");
+    WriteJournal journal(At(path)), other(At(path));
+    for (int n = 1; n <= 1500; ++n) {  // more than one piece
+        JournalRecord r = Write(n, 1000);
+        ASSERT_EQ(journal.Append(r), std::nullopt);
+    }
+    platform::UniqueFd probe(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::vector<std::uint64_t> told;
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t, bool) {
+        if (told.empty() || told.size() == 1000) {
+            bool free = ::flock(probe.Get(), LOCK_EX | LOCK_NB) == 0;
+            EXPECT_TRUE(free) << "held while #" << r.sequence << " is told";
+            ::flock(probe.Get(), LOCK_UN);
+            JournalRecord more = Write(1);
+            if (free) {  // else it would wait for ever
+                EXPECT_EQ(other.Append(more), std::nullopt);
+            }
+        }
+        told.push_back(r.sequence);
+        return true;
+    });
+    ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << std::get<std::string>(read);
+    ASSERT_EQ(told.size(), 1500u);
+    EXPECT_EQ(told.front(), 1500u);
+    EXPECT_EQ(told.back(), 1u);
+    EXPECT_EQ(ReadAll(journal).records.size(), 1502u);
 }
 
 // Whether a write is undone, asked by one run while another appends its undos: only what was

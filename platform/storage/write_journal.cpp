@@ -64,20 +64,19 @@ int DataSync(int fd) {
     return 0;
 }
 
-// Reads the journal in large pieces, whatever the size of its records: front to back, or back to
-// front with the window placed to end where the bytes asked for end.
+// Reads the journal front to back in large pieces, whatever the size of its records.
 class ChunkReader {
 public:
     ChunkReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    // Over bytes read already, which began at `start`: nothing more is read.
+    ChunkReader(std::vector<std::uint8_t> bytes, std::uint64_t start)
+        : fd_(-1), size_(start + bytes.size()), start_(start), buffer_(std::move(bytes)) {}
     // Bytes [at, at + count), or an empty span when the file ends first; error set on a failed read.
-    std::span<const std::uint8_t> Get(std::uint64_t at, std::size_t count, bool backwards = false) {
+    std::span<const std::uint8_t> Get(std::uint64_t at, std::size_t count) {
         if (at > size_ || count > size_ - at) return {};
         if (at < start_ || at + count > start_ + buffer_.size()) {
+            if (fd_ < 0) return {};
             std::uint64_t from = at, upTo = std::min(size_, at + std::max<std::uint64_t>(count, WriteJournal::kWindowBytes));
-            if (backwards) {
-                upTo = at + count;
-                from = upTo - std::min(upTo, std::max<std::uint64_t>(count, WriteJournal::kWindowBytes));
-            }
             buffer_.resize(static_cast<std::size_t>(upTo - from));
             std::size_t done = 0;
             while (done < buffer_.size()) {
@@ -115,11 +114,11 @@ struct Whole {
     std::uint64_t length;
     std::uint32_t crc;
 };
-std::optional<Whole> RecordAt(ChunkReader& reader, std::uint64_t at, JournalRecord* record, bool backwards = false) {
-    auto frame = reader.Get(at, 8, backwards);
+std::optional<Whole> RecordAt(ChunkReader& reader, std::uint64_t at, JournalRecord* record) {
+    auto frame = reader.Get(at, 8);
     auto length = frame.empty() ? std::nullopt : FramedLength(frame);
     if (!length) return std::nullopt;
-    auto framed = reader.Get(at, *length, backwards);
+    auto framed = reader.Get(at, *length);
     auto decoded = framed.empty() ? std::nullopt : DecodeRecord(framed);
     if (!decoded) return std::nullopt;
     if (record) *record = std::move(*decoded);
@@ -483,47 +482,79 @@ std::variant<JournalContents, std::string> WriteJournal::Read() {
 }
 
 std::variant<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit& visit) {
-    if (auto failed = LockFile(false)) return *failed;
-    Hold held(*this);
-    if (absent_) return JournalContents{};
-    if (auto failed = Scan(nullptr)) return *failed;
-    ChunkReader reader(fd_.Get(), state_.end);
-    // A piece at a time from the newest: where its records start, found front to back, then
-    // each read back to front.
+    // The journal is locked while it is scanned and while each piece is read, not while `visit`
+    // takes its records (a listing piped to a pager holds up no write). The file scanned is read
+    // on through a descriptor of its own: one that replaces it takes none of its bytes away, and
+    // only its last record can be taken out, which is then not told.
+    JournalContents found;
+    std::vector<std::uint64_t> checkpoints;
+    std::vector<Damage> damage;
+    std::uint64_t end = 0;
+    UniqueFd file;
+    {
+        if (auto failed = LockFile(false)) return *failed;
+        Hold held(*this);
+        if (absent_) return found;
+        if (auto failed = Scan(nullptr)) return *failed;
+        file.Reset(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+        if (!file) return Failed("cannot read", errno);
+        found = Found();
+        end = state_.end;
+        checkpoints = state_.checkpoints;
+        damage = state_.damage;
+    }
     std::vector<std::uint64_t> starts;
-    for (std::size_t piece = state_.checkpoints.size(); piece-- > 0;) {
-        std::uint64_t to = piece + 1 < state_.checkpoints.size() ? state_.checkpoints[piece + 1] : state_.end;
-        starts.clear();
+    for (std::size_t piece = checkpoints.size(); piece-- > 0;) {
+        std::uint64_t from = checkpoints[piece], to = piece + 1 < checkpoints.size() ? checkpoints[piece + 1] : end;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(to - from));
+        {
+            if (auto failed = LockFile(false)) return *failed;
+            Hold held(*this);
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                ssize_t got = ::pread(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(from + done));
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return Failed("cannot read", errno);
+                if (got == 0) break;
+                done += static_cast<std::size_t>(got);
+            }
+            bytes.resize(done);
+        }
+        ChunkReader reader(std::move(bytes), from);
         // Where no damage is known the records lie one after the other: their lengths are enough.
-        bool whole = state_.damage.size() < kMaxDamage &&
-                     std::none_of(state_.damage.begin(), state_.damage.end(),
-                                  [&](const Damage& d) { return d.at >= state_.checkpoints[piece] && d.at < to; });
-        for (std::uint64_t at = state_.checkpoints[piece]; at < to;) {
+        bool whole = damage.size() < kMaxDamage &&
+                     std::none_of(damage.begin(), damage.end(), [&](const Damage& d) { return d.at >= from && d.at < to; });
+        starts.clear();
+        for (std::uint64_t at = from; at < to;) {
             if (whole) {
                 auto frame = reader.Get(at, 8);
                 auto length = frame.empty() ? std::nullopt : FramedLength(frame);
-                if (!length) return Failed("cannot read", reader.error ? reader.error : EIO);
+                if (!length) break;
                 starts.push_back(at);
                 at += *length;
                 continue;
             }
-            if (auto found = RecordAt(reader, at, nullptr)) {
+            if (auto record = RecordAt(reader, at, nullptr)) {
                 starts.push_back(at);
-                at += found->length;
+                at += record->length;
                 continue;
             }
-            auto next = reader.error ? std::nullopt : NextRecord(reader, at);
+            auto next = NextRecord(reader, at);
             if (!next) break;
             at = *next;
         }
-        if (reader.error) return Failed("cannot read", reader.error);
         for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
             JournalRecord record;
-            if (!RecordAt(reader, *at, &record, true)) return Failed("cannot read", reader.error ? reader.error : EIO);
-            if (!visit(record, *at)) return Found();
+            if (!RecordAt(reader, *at, &record)) continue;  // taken out since it was scanned
+            if (!visit(record, *at, record.kind == JournalRecord::Kind::Write && Undone(record.sequence))) return found;
         }
     }
-    return Found();
+    return found;
+}
+
+bool WriteJournal::Undone(std::uint64_t sequence) const {
+    std::uint64_t bit = sequence - state_.base;
+    return sequence >= state_.base && bit / 64 < state_.undone.size() && (state_.undone[bit / 64] >> (bit % 64) & 1) != 0;
 }
 
 std::variant<bool, std::string> WriteJournal::IsUndone(std::uint64_t sequence) {
@@ -531,9 +562,7 @@ std::variant<bool, std::string> WriteJournal::IsUndone(std::uint64_t sequence) {
     Hold held(*this);
     if (absent_) return false;
     if (auto failed = Scan(nullptr)) return *failed;
-    if (sequence < state_.base) return false;
-    std::uint64_t bit = sequence - state_.base;
-    return bit / 64 < state_.undone.size() && (state_.undone[bit / 64] >> (bit % 64) & 1) != 0;
+    return Undone(sequence);
 }
 
 }  // namespace ravelton::platform

@@ -67,12 +67,13 @@ public:
     // Every whole record, all in memory: for small journals (tests). A journal that does not exist
     // yet holds none.
     std::variant<JournalContents, std::string> Read();
-    // Every whole record, newest first, each given to `visit` with the byte it starts at, until
-    // it returns false; what is returned has no records. The file is read a window of
-    // kWindowBytes (or one record, when longer) at a time, whatever its size: besides that only
-    // one bit for each record's number (undone or not) and a record's start every megabyte or
-    // so are kept.
-    using Visit = std::function<bool(const JournalRecord& record, std::uint64_t at)>;
+    // Every whole record, newest first, each given to `visit` with the byte it starts at and, for
+    // a write, whether an undo of it is in the journal, until it returns false; what is returned
+    // has no records. The journal is locked only while it is read, a piece of about kWindowBytes
+    // at a time whatever its size: besides that only one bit for each record's number (undone or
+    // not) and a record's start every megabyte or so are kept. `visit` calls nothing of the
+    // journal's (what it says of undos would be of the journal read again).
+    using Visit = std::function<bool(const JournalRecord& record, std::uint64_t at, bool undone)>;
     std::variant<JournalContents, std::string> ReadNewestFirst(const Visit& visit);
     // Whether the journal holds an undo of the write numbered `sequence`; under a Hold this reads
     // only what was appended since the journal was last read.
@@ -131,6 +132,7 @@ private:
     static constexpr std::size_t kMaxCheckpoints = std::size_t{1} << 17;
     void Add(const JournalRecord& record, std::uint64_t at, std::uint64_t length, std::uint32_t crc);
     bool Damaged(JournalRecord::Kind kind) const;
+    bool Undone(std::uint64_t sequence) const;  // as last scanned
     JournalContents Found() const;
     std::optional<std::string> LockFile(bool create);
     void Unlock();

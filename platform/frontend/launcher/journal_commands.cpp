@@ -33,12 +33,11 @@ std::string Describe(const JournalRecord& r) {
 void Complain(const std::string& message) { std::cerr << "ravelton: " << Printable(message) << '\n'; }
 
 int History(WriteJournal& journal) {
-    // Newest first, so an outcome or an undo comes before its write: failures are kept only until
-    // their write is listed, and whether a write is undone the journal tells.
+    // Newest first, so an outcome comes before its write: a failure is kept only until its write
+    // is listed.
     std::map<std::uint64_t, int> failed;  // a write's number, and the errno it failed with
     bool any = false;
-    std::string why;
-    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t) {
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t, bool undone) {
         // An outcome is told as the state of its write, not as a line of its own.
         if (r.kind == JournalRecord::Kind::Outcome) {
             if (r.error != 0) failed.emplace(r.undoes, r.error);
@@ -49,13 +48,8 @@ int History(WriteJournal& journal) {
         if (r.kind == JournalRecord::Kind::Undo) {
             state = "undo of #" + std::to_string(r.undoes);
         } else {
-            auto undone = journal.IsUndone(r.sequence);
-            if (auto* error = std::get_if<std::string>(&undone)) {
-                why = *error;
-                return false;
-            }
             auto fault = failed.find(r.sequence);
-            state = std::get<bool>(undone)   ? "undone"
+            state = undone                  ? "undone"
                     : fault != failed.end() ? std::string("failed: ") + std::strerror(fault->second)
                                             : "written";
             if (fault != failed.end()) failed.erase(fault);
@@ -63,9 +57,8 @@ int History(WriteJournal& journal) {
         std::cout << Describe(r) << "  " << state << '\n';
         return true;
     });
-    if (auto* error = std::get_if<std::string>(&read)) why = *error;
-    if (!why.empty()) {
-        Complain("--history: " + why);
+    if (auto* why = std::get_if<std::string>(&read)) {
+        Complain("--history: " + *why);
         return 2;
     }
     const JournalContents& contents = std::get<JournalContents>(read);
