@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -207,6 +208,7 @@ std::vector<platform::ClusterRun> MshowfatRuns(const std::string& image, const s
 
 TEST_P(FatChainWalks, AFragmentedFileIsReadOneTransferPerRunWithTheBytesMtypeGives) {
     std::size_t clusterBytes = FsckVerbose(image).clusterBytes;
+    const FatGeometry g0 = GeometryOf(image, std::filesystem::file_size(image) / 512);
     auto copy = [&](const std::string& name, std::size_t bytes) {
         Bytes data(bytes);
         for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 512 + name[0]);
@@ -216,6 +218,8 @@ TEST_P(FatChainWalks, AFragmentedFileIsReadOneTransferPerRunWithTheBytesMtypeGiv
     // FRAG.BIN fills the hole GAP.BIN left and goes on after TAIL.BIN.
     ASSERT_TRUE(copy("HEAD.BIN", 3 * clusterBytes) && copy("GAP.BIN", 5 * clusterBytes) && copy("TAIL.BIN", clusterBytes));
     ASSERT_TRUE(Shell("mdel -i " + Quoted(image) + " ::GAP.BIN"));
+    // mcopy on FAT32 goes on after the FSInfo's last allocated cluster: forgotten, it fills the hole.
+    if (g0.type == FatType::Fat32) WriteAt(image, g0.fsInfoSector * 512 + 0x1EC, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(copy("FRAG.BIN", 40 * clusterBytes + 100));
     std::vector<platform::ClusterRun> runs = MshowfatRuns(image, "FRAG.BIN");
     ASSERT_EQ(runs.size(), 2u) << "mcopy filled the hole first";
