@@ -168,7 +168,7 @@ protected:
     // The binary in dir, with the arguments as given to a shell; `before` runs in front of it.
     Outcome Run(const std::string& arguments, const std::string& before = "") {
         std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
-        std::string command = "cd " + Quoted(dir.Path("")) + " && timeout 60 " + before + " '" RAVELTON_BINARY "' " +
+        std::string command = "cd " + Quoted(dir.Path("")) + " && timeout -k 5 60 " + before + " '" RAVELTON_BINARY "' " +
                               arguments + " >" + Quoted(out) + " 2>" + Quoted(err);
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
@@ -508,6 +508,22 @@ TEST_F(JournalTargets, AnUndoThatCannotWriteLeavesTheWriteNotUndone) {
         EXPECT_EQ(undo.code, 0) << undo.err;
         EXPECT_TRUE(ReadFile(image) == original);
     }
+}
+
+// The journal itself as a drive's file, written with the file editor: the journal's own lock is
+// taken under the target's, and the run does not wait for itself.
+TEST_F(JournalTargets, ARunThatWritesItsOwnJournalAsAFileDoesNotWaitForItself) {
+    fs::create_directory(dir.Path("host"));
+    journal = dir.Path("host/journal");
+    {
+        platform::JournalConfig config;
+        config.path = journal;
+        platform::WriteJournal filling(config);
+        ASSERT_TRUE(filling.RecordWrite({"/elsewhere", 1, 1, 0}, 0, Bytes(600, 1), Bytes(600, 2)));
+    }
+    Outcome edit = Edit("--drive C:=host", "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n");
+    EXPECT_EQ(edit.code, 3) << "124: the run waited for itself until the timeout";
+    EXPECT_EQ(ReadFile(journal)[35], 0xAB);
 }
 
 // The machine's one target lock: a second descriptor of the file it holds (two drives on one

@@ -21,6 +21,7 @@ void HostFile::Journal(std::shared_ptr<WriteJournal> journal, const std::string&
     ::fstat(fd_.Get(), &st);
     journal_ = std::move(journal);
     target_ = {hostPath, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), 0};
+    isJournal_ = IsFileAt(fd_.Get(), journal_->Path());
 }
 
 // The bytes the write replaces are those from the position on, as far as the file reaches.
@@ -54,7 +55,7 @@ bool HostFile::Record(std::span<const std::uint8_t> bytes) {
 
 void HostFile::Lock() {
     // A file system that keeps no locks still takes the reads and writes, unguarded.
-    if (lock_) lock_->Take(fd_.Get());
+    if (lock_ && !isJournal_) lock_->Take(fd_.Get());
 }
 
 std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {

@@ -37,6 +37,7 @@ private:
     bool canRead_, canWrite_;
     std::shared_ptr<WriteJournal> journal_;
     std::shared_ptr<TargetLock> lock_;
+    bool isJournal_ = false;  // the journal file itself, as a drive's file: not locked as a target
     WriteTarget target_;
 };
 

@@ -58,11 +58,12 @@ std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std:
 void ImageFile::Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t partitionStart) {
     journal_ = std::move(journal);
     target_.partitionStart = partitionStart;
+    isJournal_ = IsFileAt(fd_.Get(), journal_->Path());
 }
 
 void ImageFile::Lock() {
     // A file system that keeps no locks still takes the reads and writes, unguarded.
-    if (lock_) lock_->Take(fd_.Get());
+    if (lock_ && !isJournal_) lock_->Take(fd_.Get());
 }
 
 std::optional<DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {

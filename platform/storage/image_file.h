@@ -54,6 +54,7 @@ private:
     WriteTarget target_;
     std::shared_ptr<WriteJournal> journal_;
     std::shared_ptr<TargetLock> lock_;
+    bool isJournal_ = false;  // the journal file itself, attached as an image: not locked as a target
     std::function<int(int fd)> sync_ = DataSync;
 };
 

@@ -16,6 +16,7 @@
 
 #include "platform/host/unique_fd.h"
 #include "platform/storage/target_identity.h"
+#include "platform/storage/target_lock.h"
 
 namespace ravelton::platform {
 namespace {
@@ -33,7 +34,8 @@ struct OpenTarget {
 };
 
 // `written`: the bytes the record's write put at `offset`, with which the target is as the write left it.
-std::variant<OpenTarget, std::string> Reopen(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> written) {
+std::variant<OpenTarget, std::string> Reopen(const WriteJournal& journal, const WriteTarget& target, std::uint64_t offset,
+                                             std::span<const std::uint8_t> written) {
     struct stat st {};
     bool device = ::stat(target.path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
     // A device is taken for the undo alone, as the machine takes one it writes.
@@ -43,8 +45,9 @@ std::variant<OpenTarget, std::string> Reopen(const WriteTarget& target, std::uin
     if (static_cast<std::uint64_t>(st.st_dev) != target.device || static_cast<std::uint64_t>(st.st_ino) != target.inode)
         return target.path + " is not the file that was written (another file has taken its name)";
     // The lock every run that writes the target takes (TargetLock), held until the undo of this
-    // record is written and said done: no run's check and write come in between.
-    while (::flock(open.fd.Get(), LOCK_EX) != 0)
+    // record is written and said done: no run's check and write come in between. The journal
+    // itself as the target is under the journal's own lock, which this one would wait for.
+    while (!IsFileAt(open.fd.Get(), journal.Path()) && ::flock(open.fd.Get(), LOCK_EX) != 0)
         if (errno != EINTR) return "cannot lock " + target.path + ": " + std::strerror(errno);
     auto identity = IdentityWith(open.fd.Get(), offset, written);
     if (auto* error = std::get_if<int>(&identity)) return "cannot look at " + target.path + ": " + std::strerror(*error);
@@ -137,7 +140,7 @@ std::optional<std::string> Revert(WriteJournal& journal, OpenTarget& open, const
 
 // One write taken back: true when its bytes were not there to begin with.
 std::variant<bool, std::string> UndoOne(WriteJournal& journal, const JournalRecord& write) {
-    auto reopened = Reopen(write.target, write.offset, write.after);
+    auto reopened = Reopen(journal, write.target, write.offset, write.after);
     if (auto* why = std::get_if<std::string>(&reopened)) return *why;
     OpenTarget& open = std::get<OpenTarget>(reopened);
     // Target first, then the journal, as every write takes them.
@@ -168,7 +171,7 @@ std::variant<bool, std::string> UndoOne(WriteJournal& journal, const JournalReco
 // target still holds what it was to take back. Those bytes are written now.
 std::optional<std::string> FinishCutShortUndo(WriteJournal& journal, const JournalRecord& undo) {
     if (undo.before == undo.after) return std::nullopt;
-    auto reopened = Reopen(undo.target, undo.offset, undo.before);
+    auto reopened = Reopen(journal, undo.target, undo.offset, undo.before);
     if (std::holds_alternative<std::string>(reopened)) return std::nullopt;  // looked at again when it comes up
     OpenTarget& open = std::get<OpenTarget>(reopened);
     auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);
@@ -205,11 +208,17 @@ std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t coun
     Picked picked;
     std::uint64_t bytes = 0;
     bool newest = lookForCutShort, full = false;
-    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t, bool undone) {
+    std::string failed;
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t) {
         if (std::exchange(newest, false) && r.kind == Kind::Undo) picked.cutShort = r;
         if (picked.cutShort && r.kind == Kind::Write && r.sequence == picked.cutShort->undoes) picked.cutShortWrite = r;
         if (r.kind == Kind::Write && r.sequence < below && picked.open < count) {
-            if (!undone) {
+            auto undone = journal.IsUndone(r.sequence);
+            if (auto* why = std::get_if<std::string>(&undone)) {
+                failed = *why;
+                return false;
+            }
+            if (!std::get<bool>(undone)) {
                 ++picked.open;
                 std::uint64_t size = r.before.size() + r.after.size();
                 full = full || (!picked.writes.empty() && bytes + size > kBatchBytes);
@@ -222,6 +231,7 @@ std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t coun
         return picked.open < count || (picked.cutShort && !picked.cutShortWrite);
     });
     if (auto* why = std::get_if<std::string>(&read)) return *why;
+    if (!failed.empty()) return failed;
     if (std::get<JournalContents>(read).damaged) return journal.Damaged();
     return picked;
 }

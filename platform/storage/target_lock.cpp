@@ -24,6 +24,11 @@ int TargetLock::Take(int fd) {
     return 0;
 }
 
+bool IsFileAt(int fd, const std::string& path) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 void TargetLock::Release() {
     if (!held_) return;
     // The target's own descriptors share the open file: closing this one alone would keep the lock.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/host/unique_fd.h"
 
@@ -33,5 +34,9 @@ private:
     UniqueFd held_;
     std::uint64_t device_ = 0, inode_ = 0;
 };
+
+// Whether the file open as `fd` is the one at `path` (a drive's file that is the journal itself,
+// whose own lock the journal takes: under the target lock too, the run would wait for itself).
+bool IsFileAt(int fd, const std::string& path);
 
 }  // namespace ravelton::platform
