@@ -208,17 +208,11 @@ std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t coun
     Picked picked;
     std::uint64_t bytes = 0;
     bool newest = lookForCutShort, full = false;
-    std::string failed;
-    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t) {
+    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t, bool undone) {
         if (std::exchange(newest, false) && r.kind == Kind::Undo) picked.cutShort = r;
         if (picked.cutShort && r.kind == Kind::Write && r.sequence == picked.cutShort->undoes) picked.cutShortWrite = r;
         if (r.kind == Kind::Write && r.sequence < below && picked.open < count) {
-            auto undone = journal.IsUndone(r.sequence);
-            if (auto* why = std::get_if<std::string>(&undone)) {
-                failed = *why;
-                return false;
-            }
-            if (!std::get<bool>(undone)) {
+            if (!undone) {
                 ++picked.open;
                 std::uint64_t size = r.before.size() + r.after.size();
                 full = full || (!picked.writes.empty() && bytes + size > kBatchBytes);
@@ -231,7 +225,6 @@ std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t coun
         return picked.open < count || (picked.cutShort && !picked.cutShortWrite);
     });
     if (auto* why = std::get_if<std::string>(&read)) return *why;
-    if (!failed.empty()) return failed;
     if (std::get<JournalContents>(read).damaged) return journal.Damaged();
     return picked;
 }
