@@ -14,9 +14,10 @@ namespace ravelton::testing {
 class WestonDisplay {
 public:
     // Starts the compositor with a screen of that size, in a runtime directory of its own, with
-    // `module` (the test seat module, tests/support/weston_module) giving it a seat and its
-    // screen; Ready() is false, with Problem() saying why, when it cannot start here.
-    WestonDisplay(const std::string& module, int width, int height);
+    // `module` (the test seat module, tests/support/weston_module) giving it a seat, its input
+    // and its screen, and with `xwayland` an X server for X clients; Ready() is false, with
+    // Problem() saying why, when it cannot start here.
+    WestonDisplay(const std::string& module, int width, int height, bool xwayland = false);
     ~WestonDisplay();
     WestonDisplay(const WestonDisplay&) = delete;
     WestonDisplay& operator=(const WestonDisplay&) = delete;
@@ -24,14 +25,17 @@ public:
     bool Ready() const { return problem_.empty(); }
     const std::string& Problem() const { return problem_; }
     // What a client of this display has in its environment: the display and its runtime
-    // directory, and no X display.
+    // directory, and the X display only when there is XWayland, as on a Wayland desktop.
     std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
+    // The seat's hands, one line of the module's: "move X Y", "click", "key CODE" (evdev), "close".
+    bool Send(const std::string& line) const;
     // What the screen showed at its last repaint.
     std::optional<ScreenImage> Screen() const;
 
 private:
     std::string directory_;
     std::string problem_;
+    std::string xDisplay_;
     std::unique_ptr<ChildProcess> compositor_;
 };
 

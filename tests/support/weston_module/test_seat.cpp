@@ -2,11 +2,24 @@
 // compositor has none of and without which SDL cannot start on its display, and what its screen
 // shows after each repaint in the file RAVELTON_WESTON_SCREEN names, read by a test as it reads
 // Xvfb's frame buffer: its width and height, then its pixels, 0xAARRGGBB in 32 bits each.
+// The seat is driven by lines written to the FIFO RAVELTON_WESTON_INPUT names, as a user's
+// hands and the compositor's own close button would:
+//   move X Y     the pointer to (X, Y) on the screen
+//   click        the left button pressed and released
+//   key CODE     the key of that evdev code pressed and released
+//   close        every window asked to close, as its close button asks
+#include <fcntl.h>
+#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#include <linux/input-event-codes.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +28,11 @@ extern "C" {
 void weston_seat_init(weston_seat* seat, weston_compositor* compositor, const char* name);
 int weston_seat_init_pointer(weston_seat* seat);
 int weston_seat_init_keyboard(weston_seat* seat, xkb_keymap* keymap);
+void notify_motion_absolute(weston_seat* seat, const timespec* time, double x, double y);
+void notify_button(weston_seat* seat, const timespec* time, int32_t button, wl_pointer_button_state state);
+void notify_key(weston_seat* seat, const timespec* time, uint32_t key, wl_keyboard_key_state state,
+                weston_key_state_update update);
+void notify_pointer_frame(weston_seat* seat);
 }
 
 namespace {
@@ -69,9 +87,67 @@ void WatchNew(wl_listener* listener, void* output) {
     Watch(static_cast<weston_output*>(output), file);
 }
 
+struct InputFifo {
+    weston_seat* seat;
+    int fd;
+    std::string pending;
+};
+
+timespec Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+void CloseWindows(weston_compositor* compositor) {
+    std::set<weston_desktop_surface*> asked;
+    weston_view* view = nullptr;
+    wl_list_for_each(view, &compositor->view_list, link) {
+        if (!weston_surface_is_desktop_surface(view->surface)) continue;
+        weston_desktop_surface* surface = weston_surface_get_desktop_surface(view->surface);
+        if (asked.insert(surface).second) weston_desktop_surface_close(surface);
+    }
+}
+
+void Perform(InputFifo& input, const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    const timespec now = Now();
+    if (command == "move") {
+        double x = 0, y = 0;
+        if (!(words >> x >> y)) return;
+        notify_motion_absolute(input.seat, &now, x, y);
+        notify_pointer_frame(input.seat);
+    } else if (command == "click") {
+        for (auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+            notify_button(input.seat, &now, BTN_LEFT, state);
+            notify_pointer_frame(input.seat);
+        }
+    } else if (command == "key") {
+        std::uint32_t code = 0;
+        if (!(words >> code)) return;
+        for (auto state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED})
+            notify_key(input.seat, &now, code, state, STATE_UPDATE_AUTOMATIC);
+    } else if (command == "close") {
+        CloseWindows(input.seat->compositor);
+    }
+}
+
+int ReadInput(int fd, std::uint32_t, void* data) {
+    auto& input = *static_cast<InputFifo*>(data);
+    char buffer[512];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) input.pending.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = input.pending.find('\n')) != std::string::npos;) {
+        Perform(input, input.pending.substr(0, end));
+        input.pending.erase(0, end + 1);
+    }
+    return 0;
+}
+
 }  // namespace
 
-// Both live as long as the compositor.
+// All of it lives as long as the compositor.
 extern "C" WL_EXPORT int wet_module_init(weston_compositor* compositor, int*, char*[]) {
     auto* seat = static_cast<weston_seat*>(std::calloc(1, sizeof(weston_seat)));
     if (!seat) return -1;
@@ -83,6 +159,13 @@ extern "C" WL_EXPORT int wet_module_init(weston_compositor* compositor, int*, ch
         wl_list_for_each(output, &compositor->output_list, link) Watch(output, file);
         file->outputCreated.notify = WatchNew;
         wl_signal_add(&compositor->output_created_signal, &file->outputCreated);
+    }
+    if (const char* path = std::getenv("RAVELTON_WESTON_INPUT")) {
+        // Opened for writing too, so that the FIFO never reads as ended between writers.
+        const int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return -1;
+        auto* input = new InputFifo{seat, fd, {}};
+        wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), fd, WL_EVENT_READABLE, ReadInput, input);
     }
     return 0;
 }
