@@ -2,6 +2,8 @@
 // data area is full of bytes (in the page cache), and a 100 GiB sparse FAT32 image with a few
 // MiB of bytes in it. Best of three each; the peak resident memory of --find against its own
 // over a tiny file. Targets: at most 1.5 times grep's time, at least 1 GB/s, at most 4 MiB more.
+// Output goes to a file: grep writing to /dev/null stops at its first hit. On the sparse image
+// grep takes -z, else the holes' 100 GiB without a newline are one line it holds whole.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,8 +32,8 @@ struct Timed {
     int status = 0;
 };
 
-// Runs the command with its output to /dev/null; the best time of three and its peak memory.
-Timed Run(const std::vector<std::string>& argv) {
+// Runs the command with its output to `output`; the best time of three and its peak memory.
+Timed Run(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
     Timed best;
     for (int round = 0; round < 3; ++round) {
         std::vector<char*> args;
@@ -39,7 +41,7 @@ Timed Run(const std::vector<std::string>& argv) {
         args.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
         if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
@@ -81,12 +83,15 @@ bool Fill(const std::string& image, std::uint64_t offset, std::uint64_t bytes) {
     return ok;
 }
 
-void Compare(const char* what, const std::string& image, std::uint64_t size) {
-    Timed grep = Run({"grep", "-c", "-a", "-F", kPattern, image});
-    Timed find = Run({RAVELTON_BINARY, "--find", kPattern, image});
+void Compare(const char* what, const std::string& image, std::uint64_t size, bool nulLines) {
+    const std::string output = image + ".out";
+    Timed grep = Run(nulLines ? std::vector<std::string>{"grep", "-c", "-a", "-F", "-z", kPattern, image}
+                              : std::vector<std::string>{"grep", "-c", "-a", "-F", kPattern, image},
+                     output);
+    Timed find = Run({RAVELTON_BINARY, "--find", kPattern, image}, output);
     std::printf("%s:\n", what);
-    std::printf("  grep -c -a -F:   %9.1f ms (exit %d)\n", grep.ms, grep.status);
-    std::printf("  ravelton --find: %9.1f ms (exit %d), %.2f GB/s, %.2f times grep's time, peak %ld KB\n", find.ms,
+    std::printf("  grep -c -a -F%s: %9.1f ms (exit %d)\n", nulLines ? " -z" : "   ", grep.ms, grep.status);
+    std::printf("  ravelton --find:    %9.1f ms (exit %d), %.2f GB/s, %.2f times grep's time, peak %ld KB\n", find.ms,
                 find.status, static_cast<double>(size) / (find.ms * 1e6), find.ms / grep.ms, find.maxRssKb);
 }
 
@@ -113,8 +118,8 @@ int main() {
     Timed baseline = Run({RAVELTON_BINARY, "--find", kPattern, small});
     std::printf("ravelton --find over a 1.44 MB floppy: peak %ld KB\n", baseline.maxRssKb);
     Run({"cat", big});  // into the page cache
-    Compare("4 GiB FAT32 image in the page cache", big, bigBytes);
-    Compare("100 GiB sparse FAT32 image", sparse, sparseBytes);
+    Compare("4 GiB FAT32 image in the page cache", big, bigBytes, false);
+    Compare("100 GiB sparse FAT32 image", sparse, sparseBytes, true);
     std::filesystem::remove_all(dir);
     return 0;
 }
