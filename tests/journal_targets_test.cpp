@@ -346,15 +346,16 @@ TEST_F(JournalTargets, AnUndoRefusesAFileMadeAgainOrResizedSince) {
     }
 }
 
-// A loop device given another image, or made larger, after a write through it (as root only: no
-// one else may attach loop devices).
+// A loop device given another image, its node made again for another device, or the device made
+// larger, after a write through it (as root only: no one else may attach loop devices). The drive
+// is a node of the test's own for the loop device.
 TEST_F(JournalTargets, AnUndoRefusesAnotherDiskOnTheDeviceOrOneResizedSince) {
     if (::geteuid() != 0) GTEST_SKIP() << "attaching loop devices needs root";
     std::string image = dir.MakeFloppy("a.img");
     std::string other = dir.MakeFloppy("b.img");
     struct Case {
         const char* name;
-        std::string change;  // a shell command, with $1 the device, $2 a.img and $3 b.img
+        std::string change;  // a shell command, with $1 the loop device, $2 a.img, $3 b.img, $4 the node
         std::string why;     // after "the device " or the device's path
         bool another;
     } cases[] = {
@@ -362,9 +363,13 @@ TEST_F(JournalTargets, AnUndoRefusesAnotherDiskOnTheDeviceOrOneResizedSince) {
         {"AnotherImage", "losetup -d \"$1\" && dd if=\"$2\" of=\"$3\" bs=512 skip=1 seek=1 conv=notrunc 2>/dev/null && "
                          "printf X | dd of=\"$3\" bs=1 seek=39 conv=notrunc 2>/dev/null && losetup \"$1\" \"$3\"",
          "", true},
+        {"AnotherNode", "n=$(losetup -f --show \"$3\") && echo \"$n\" >\"$4.loop\" && rm \"$4\" && "
+                        "mknod \"$4\" b 0x$(stat -c %t \"$n\") 0x$(stat -c %T \"$n\")",
+         "", true},
         {"Grown", "truncate -s +1M \"$2\" && losetup -c \"$1\"", " has grown since the write (2523136 bytes now, 1474560 bytes then)",
          false},
     };
+    std::string node = dir.Path("disk");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(journal);
@@ -379,15 +384,20 @@ TEST_F(JournalTargets, AnUndoRefusesAnotherDiskOnTheDeviceOrOneResizedSince) {
         }
         device = device.substr(0, device.find('\n'));
         ASSERT_FALSE(device.empty());
-        Outcome edit = Edit("--drive A:=" + device + ",rw", kOpenA + SectorWrite(50, 65));
+        fs::remove(node);
+        ASSERT_TRUE(Shell("mknod " + Quoted(node) + " b 0x$(stat -c %t " + device + ") 0x$(stat -c %T " + device + ")"));
+        Outcome edit = Edit("--drive A:=disk,rw", kOpenA + SectorWrite(50, 65));
         EXPECT_EQ(edit.code, 3) << edit.err;
-        EXPECT_TRUE(Shell("sh -c " + Quoted(c.change) + " sh " + device + " " + Quoted(image) + " " + Quoted(other)));
+        EXPECT_TRUE(Shell("sh -c " + Quoted(c.change) + " sh " + device + " " + Quoted(image) + " " + Quoted(other) + " " + Quoted(node)));
         std::string backing = c.another ? other : image;
         Bytes changed = ReadFile(backing);
         Outcome undo = Undo("1");
         EXPECT_TRUE(Shell("losetup -d " + device));
+        if (fs::exists(node + ".loop")) {
+            EXPECT_TRUE(Shell("losetup -d $(cat " + Quoted(node + ".loop") + ") && rm " + Quoted(node + ".loop")));
+        }
         EXPECT_EQ(undo.code, 2);
-        std::string why = c.another ? "another disk has taken the device " + device : device + c.why;
+        std::string why = c.another ? "another disk has taken the device " + node : node + c.why;
         EXPECT_NE(undo.err.find(why), std::string::npos) << undo.err;
         EXPECT_TRUE(ReadFile(backing) == changed) << "nothing changed";
         fs::resize_file(image, 1474560);

@@ -42,8 +42,11 @@ std::variant<OpenTarget, std::string> Reopen(const WriteJournal& journal, const 
     OpenTarget open{UniqueFd(::open(target.path.c_str(), O_RDWR | O_CLOEXEC | (device ? O_EXCL : 0))), 0};
     if (!open.fd) return "cannot open " + target.path + ": " + std::strerror(errno);
     if (::fstat(open.fd.Get(), &st) != 0) return "cannot look at " + target.path + ": " + std::strerror(errno);
-    if (static_cast<std::uint64_t>(st.st_dev) != target.device || static_cast<std::uint64_t>(st.st_ino) != target.inode)
+    if (static_cast<std::uint64_t>(st.st_dev) != target.device || static_cast<std::uint64_t>(st.st_ino) != target.inode) {
+        if (S_ISBLK(st.st_mode) || (target.identity && target.identity->blockDevice))
+            return "another disk has taken the device " + target.path;
         return target.path + " is not the file that was written (another file has taken its name)";
+    }
     // The lock every run that writes the target takes (TargetLock), held until the undo of this
     // record is written and said done: no run's check and write come in between. The journal
     // itself as the target is under the journal's own lock, which this one would wait for.
