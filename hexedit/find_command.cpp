@@ -28,7 +28,7 @@ using namespace window;
 // a small panel over the bottom rows of the dump, which the dump's redraw takes away again.
 constexpr int kPanelX1 = kX1 + 12, kPanelY1 = kY1 + 344, kPanelX2 = kX1 + 604, kPanelY2 = kY1 + 384;
 constexpr int kEntryX = kPanelX1 + 12, kEntryY = kPanelY1 + 28;
-constexpr int kEntryLength = 1 + 2 * static_cast<int>(kMaxPatternBytes) ;
+constexpr int kEntryLength = 1 + 2 * static_cast<int>(kMaxPatternBytes);
 constexpr int kInfoChars = 18;  // what the info area holds at kInfoX
 
 // A search looks at the keyboard and the clock after this much of the object, and shows how
