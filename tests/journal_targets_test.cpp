@@ -303,6 +303,37 @@ TEST_F(JournalTargets, AnUndoWaitsForAnotherRunsWriteAndStopsAtIt) {
     EXPECT_EQ(editorWrites[0].before[0], 68) << "the editor's journal names what it wrote over";
 }
 
+// Two --undo runs pick the same write while an editor holds the image: the one that gets the
+// image second finds the write taken back meanwhile and says so, and it is undone once.
+TEST_F(JournalTargets, TwoUndosOfOneWriteTakeItBackOnce) {
+    std::string image = dir.MakeFloppy("a.img");
+    Bytes original = ReadFile(image);
+    ASSERT_EQ(Edit("--drive A:=a.img", kOpenA + SectorWrite(30, 65)).code, 3);
+    Gate e;
+    pid_t editor = EditInChild('A', ImageDrive(image, 0, false, true), dir.Path("journal-e"), kOpenA + SectorWrite(31, 90),
+                               dir.Path("e.trace"), e, false);
+    ASSERT_TRUE(e.Reached()) << "the editor holds the image";
+    pid_t undos[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string name = dir.Path("undo" + std::to_string(i));
+        undos[i] = Start({"--undo", "1", "--journal", journal}, name + ".out", name + ".err");
+        EXPECT_FALSE(EndedOrWaitingForALock(undos[i])) << "undo " << i << " picked the write and waits for the image";
+    }
+    e.Open();
+    EXPECT_EQ(Wait(editor), 0);
+    int codes[2] = {Wait(undos[0]), Wait(undos[1])};
+    int second = codes[0] == 2 ? 0 : 1;
+    EXPECT_EQ(codes[1 - second], 0);
+    EXPECT_EQ(codes[second], 2);
+    std::string err = ReadText(dir.Path("undo" + std::to_string(second) + ".err"));
+    EXPECT_NE(err.find("#1 was undone by another run meanwhile"), std::string::npos) << err;
+    int undosOfTheWrite = 0;
+    for (const auto& r : Records(journal)) undosOfTheWrite += r.kind == platform::JournalRecord::Kind::Undo && r.undoes == 1;
+    EXPECT_EQ(undosOfTheWrite, 1);
+    Bytes after = ReadFile(image);
+    EXPECT_TRUE(std::equal(after.begin() + 30 * 512, after.begin() + 31 * 512, original.begin() + 30 * 512));
+}
+
 // A file made again where the written one was, or resized since: the undo refuses and changes
 // nothing. Made again with the written bytes, ext4 gives it the freed inode, so that only the
 // birth time tells it from the written one.
