@@ -15,9 +15,9 @@ constexpr std::size_t kFixedPayload = 4 + 7 * 8 + 3 * 4;
 constexpr std::uint32_t kMaxPath = 4096;
 constexpr std::uint32_t kMaxError = 0xFFFFFF;
 // After the new bytes, in records that know their target's identity: the length of what follows,
-// then flags, size, birth seconds and nanoseconds, first-sector CRC and disk ID. A longer block
-// is read as far as this reader knows it.
-constexpr std::size_t kIdentityBytes = 1 + 8 + 8 + 4 + 4 + 16;
+// then flags, size, birth seconds and nanoseconds, first-sector CRC, disk ID and device number.
+// A longer block is read as far as this reader knows it.
+constexpr std::size_t kIdentityBytes = 1 + 8 + 8 + 4 + 4 + 16 + 8;
 enum IdentityFlag : std::uint8_t { kBlockDevice = 1, kBirth = 2, kFingerprint = 4 };
 
 // zlib's CRC-32: a record torn by a crash is told from a whole one by it.
@@ -92,6 +92,7 @@ std::vector<std::uint8_t> EncodeRecord(const JournalRecord& r) {
         w.Put(id->birthNanoseconds, 4);
         w.Put(id->firstSectorCrc, 4);
         w.Bytes(id->diskId);
+        w.Put(id->deviceNumber, 8);
     }
     w.Put(Crc32(out), 4);
     return out;
@@ -147,6 +148,7 @@ std::optional<JournalRecord> DecodeRecord(std::span<const std::uint8_t> framed) 
     id.firstSectorCrc = static_cast<std::uint32_t>(in.Get(4));
     auto diskId = in.Bytes(id.diskId.size());
     std::copy(diskId.begin(), diskId.end(), id.diskId.begin());
+    id.deviceNumber = in.Get(8);
     r.target.identity = id;
     return r;
 }

@@ -24,6 +24,7 @@ struct TargetIdentity {
     bool hasFingerprint = false;
     std::uint32_t firstSectorCrc = 0;
     std::array<std::uint8_t, 16> diskId{};
+    std::uint64_t deviceNumber = 0;  // a device node's major and minor (st_rdev)
     bool operator==(const TargetIdentity&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -49,6 +50,7 @@ std::variant<TargetIdentity, int> IdentityWith(int fd, std::uint64_t offset, std
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) != 0) return errno;
     TargetIdentity id;
     id.blockDevice = S_ISBLK(st.stx_mode);
+    if (id.blockDevice) id.deviceNumber = makedev(st.stx_rdev_major, st.stx_rdev_minor);
     id.size = st.stx_size;
     if (id.blockDevice && ::ioctl(fd, BLKGETSIZE64, &id.size) != 0) return errno;
     // A write past the end of a file makes it longer; a device keeps its size.
@@ -77,7 +79,7 @@ std::optional<std::string> Replaced(const WriteTarget& written, const TargetIden
     const TargetIdentity& then = *written.identity;
     std::string taken = then.blockDevice ? "another disk has taken the device " + written.path
                                          : "another file has taken the name " + written.path;
-    if (then.blockDevice != now.blockDevice) return taken;
+    if (then.blockDevice != now.blockDevice || then.deviceNumber != now.deviceNumber) return taken;
     // One file system keeps birth times for all its files or for none.
     if (then.hasBirth && now.hasBirth && (now.birthSeconds != then.birthSeconds || now.birthNanoseconds != then.birthNanoseconds))
         return taken;
