@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/dos/machine_console.h"
 #include "platform/machine/machine.h"
 #include "platform/shell/host_shell.h"
 #include "platform/shell/shell_session.h"
@@ -128,7 +129,8 @@ TEST_P(ShellWait, SleepsWhileIdleAndWakesForTheShellAlone) {
     auto started = HostShell::Start({"/bin/sh", directory, {"PATH=/usr/bin:/bin", "PS1=$ "}, 25, 80});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HostShell>>(started)) << std::get<std::string>(started);
 
-    RunShellSession(pc, *std::get<std::unique_ptr<HostShell>>(started));
+    MachineConsole console(pc);
+    RunShellSession(console, *std::get<std::unique_ptr<HostShell>>(started));
     const auto ended = Clock::now();
 
     // A wait that woke each tick would end some 18 times in the idle second.

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/machine_console.h"
 #include "platform/machine/machine.h"
 #include "platform/shell/host_shell.h"
 #include "platform/shell/shell_environment.h"
@@ -130,7 +131,8 @@ std::variant<int, DosError> RunInterpreter(Machine& pc, std::uint16_t environmen
         Mouse& mouse;
         ~PointerBack() { mouse.ShowPointer(); }
     } pointerBack{pc.MouseDevice()};
-    SessionEnd end = RunShellSession(pc, shell);
+    MachineConsole console(pc);
+    SessionEnd end = RunShellSession(console, shell);
     FollowShell(pc, directory, end.directory);
     return end.exitCode;
 }

@@ -3,8 +3,9 @@
 #include <chrono>
 
 #include "platform/machine/bios_data_area.h"
-#include "platform/machine/machine.h"
+#include "platform/devices/vga.h"
 #include "platform/shell/host_shell.h"
+#include "platform/shell/shell_console.h"
 #include "platform/shell/terminal_screen.h"
 #include "platform/shell/typed_line.h"
 
@@ -26,7 +27,7 @@ std::uint32_t CellAddress(int row, int column) {
 
 class Session {
 public:
-    Session(Machine& pc, HostShell& shell) : pc_(pc), shell_(shell) {}
+    Session(ShellConsole& pc, HostShell& shell) : pc_(pc), shell_(shell) {}
     SessionEnd Run();
 
 private:
@@ -39,7 +40,7 @@ private:
         if (auto directory = shell_.WorkingDirectory()) directory_ = directory;
     }
 
-    Machine& pc_;
+    ShellConsole& pc_;
     HostShell& shell_;
     TerminalScreen terminal_;
     TypedLine line_;
@@ -123,18 +124,17 @@ SessionEnd Session::Run() {
             return {0, directory_};
         }
         WaitForInput();
-        while (auto word = pc_.Keys().Pop()) {
-            std::uint8_t flags = pc_.Keys().ShiftFlags();
-            pc_.KeyConsumed();
+        while (auto key = pc_.TakeKey()) {
+            const auto [word, flags] = *key;
             // EXIT in capitals is this machine's word for leaving; the shell's own exit it
             // handles itself.
-            if (IsEnterKey(*word) && line_.IsExit() && !line_.IsLowerCaseExit() && shell_.ShellInForeground()) {
+            if (IsEnterKey(word) && line_.IsExit() && !line_.IsLowerCaseExit() && shell_.ShellInForeground()) {
                 Note();
                 shell_.HangUp();
                 return {0, directory_};
             }
-            line_.Key(*word);
-            terminal_.Key(*word, flags);
+            line_.Key(word);
+            terminal_.Key(word, flags);
             shell_.Write(terminal_.TakeReply());
             wait = kAnswerWait;
         }
@@ -143,7 +143,7 @@ SessionEnd Session::Run() {
 
 }  // namespace
 
-SessionEnd RunShellSession(Machine& pc, HostShell& shell) {
+SessionEnd RunShellSession(ShellConsole& pc, HostShell& shell) {
     Session session(pc, shell);
     return session.Run();
 }

@@ -4,8 +4,8 @@
 
 namespace ravelton::platform {
 
-class Machine;
 class HostShell;
+class ShellConsole;
 
 // How a shell session ended.
 struct SessionEnd {
@@ -16,6 +16,6 @@ struct SessionEnd {
 // Shows the shell in the 80x25 text screen and gives it the keys until it ends or the user
 // types EXIT at its prompt. Each round waits a bounded real time for the shell's answer to
 // what was typed, so what a key brings is on the screen before the machine takes more input.
-SessionEnd RunShellSession(Machine& pc, HostShell& shell);
+SessionEnd RunShellSession(ShellConsole& pc, HostShell& shell);
 
 }  // namespace ravelton::platform
