@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -549,6 +551,45 @@ TEST_F(JournalTargets, AnUndoThatCannotWriteLeavesTheWriteNotUndone) {
         EXPECT_EQ(undo.code, 0) << undo.err;
         EXPECT_TRUE(ReadFile(image) == original);
     }
+}
+
+// The same on a full disk, where the undo's own record cannot be made: the image and its journal on
+// a small ext4 of 1 KiB blocks, mounted in a mount namespace of a child's own (as root only), so
+// that every record needs a block the disk no longer has.
+TEST_F(JournalTargets, AnUndoOnAFullDiskLeavesTheWriteNotUndone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    std::optional<std::string> report = InChild([this]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no mount namespace";
+        std::string place = dir.Path("place");
+        fs::create_directory(place);
+        if (!Shell("truncate -s 8M " + Quoted(dir.Path("fs.img")) + " && mkfs.ext4 -q -b 1024 " + Quoted(dir.Path("fs.img")) +
+                   " && mount -o loop " + Quoted(dir.Path("fs.img")) + " " + Quoted(place) + " && chmod 700 " + Quoted(place) +
+                   " && mkfs.fat -C -F 12 -i 12345678 " + Quoted(place + "/a.img") + " 1440 >/dev/null"))
+            return "no small file system";
+        journal = place + "/journal";
+        std::string image = place + "/a.img";
+        Bytes original = ReadFile(image);
+        std::string failures;
+        auto check = [&failures](bool ok, const std::string& what) {
+            if (!ok) failures += what + "\n";
+        };
+        check(Edit("--drive A:=place/a.img", kOpenA + SectorWrite(2000, 65)).code == 3, "the write was made");
+        Bytes written = ReadFile(image);
+        Shell("dd if=/dev/zero of=" + Quoted(place + "/fill") + " bs=1k 2>/dev/null");
+        Outcome full = Undo("1");
+        check(full.code == 2, "the undo on the full disk failed: " + full.err);
+        check(full.err.find("No space left on device") != std::string::npos, "it says why: " + full.err);
+        check(ReadFile(image) == written, "nothing changed");
+        fs::remove(place + "/fill");
+        Outcome undo = Undo("1");
+        check(undo.code == 0, "the undo with room works: " + undo.err);
+        check(ReadFile(image) == original, "every byte back");
+        Shell("umount " + Quoted(place));
+        return failures;
+    });
+    ASSERT_TRUE(report) << "the child did not report";
+    EXPECT_EQ(*report, "");
 }
 
 // The journal itself as a drive's file, written with the file editor: the journal's own lock is
