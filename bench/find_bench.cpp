@@ -91,7 +91,8 @@ Measured Best(const platform::MachineConfig& config, const std::string& script) 
 
 double GrepMs(const std::string& pattern, const std::string& path) {
     double best = 1e30;
-    const std::string command = "grep -c -a -F '" + pattern + "' '" + path + "' >/dev/null";
+    // To a file: writing to /dev/null, grep would stop at its first hit.
+    const std::string command = "grep -c -a -F '" + pattern + "' '" + path + "' >'" + path + ".count'";
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) < 0) std::exit(1);
