@@ -190,10 +190,16 @@ TEST_P(WaylandWindow, ShowsTheHeadlessFramesTakesKeysClicksAndF11AndAsksBeforeCl
     EXPECT_TRUE(lines.ends_with("mode 03h\nexit 0\n")) << lines;
 }
 
-// Started without X where there is none, its first frame, and a terminal signal ends the run
-// through the program's exit.
+// Started without X where there is none and through X where both are, its first frame, and a
+// terminal signal ends the run through the program's exit.
 TEST_P(WaylandWindow, ShowsItsFirstFrameAndEndsOnATerminalSignal) {
     ASSERT_NO_FATAL_FAILURE(ExpectFirstFrame());
+    // Offered both, it is an X client, as on an X desktop.
+    if (GetParam().xwayland) {
+        Finished found =
+            RunToEnd({"xdotool", "search", "--name", "^Ravelton v2\\.7 - C: "}, {display_->ClientEnvironment(), "/dev/null", "/dev/null"});
+        EXPECT_EQ(found.exitCode, 0) << "no X window: the program took the Wayland driver";
+    }
     ravelton_->Signal(SIGTERM);
     EXPECT_EQ(ravelton_->Wait(20s), 0) << ReadText(Errors());
     const std::string lines = ReadText(Trace());
