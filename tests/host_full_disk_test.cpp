@@ -18,6 +18,7 @@
 #include "tests/disk_images.h"
 #include "tests/dos_calls.h"
 #include "tests/scenario.h"
+#include "tests/support/child_process.h"
 
 namespace ravelton::testing {
 namespace {
@@ -182,16 +183,17 @@ TEST(HostFullDisk, AFileSizeLimitReportsOnlyTheBytesStored) {
     ImageDirectory dir;
     const std::string drive = dir.Path("drive");
     fs::create_directory(drive);
-    WriteFile(drive + "/LIMIT.TXT", Bytes(1000, '.'));
+    WriteFile(drive + "/LIMIT.TXT", Bytes(64000, '.'));
     std::optional<std::string> text = InChild([&] {
         platform::MachineConfig config = BareConfig();
         config.Drive('C') = {platform::DriveConfig::Kind::HostDirectory, drive, false};
+        config.journal.path = dir.Path("journal");
         TestMachine machine(config);  // the machine takes SIGXFSZ as a write error
-        rlimit limit{4096, 4096};
+        rlimit limit{65536, 65536};  // room for the journal's records too
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("nolimit 1\n");
         DosCalls dos(*machine);
         Registers opened = dos.Call(0x3D02, "LIMIT.TXT");
-        dos.Seek(opened.ax, 1000);
+        dos.Seek(opened.ax, 64000);
         Registers first = dos.Write(opened.ax, Numbered(5000));
         Registers again = dos.Write(opened.ax, Numbered(10));
         dos.Call(0x3E00, "", 0, opened.ax);
@@ -208,10 +210,16 @@ TEST(HostFullDisk, AFileSizeLimitReportsOnlyTheBytesStored) {
     while (lines >> name >> value) v[name] = value;
     ASSERT_EQ(v.count("nolimit"), 0u) << "no file-size limit can be set here";
     EXPECT_EQ(v["first.carry"], 0);
-    EXPECT_EQ(v["first.ax"], 4096 - 1000);
+    EXPECT_EQ(v["first.ax"], 65536 - 64000);
     EXPECT_EQ(v["again.carry"], 0);
     EXPECT_EQ(v["again.ax"], 0);
-    EXPECT_EQ(v["size"], 4096);
+    EXPECT_EQ(v["size"], 65536);
+    // Each journaled write cut short says so, rather than "written".
+    Finished history = RunToEnd({RAVELTON_BINARY, "--journal", dir.Path("journal"), "--history"}, {});
+    EXPECT_EQ(std::count(history.output.begin(), history.output.end(), '\n'), 2) << history.output;
+    std::size_t failed = 0;
+    for (std::size_t at = 0; (at = history.output.find("failed: File too large", at)) != std::string::npos; ++at) ++failed;
+    EXPECT_EQ(failed, 2u) << history.output;
 }
 
 }  // namespace

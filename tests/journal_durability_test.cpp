@@ -188,10 +188,6 @@ protected:
             ASSERT_NE(recorded, none) << "no record before it";
             EXPECT_LT(Find(recorded, journalSynced), w) << "the record is durable before the target is written";
             const std::size_t outcome = Find(w, isOutcome);
-            // A host file's write is neither synced nor followed by its outcome yet: this part of
-            // its row runs once it is.
-            if (kind == kWriteRecord && GetParam().kind == Target::HostFile && outcome == none)
-                GTEST_SKIP() << "a host file's write records no outcome yet";
             ASSERT_NE(outcome, none) << "no outcome in the journal";
             EXPECT_EQ(calls[outcome].strings[0].substr(kKindByte + 1, 3), std::string(3, '\0')) << "the outcome is done";
             EXPECT_LT(Find(w, targetSynced), outcome) << "the target is durable before the journal says done";

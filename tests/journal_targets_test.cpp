@@ -498,7 +498,9 @@ TEST_F(JournalTargets, AWriteThatMakesAHostFileLongerIsUndoneToItsOldLength) {
             EXPECT_EQ(std::get<std::uint16_t>(written), c.count);
         }
         auto records = Records(journal);
-        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records.size(), 2u) << "the write and its outcome";
+        EXPECT_EQ(records[1].kind, platform::JournalRecord::Kind::Outcome);
+        EXPECT_EQ(records[1].error, 0) << "done";
         EXPECT_EQ(records[0].before, Bytes(original.begin() + c.at, original.end()));
         EXPECT_EQ(records[0].after, Bytes(c.count, 'n'));
         ASSERT_TRUE(records[0].target.identity);

@@ -25,7 +25,7 @@ void HostFile::Journal(std::shared_ptr<WriteJournal> journal, const std::string&
 }
 
 // The bytes the write replaces are those from the position on, as far as the file reaches.
-bool HostFile::Record(std::span<const std::uint8_t> bytes) {
+std::optional<HostFile::Recorded> HostFile::Record(std::span<const std::uint8_t> bytes) {
     off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);
     std::vector<std::uint8_t> before(bytes.size());
     std::size_t done = 0;
@@ -39,7 +39,7 @@ bool HostFile::Record(std::span<const std::uint8_t> bytes) {
     if (here < 0) {
         journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
                          " was not made: the bytes it replaces cannot be read for the journal");
-        return false;
+        return std::nullopt;
     }
     before.resize(done);
     WriteTarget target = target_;
@@ -47,10 +47,13 @@ bool HostFile::Record(std::span<const std::uint8_t> bytes) {
     if (auto* error = std::get_if<int>(&identity)) {
         journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
                          " was not made: it cannot be looked at for the journal: " + std::strerror(*error));
-        return false;
+        return std::nullopt;
     }
     target.identity = std::get<TargetIdentity>(identity);
-    return journal_->RecordWrite(target, static_cast<std::uint64_t>(here), before, bytes);
+    Recorded recorded{std::move(target), 0};
+    if (!journal_->RecordWrite(recorded.target, static_cast<std::uint64_t>(here), before, bytes, &recorded.sequence))
+        return std::nullopt;
+    return recorded;
 }
 
 void HostFile::Lock() {
@@ -82,16 +85,27 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
         if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return DosErrorFromErrno(errno, DosError::WriteFault);
         return std::uint16_t{0};
     }
-    if (journal_ && !Record(bytes)) return DosError::WriteFault;
+    std::optional<Recorded> recorded;
+    if (journal_ && !(recorded = Record(bytes))) return DosError::WriteFault;
     std::size_t done = 0;
+    int error = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        // A full disk or a file-size limit: DOS reports fewer bytes written.
-        if ((n < 0 && (errno == ENOSPC || errno == EFBIG)) || n == 0) break;
-        if (n < 0) return DosErrorFromErrno(errno, DosError::WriteFault);
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
+    if (recorded) {
+        // A journaled write is said done only once its bytes are durable; one cut short says why.
+        while (!error && ::fdatasync(fd_.Get()) != 0)
+            if (errno != EINTR) error = errno;
+        journal_->RecordOutcome(recorded->target, recorded->sequence, error);
+    }
+    // A full disk or a file-size limit: DOS reports fewer bytes written.
+    if (error && error != ENOSPC && error != EFBIG) return DosErrorFromErrno(error, DosError::WriteFault);
     return static_cast<std::uint16_t>(done);
 }
 

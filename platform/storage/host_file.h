@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,7 +32,12 @@ public:
     DosError SetStamp(Stamp stamp) override;
 
 private:
-    bool Record(std::span<const std::uint8_t> bytes);
+    struct Recorded {
+        WriteTarget target;
+        std::uint64_t sequence;
+    };
+    // The record of a write about to be made, or nullopt (said why) when it cannot be made.
+    std::optional<Recorded> Record(std::span<const std::uint8_t> bytes);
     void Lock();
     UniqueFd fd_;
     bool canRead_, canWrite_;
