@@ -118,7 +118,8 @@ Run Measure(Desktop desktop, const std::vector<std::uint32_t>& about, const std:
     auto screen = [&] { return x ? x->Screen() : weston->Screen(); };
 
     const auto start = Clock::now();
-    ChildProcess ravelton({RAVELTON_BINARY, "--scale", std::to_string(kScale), "--clock", "1995-07-08 10:20:30", "--drive", "C:=" + directory},
+    ChildProcess ravelton({RAVELTON_BINARY, "--scale", std::to_string(kScale), "--clock", "1995-07-08 10:20:30", "--drive",
+                           "C:=" + directory},
                           {environment, "/dev/null", "/dev/null"});
     for (auto end = start + 20s; Clock::now() < end && ravelton.Running(); std::this_thread::sleep_for(5ms)) {
         auto shown = screen();
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
         Desktop desktop;
         const char* name;
     } desktops[] = {{Desktop::kX, "X (Xvfb)"}, {Desktop::kXWayland, "XWayland"}, {Desktop::kWayland, "Wayland"}};
-    std::printf("%-10s %12s %12s %16s %10s  %s\n", "desktop", "start (ms)", "peak (MiB)", "wake-ups / 10 s", "CPU (%)", "GL or LLVM loaded");
+    std::printf("%-10s %12s %12s %16s %10s  %s\n", "desktop", "start (ms)", "peak (MiB)", "wake-ups / 10 s", "CPU (%)",
+                "GL or LLVM loaded");
     for (const auto& d : desktops) {
         std::vector<double> frame, peak, wakeUps, cpu;
         std::string libraries;

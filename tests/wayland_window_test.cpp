@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -114,11 +115,12 @@ protected:
     // (a window manager may place it more than once, and full screen moves it), the pointer kept
     // where it was in the picture; on a timeout, reports how far it was off and keeps a PNG of
     // what was seen.
-    void ExpectScreenShows(const std::vector<std::uint32_t>& picture, const std::string& step) {
+    void ExpectScreenShows(const std::vector<std::uint32_t>& picture, const std::string& step, bool besidePointer = false) {
         int wrong = -1, settled = 0;
         bool moved = false;
         std::vector<std::uint32_t> seen(picture.size());
-        for (auto end = std::chrono::steady_clock::now() + 20s; wrong != 0 && std::chrono::steady_clock::now() < end && ravelton_->Running();
+        for (auto end = std::chrono::steady_clock::now() + 20s;
+             wrong != 0 && std::chrono::steady_clock::now() < end && ravelton_->Running();
              std::this_thread::sleep_for(50ms)) {
             auto screen = display_->Screen();
             if (!screen || screen->width < left_ + 640 * kScale || screen->height < top_ + 480 * kScale) continue;
@@ -128,13 +130,18 @@ protected:
                 continue;
             }
             // Moved again while it has settled and still differs: a move while the window
-            // changes may be placed by its old geometry.
-            if (moved && ++settled % 10 == 0) PointAt(pointer_.first, pointer_.second);
+            // changes may be placed by its old geometry, and a move to where the pointer already
+            // is reaches no one, so it goes a pixel aside first.
+            if (moved && ++settled % 10 == 0) {
+                Send("move " + std::to_string(left_ + pointer_.first * kScale + 1) + " " + std::to_string(top_ + pointer_.second * kScale));
+                PointAt(pointer_.first, pointer_.second);
+            }
             wrong = 0;
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x) {
                     const auto i = static_cast<std::size_t>(y * 640 + x);
                     seen[i] = screen->At(left_ + x * kScale, top_ + y * kScale);
+                    if (besidePointer && std::abs(x - pointer_.first) < 24 && std::abs(y - pointer_.second) < 24) continue;
                     wrong += seen[i] != picture[i] ||
                              screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) != picture[i];
                 }
@@ -176,7 +183,9 @@ TEST_P(WaylandWindow, ShowsTheHeadlessFramesTakesKeysClicksAndF11AndAsksBeforeCl
     ExpectScreenShows(edited, "edited");
     for (const char* step : {"full-screen", "windowed"}) {
         Key(KEY_F11);
-        ExpectScreenShows(edited, step);
+        // Where XWayland's full-screen window puts the machine's pointer after the move can be
+        // a few pixels off, by when the move came: the picture is compared around it.
+        ExpectScreenShows(edited, step, true);
     }
     Send("close");
     ExpectScreenShows(HeadlessPicture(kEdited + "close ask\n"), "question");

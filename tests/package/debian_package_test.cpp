@@ -71,7 +71,8 @@ private:
 
 TEST(DebianPackage, BuildsPassesLintianAndRunsFromWhereItIsUnpacked) {
     for (const char* tool : {"dpkg-buildpackage", "dh", "dpkg-deb"})
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages dpkg-dev, debhelper; scripts/deps.sh installs them)";
+        if (!Installed(tool))
+            GTEST_SKIP() << tool << " is not installed (Debian packages dpkg-dev, debhelper; scripts/deps.sh installs them)";
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.Path().empty());
     const fs::path src = scratch.Path() / "src", log = scratch.Path() / "log";
