@@ -199,22 +199,18 @@ TEST(SectorFindFailures, UnreadableSectorsAreSkippedAndCounted) {
 }
 
 // Esc stops a long search where it is; the view stays.
-TEST(SectorFindFailures, EscStopsALongSearch) {
+// A script's lines are for the program's waits: a long search's looks at the keyboard amid its
+// work take none, so the line after the find comes once it is over (Esc during a search is the
+// window's; see RealWindow.ALongFindStopsAtEsc).
+TEST(SectorFindFailures, AScriptsNextLineWaitsForALongSearchToEnd) {
     ImageDirectory dir;
     std::string big = dir.MakeFat("big.img", 256 * 1024, "-F 32");
     WriteAt(big, (256u << 20) - 5, Bytes{'Z', 'Q', 'X', 'Z', 'Q'});
     Scenario s;
     s.config.Drive('D') = ImageDrive(big);
-    EXPECT_EQ(s.Run("click 600 400\nkey a\ntype d\nkey PgDn\n" + Find("zqxzq") + "wait 3\nkey Esc\n"), 3);
-    EXPECT_EQ(FindLines(s), std::vector<std::string>{R"(find "zqxzq" -> stopped)"});
-    EXPECT_EQ(s.Prog().Disk().currentSector, 100);
-    EXPECT_FALSE(s.TraceHas(kNotFound));
-    // Left alone, the same search finds the hit at the end. Each look at the keyboard takes the
-    // script's next line: waits, until it is over.
-    std::string waits;
-    for (int i = 0; i < 40; ++i) waits += "wait 1\n";
-    EXPECT_EQ(s.Run("click 600 400\nkey a\ntype d\n" + Find("zqxzq") + waits), 3);
+    EXPECT_EQ(s.Run("click 600 400\nkey a\ntype d\nkey PgDn\n" + Find("zqxzq") + "key Esc\n"), 3);
     EXPECT_EQ(FindLines(s), std::vector<std::string>{R"(find "zqxzq" -> found 0FFFFFFB)"});
+    EXPECT_EQ(s.Prog().Disk().currentSector, (256 << 20) / 512 - 1) << "at the hit's sector";
 }
 
 TEST(MemoryFind, FindsInTheWholeAddressSpace) {

@@ -144,6 +144,7 @@ void Machine::Interrupt(std::uint8_t number, Registers& regs) {
     // A busy program ends between two services, never within one: a write has been done whole,
     // its journal record first, or not begun.
     if (TakeEndSignal(steps_) && !screen_->TakesQuit()) EndRunAtOnce();
+    ++servicesSinceWait_;
     for (const Service& service : kServices) {
         if (service.number == number) {
             service.run(*this, regs);
@@ -295,6 +296,7 @@ void Machine::Spin() {
     const MicroTime due = clock_.NextTickTime();
     frontend_.SpinWait(due, step);
     lastWaitEnded_ = frontend_.Now();
+    servicesSinceWait_ = 0;
     FollowHostTime(step, frontend_.Now(), due);
     RefreshTicks();
     if (TakeEndSignal(step) && !screen_->TakesQuit()) EndRunAtOnce();
@@ -339,8 +341,12 @@ WaitLimit Machine::LimitFor(bool inputWaiting) {
     // A program that has been busy since its last wait (a long search) looks at the keyboard
     // between pieces of its work: it takes what the user gave and goes on, without sleeping.
     // Between the waits of a loop that waits for the user a program spends microseconds.
+    // Busy is told by the host's clock in the window, and by the services called (a search's
+    // disk reads) wherever time is virtual, so that a script's next line waits for the program to
+    // wait rather than going to a look at the keyboard amid its work.
     constexpr MicroTime kBusy = 250;
-    if (frontend_.Now() - lastWaitEnded_ >= kBusy) return {time_, time_};
+    constexpr std::uint32_t kBusyServices = 64;
+    if (frontend_.Now() - lastWaitEnded_ >= kBusy || servicesSinceWait_ >= kBusyServices) return {time_, time_};
     // A read counts for the waits of one pass of an event loop (two idle calls, a key check, a
     // mouse poll), so that a loop that reads the time in one place and waits in several others
     // is still woken for it.
@@ -400,6 +406,7 @@ void Machine::WaitUntil(WaitLimit limit) {
     TakeEndSignal(limit.step);
     AskAboutClose();
     lastWaitEnded_ = frontend_.Now();
+    servicesSinceWait_ = 0;
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
 }
 

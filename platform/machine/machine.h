@@ -193,6 +193,7 @@ private:
     std::uint64_t waits_ = 0;
     int mousePollsInARow_ = 0;    // mouse polls since the last wait
     MicroTime lastWaitEnded_ = 0;  // the front-end's time when the last wait ended
+    std::uint32_t servicesSinceWait_ = 0;
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;
 };
