@@ -1,7 +1,7 @@
 // The cluster-to-file map: on volumes mtools made, every cluster mshowfat gives a file or a
 // directory is that one's, in chain order; a deleted entry names its first cluster; and damage
 // (loops, shared clusters, chains into free clusters, directories at their ancestors) ends the
-// build quickly with the fault named, each cluster still with one owner.
+// build quickly with the fault named; a shared cluster names every chain through it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -237,6 +237,55 @@ TEST_P(ClusterMapOf, DamageEndsTheBuildWithTheFaultNamedAndOneOwnerACluster) {
             EXPECT_EQ(map.OwnerOf(lastFree).index, 1u);
         }
     }
+}
+
+// A shared cluster names every chain through it, whichever took it first, each with its own
+// place in its chain; a chain that joins a looping one still stops.
+TEST_P(ClusterMapOf, ASharedClusterNamesEveryHolder) {
+    const std::vector<std::uint32_t> head = MshowfatClusters(image, "HEAD.BIN");
+    const std::vector<std::uint32_t> frag = MshowfatClusters(image, "DOCS/SUB/FRAG.BIN");
+    const std::vector<std::uint32_t> tail = MshowfatClusters(image, "DOCS/SUB/TAIL.BIN");
+    const std::vector<std::uint32_t> docs = MshowfatClusters(image, "DOCS");
+    using Held = std::vector<std::pair<std::string, std::uint32_t>>;  // path, index in its chain
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::uint32_t cluster;
+        Held holders;
+    } cases[] = {
+        {"a file's chain into another's", [&] { PutFat(tail[0], head[1]); }, head[2],
+         {{"\\HEAD.BIN", 2}, {"\\DOCS\\SUB\\TAIL.BIN", 2}}},
+        {"a file's chain into a directory", [&] { PutFat(tail[0], docs[0]); }, docs[0],
+         {{"\\DOCS", 0}, {"\\DOCS\\SUB\\TAIL.BIN", 1}}},
+        {"a file's chain into one read later", [&] { PutFat(head.back(), frag[0]); }, frag[1],
+         {{"\\HEAD.BIN", 4}, {"\\DOCS\\SUB\\FRAG.BIN", 1}}},
+        {"a chain into a looping one", [&] { PutFat(frag.back(), frag[0]), PutFat(tail[0], frag[0]); }, frag.back(),
+         {{"\\DOCS\\SUB\\TAIL.BIN", 10}, {"\\DOCS\\SUB\\FRAG.BIN", 9}}},
+    };
+    const MemoryDisk clean = disk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk = clean;
+        c.damage();
+        ClusterMap map = Map();
+        Held held;
+        for (const ClusterMap::Owner& o : map.HoldersOf(c.cluster)) held.emplace_back(o.path, o.index);
+        EXPECT_EQ(held, c.holders);
+        EXPECT_EQ(map.OwnerOf(c.cluster).path, c.holders[0].first) << "the first holder is the owner";
+        // Each cluster once per holder: no chain walked round its loop.
+        std::map<std::string, std::uint32_t> clusters;
+        for (std::uint32_t cl = 2; cl <= g.MaxCluster(); ++cl)
+            for (const ClusterMap::Owner& o : map.HoldersOf(cl))
+                if (o.kind == Kind::File || o.kind == Kind::Directory) ++clusters[o.path];
+        for (const auto& [path, count] : clusters) EXPECT_LE(count, 16u) << path;
+    }
+    // Two entries of one name: each holds its own clusters, the second counted as such.
+    disk = clean;
+    disk.Put(SlotOf("TAIL    BIN"), 'F' | 'R' << 8 | 'A' << 16 | std::uint64_t{'G'} << 24, 4);
+    ClusterMap map = Map();
+    EXPECT_EQ(map.OwnerOf(tail[0]).path, "\\DOCS\\SUB\\FRAG.BIN");
+    EXPECT_EQ(map.OwnerOf(tail[0]).sameName + map.OwnerOf(frag[0]).sameName, 1u);
+    EXPECT_NE(map.OwnerOf(tail[0]).sameName, map.OwnerOf(frag[0]).sameName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, ClusterMapOf, ::testing::ValuesIn(kVolumes),

@@ -1,6 +1,7 @@
 // ravelton --find on images mtools made: every line is the one mshowfat and minfo give for the
 // hit (a fragmented file's second run, a deleted file, the root directory, both FATs), the
-// exit codes are grep's, nothing is written, and an unreadable sector is skipped and counted.
+// exit codes are grep's, nothing is written, an unreadable sector is skipped and counted, and
+// on a damaged volume every holder of a shared cluster is named.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -234,6 +235,52 @@ TEST(Find, ExitCodesAsGrepsAndNothingWritten) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(ReadFile(image), imageBytes);
+}
+
+// A damaged floppy: TEST2.TXT's chain runs into TEST1.TXT's cluster, and TWIN.TXT's entry is
+// renamed TEST1.TXT. Each hit names every holder, and the second entry of a name as such.
+TEST(Find, EveryHolderOfAClusterIsNamedAndATwinNameByItsEntry) {
+    ImageDirectory dir;
+    std::string image = dir.MakeFloppy("a.img");
+    for (const auto& [name, size, at] : {std::tuple{"TEST1.TXT", 512, 5}, std::tuple{"TEST2.TXT", 1024, 600},
+                                         std::tuple{"TWIN.TXT", 100, 7}}) {
+        Bytes bytes(static_cast<std::size_t>(size), 'x');
+        std::memcpy(bytes.data() + at, "needle", 6);
+        WriteFile(dir.Path("host"), bytes);
+        ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(dir.Path("host")) + " ::" + name));
+    }
+    const std::vector<std::uint32_t> one = MshowfatClusters(image, "TEST1.TXT"), two = MshowfatClusters(image, "TEST2.TXT"),
+                                     twin = MshowfatClusters(image, "TWIN.TXT");
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 2u);
+    const Layout l = Minfo(image);
+    // TEST2's first cluster links to TEST1's, in both FATs (FAT12: the entry's 12 bits).
+    for (int copy = 0; copy < 2; ++copy) {
+        std::uint64_t at = l.FatStart(copy) * 512 + two[0] * 3 / 2;
+        Bytes pair = ReadAt(image, at, 2);
+        std::uint32_t value = pair[0] | pair[1] << 8;
+        value = (two[0] & 1) ? (value & 0x000F) | (one[0] << 4) : (value & 0xF000) | one[0];
+        WriteAt(image, at, Bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+    }
+    Bytes root = ReadAt(image, (l.DataStart() - l.rootSectors) * 512, 512);
+    std::string raw(root.begin(), root.end());
+    std::size_t slot = raw.find("TWIN    TXT");
+    ASSERT_NE(slot, std::string::npos);
+    WriteAt(image, (l.DataStart() - l.rootSectors) * 512 + slot, Bytes{'T', 'E', 'S', 'T', '1'});
+
+    auto line = [&](std::uint32_t cluster, std::uint64_t inCluster, const std::string& owners) {
+        std::uint64_t at = l.ClusterSector(cluster) * 512 + inCluster;
+        return image + ": " + Offset(at) + " sector " + std::to_string(at / 512) + ": data, cluster " +
+               std::to_string(cluster) + ", " + owners;
+    };
+    Finished run = RunToEnd({RAVELTON_BINARY, "--find", "needle", image}, {});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Lines(run.output),
+              (std::vector<std::string>{
+                  line(one[0], 5, "file \\TEST1.TXT at " + Offset(5) + ", also file \\TEST2.TXT at " + Offset(512 + 5)),
+                  line(two[1], 600 - 512, "in use, on no file's chain"),  // TEST2's own second cluster, cut off
+                  line(twin[0], 7, "file \\TEST1.TXT (entry 2 of that name) at " + Offset(7)),
+              }));
 }
 
 TEST(Find, APartitionByItsOwnOffsetsAndTheWholeDiskByTheDisks) {

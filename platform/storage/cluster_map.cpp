@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/storage/fat_directory.h"
 #include "platform/machine/little_endian.h"
@@ -47,7 +49,7 @@ public:
 
     void Run() {
         ScanFat();
-        map_.holders_.push_back({"", 0, 0, true});
+        map_.holders_.push_back({"", 0, 0, true, 0});
         Directory root{0, 0, {}};
         if (g_.type == FatType::Fat32) {
             for (const ClusterRun& r : Chain(0, g_.rootCluster, nullptr))
@@ -62,6 +64,8 @@ public:
             ReadDirectory(d);
         }
         std::sort(map_.spans_.begin(), map_.spans_.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+        std::stable_sort(map_.shared_.begin(), map_.shared_.end(),
+                         [](const Span& a, const Span& b) { return a.first < b.first; });
         std::sort(map_.deleted_.begin(), map_.deleted_.end(),
                   [](const DeletedEntry& a, const DeletedEntry& b) { return a.cluster < b.cluster; });
     }
@@ -71,6 +75,7 @@ private:
         std::uint32_t holder;
         std::size_t depth;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> sectors;  // first, count
+        std::unordered_map<std::string, std::uint32_t> names = {};     // entries so far by name
     };
 
     bool Taken(std::uint32_t c) const { return taken_[c / 64] >> (c % 64) & 1; }
@@ -120,13 +125,25 @@ private:
         }
     }
 
-    // Takes the chain from `first` for `holder` and records its spans. `size` (files only) says
-    // how many clusters it must have.
+    // Takes the chain from `first` for `holder` and records its spans; returns the clusters it
+    // took first, the ones a directory's entries are read from. `size` (files only) says how
+    // many clusters it must have.
     std::vector<ClusterRun> Chain(std::uint32_t holder, std::uint32_t first, const std::uint32_t* size) {
         std::vector<ClusterRun> runs;
+        std::vector<Span> shared;
+        std::unordered_set<std::uint32_t> sharedSeen;  // this chain's clusters among shared ones
         std::uint64_t clusterBytes = std::uint64_t{g_.sectorsPerCluster} * g_.bytesPerSector;
         std::uint64_t needed = size ? (std::uint64_t{*size} + clusterBytes - 1) / clusterBytes : 0;
         std::uint32_t count = 0;
+        auto add = [&](std::vector<Span>& spans, std::uint32_t c) {
+            if (!spans.empty() && spans.back().first + spans.back().count == c &&
+                spans.back().index + spans.back().count == count) {
+                ++spans.back().count;
+            } else {
+                spans.push_back({c, 1, holder, count});
+            }
+        };
+        std::vector<Span> own;
         if (first != 0 || needed > 0) {
             std::uint32_t c = first;
             while (true) {
@@ -135,13 +152,25 @@ private:
                     break;
                 }
                 if (Taken(c)) {
-                    bool own = std::any_of(runs.begin(), runs.end(),
-                                           [&](const ClusterRun& r) { return c >= r.first && c - r.first < r.count; });
-                    Fault(own ? FaultKind::Loop : FaultKind::SharedCluster, holder, c);
-                    break;
+                    bool loop = sharedSeen.count(c) != 0 ||
+                                std::any_of(runs.begin(), runs.end(),
+                                            [&](const ClusterRun& r) { return c >= r.first && c - r.first < r.count; });
+                    if (loop) {
+                        Fault(FaultKind::Loop, holder, c);
+                        break;
+                    }
+                    if (shared.empty()) Fault(FaultKind::SharedCluster, holder, c);
+                    // Chains that all run into one long chain would take its length each: past
+                    // a budget of the volume's clusters, the later ones are not followed further.
+                    if (sharedSteps_ >= std::uint64_t{g_.clusterCount} * 2 + 64) break;
+                    ++sharedSteps_;
+                    sharedSeen.insert(c);
+                    add(shared, c);
+                } else {
+                    Take(c);
+                    AppendCluster(runs, c);
+                    add(own, c);
                 }
-                Take(c);
-                AppendCluster(runs, c);
                 ++count;
                 auto entry = fat_.Get(c);
                 if (std::holds_alternative<DiskError>(entry)) {
@@ -158,17 +187,15 @@ private:
             }
         }
         if (count < needed) Fault(FaultKind::ShortChain, holder, first);
-        std::uint32_t index = 0;
-        for (const ClusterRun& r : runs) {
-            map_.spans_.push_back({r.first, r.count, holder, index});
-            index += r.count;
-        }
+        map_.spans_.insert(map_.spans_.end(), own.begin(), own.end());
+        for (const Span& s : shared) map_.longestShared_ = std::max(map_.longestShared_, s.count);
+        map_.shared_.insert(map_.shared_.end(), shared.begin(), shared.end());
         return runs;
     }
 
     // Goes through the slots of a directory: files take their chains, subdirectories theirs
     // (and are read later), deleted entries are kept by their first cluster.
-    void ReadDirectory(const Directory& d) {
+    void ReadDirectory(Directory& d) {
         std::vector<std::uint8_t> buffer;
         for (const auto& [first, sectors] : d.sectors) {
             // A run is read a few clusters at a time, so that a long one needs no large buffer.
@@ -188,7 +215,7 @@ private:
     }
 
     // False at the end of the directory.
-    bool Slot(const Directory& d, std::span<const std::uint8_t> bytes) {
+    bool Slot(Directory& d, std::span<const std::uint8_t> bytes) {
         if (bytes[0] == slot::kEnd) return false;
         std::uint8_t attributes = bytes[slot::kAttributes];
         if ((attributes & slot::kLongName) == slot::kLongName || (attributes & attribute::kVolume)) return true;
@@ -207,7 +234,7 @@ private:
         if (entry.dos.name == "." || entry.dos.name == "..") return true;
         auto holder = static_cast<std::uint32_t>(map_.holders_.size());
         bool directory = entry.dos.attributes & attribute::kDirectory;
-        map_.holders_.push_back({entry.dos.name, d.holder, entry.dos.size, directory});
+        map_.holders_.push_back({entry.dos.name, d.holder, entry.dos.size, directory, d.names[entry.dos.name]++});
         if (!directory) {
             Chain(holder, entry.firstCluster, &entry.dos.size);
             return true;
@@ -234,6 +261,7 @@ private:
     FatTable fat_;  // one for the whole build: chains next to each other share their FAT sectors
     std::vector<std::uint64_t> taken_;  // a bit per cluster: on a chain already
     std::deque<Directory> pending_;
+    std::uint64_t sharedSteps_ = 0;  // clusters walked, over all chains, that others took first
 };
 
 std::variant<ClusterMap, DosError> ClusterMap::Build(BlockDevice& volume, const FatGeometry& g) {
@@ -253,14 +281,15 @@ std::string ClusterMap::PathOf(std::uint32_t holder) const {
     return path;
 }
 
+ClusterMap::Owner ClusterMap::OwnerIn(const Span& s, std::uint32_t cluster) const {
+    const Holder& h = holders_[s.holder];
+    return {h.directory ? Kind::Directory : Kind::File, PathOf(s.holder), s.index + (cluster - s.first), h.size, h.sameName};
+}
+
 ClusterMap::Owner ClusterMap::OwnerOf(std::uint32_t cluster) const {
     auto span = std::upper_bound(spans_.begin(), spans_.end(), cluster,
                                  [](std::uint32_t c, const Span& s) { return c < s.first; });
-    if (span != spans_.begin() && cluster - (span - 1)->first < (span - 1)->count) {
-        const Span& s = *(span - 1);
-        const Holder& h = holders_[s.holder];
-        return {h.directory ? Kind::Directory : Kind::File, PathOf(s.holder), s.index + (cluster - s.first), h.size};
-    }
+    if (span != spans_.begin() && cluster - (span - 1)->first < (span - 1)->count) return OwnerIn(*(span - 1), cluster);
     auto deleted = std::lower_bound(deleted_.begin(), deleted_.end(), cluster,
                                     [](const DeletedEntry& d, std::uint32_t c) { return d.cluster < c; });
     if (deleted != deleted_.end() && deleted->cluster == cluster) {
@@ -271,6 +300,17 @@ ClusterMap::Owner ClusterMap::OwnerOf(std::uint32_t cluster) const {
     if (std::binary_search(bad_.begin(), bad_.end(), cluster)) none.kind = Kind::Bad;
     else if (cluster / 64 < used_.size() && (used_[cluster / 64] >> (cluster % 64) & 1)) none.kind = Kind::Lost;
     return none;
+}
+
+std::vector<ClusterMap::Owner> ClusterMap::HoldersOf(std::uint32_t cluster) const {
+    std::vector<Owner> holders{OwnerOf(cluster)};
+    // Only spans that start at most longestShared_ - 1 before the cluster can hold it.
+    std::uint32_t from = cluster >= longestShared_ ? cluster - longestShared_ + 1 : 0;
+    auto s = std::lower_bound(shared_.begin(), shared_.end(), from,
+                              [](const Span& span, std::uint32_t c) { return span.first < c; });
+    for (; s != shared_.end() && s->first <= cluster; ++s)
+        if (cluster - s->first < s->count) holders.push_back(OwnerIn(*s, cluster));
+    return holders;
 }
 
 }  // namespace ravelton::platform

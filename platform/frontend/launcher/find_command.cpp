@@ -71,20 +71,29 @@ public:
             }
             map_.emplace(std::get<ClusterMap>(std::move(built)));
         }
-        ClusterMap::Owner owner = map_->OwnerOf(region.cluster);
         std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
         std::uint64_t inCluster = offset - g.ClusterSector(region.cluster) * g.bytesPerSector;
-        std::uint64_t inFile = std::uint64_t{owner.index} * clusterBytes + inCluster;
-        switch (owner.kind) {
-            case ClusterMap::Kind::File:
-                return text + "file " + owner.path + " at " + Offset(inFile) + (inFile >= owner.size ? ", past its end" : "");
-            case ClusterMap::Kind::Directory: return text + "directory " + owner.path;
-            case ClusterMap::Kind::Deleted: return text + "deleted " + owner.path;
-            case ClusterMap::Kind::Free: return text + "free";
-            case ClusterMap::Kind::Bad: return text + "marked bad";
-            case ClusterMap::Kind::Lost: break;
+        // A damaged volume's shared cluster: the chain that took it first, then every other.
+        std::vector<ClusterMap::Owner> holders = map_->HoldersOf(region.cluster);
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            const ClusterMap::Owner& owner = holders[i];
+            std::string name = owner.path;
+            if (owner.sameName > 0) name += " (entry " + std::to_string(owner.sameName + 1) + " of that name)";
+            std::uint64_t inFile = std::uint64_t{owner.index} * clusterBytes + inCluster;
+            if (i > 0) text += ", also ";
+            switch (owner.kind) {
+                case ClusterMap::Kind::File:
+                    text += "file " + name + " at " + Offset(inFile) + (inFile >= owner.size ? ", past its end" : "");
+                    continue;
+                case ClusterMap::Kind::Directory: text += "directory " + name; continue;
+                case ClusterMap::Kind::Deleted: return text + "deleted " + owner.path;
+                case ClusterMap::Kind::Free: return text + "free";
+                case ClusterMap::Kind::Bad: return text + "marked bad";
+                case ClusterMap::Kind::Lost: break;
+            }
+            return text + "in use, on no file's chain";
         }
-        return text + "in use, on no file's chain";
+        return text;
     }
 
 private:
