@@ -28,6 +28,7 @@
 #include "platform/machine/run_end.h"
 #include "platform/storage/host_file.h"
 #include "platform/storage/journal_undo.h"
+#include "platform/storage/target_identity.h"
 #include "platform/storage/target_lock.h"
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
@@ -655,6 +656,95 @@ TEST(TargetLock, HoldsOneTargetAtATime) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "the child hung (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+// What tells a target from another that took its name and inode: each field of the identity
+// on its own, and its size last.
+TEST(TargetIdentityCheck, EachFieldTellsAReplacementOrAResize) {
+    platform::TargetIdentity file;
+    file.size = 1474560;
+    file.hasBirth = true;
+    file.birthSeconds = 1700000000;
+    file.birthNanoseconds = 5;
+    platform::TargetIdentity disk;
+    disk.blockDevice = true;
+    disk.size = 1u << 30;
+    disk.hasFingerprint = true;
+    disk.firstSectorCrc = 0x1234;
+    disk.diskId[0] = 0x77;
+    disk.deviceNumber = 0x0700;
+    struct Case {
+        const char* name;
+        platform::TargetIdentity then;
+        std::function<void(platform::TargetIdentity&)> change;
+        std::string why;  // empty: the same target
+    } cases[] = {
+        {"the same file", file, [](auto&) {}, ""},
+        {"made again", file, [](auto& id) { id.birthNanoseconds = 6; }, "another file has taken the name /x/a.img"},
+        {"made again a second later", file, [](auto& id) { ++id.birthSeconds; }, "another file has taken the name /x/a.img"},
+        {"on a file system keeping no birth", file, [](auto& id) { id.hasBirth = false; id.birthSeconds = 0; }, ""},
+        {"grown", file, [](auto& id) { id.size += 512; }, "/x/a.img has grown since the write"},
+        {"shrunk", file, [](auto& id) { id.size -= 512; }, "/x/a.img has shrunk since the write"},
+        {"the same disk", disk, [](auto&) {}, ""},
+        {"another first sector", disk, [](auto& id) { id.firstSectorCrc ^= 1; }, "another disk has taken the device /x/a.img"},
+        {"another disk ID", disk, [](auto& id) { id.diskId[0] = 0; }, "another disk has taken the device /x/a.img"},
+        {"another device number", disk, [](auto& id) { id.deviceNumber = 0x0701; }, "another disk has taken the device /x/a.img"},
+        {"a file where the device was", disk, [](auto& id) { id.blockDevice = false; }, "another disk has taken the device /x/a.img"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::WriteTarget written{"/x/a.img", 1, 2, 0, c.then};
+        platform::TargetIdentity now = c.then;
+        c.change(now);
+        auto why = platform::Replaced(written, now);
+        if (c.why.empty()) {
+            EXPECT_EQ(why, std::nullopt);
+        } else {
+            ASSERT_TRUE(why);
+            EXPECT_EQ(why->substr(0, c.why.size()), c.why);
+        }
+    }
+}
+
+// A record from before targets had identities, of a write that made a host file longer: its
+// undo still looks at where the file ends, so bytes added after it are never cut off.
+TEST_F(JournalTargets, AnOldRecordOfAWriteThatMadeAFileLongerLooksWhereTheFileEnds) {
+    struct Case {
+        const char* name;
+        Bytes now;  // the file at the undo
+        std::string why;
+    } cases[] = {
+        {"the write's bytes, and more after them", Bytes(), "has grown past the end of the write since"},
+        {"the old bytes, and more after them", Bytes(), "byte 90"},
+    };
+    Bytes original(100, 'd');
+    Bytes written = original;
+    written.resize(90);
+    written.resize(140, 'n');
+    cases[0].now = written;
+    cases[0].now.resize(200, 'm');
+    cases[1].now = original;
+    cases[1].now.resize(200, 'm');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(journal);
+        std::string path = dir.Path("data.bin");
+        WriteFile(path, c.now);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        {
+            platform::JournalConfig config;
+            config.path = journal;
+            platform::WriteJournal older(config);
+            platform::WriteTarget target{fs::canonical(path).string(), static_cast<std::uint64_t>(st.st_dev),
+                                         static_cast<std::uint64_t>(st.st_ino), 0};
+            ASSERT_TRUE(older.RecordWrite(target, 90, Bytes(10, 'd'), Bytes(50, 'n')));
+        }
+        Outcome undo = Undo("1");
+        EXPECT_EQ(undo.code, 2) << undo.err;
+        EXPECT_NE(undo.err.find(c.why), std::string::npos) << undo.err;
+        EXPECT_TRUE(ReadFile(path) == c.now) << "nothing changed";
+    }
 }
 
 }  // namespace

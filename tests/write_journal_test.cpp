@@ -374,6 +374,23 @@ TEST(WriteJournal, IsUndoneSeesWhatAnotherRunAppendedOrTookOut) {
     EXPECT_EQ(one.IsUndone(1), Answer(true));
 }
 
+// Only the last record is ever taken out (an undo whose bytes could not be written): asked for
+// another, nothing goes.
+TEST(WriteJournal, DropLastTakesOutOnlyTheLastRecord) {
+    ImageDirectory dir;
+    std::string path = dir.Path("journal");
+    WriteJournal journal(At(path));
+    for (int n = 1; n <= 3; ++n) {
+        JournalRecord r = Write(n);
+        ASSERT_EQ(journal.Append(r), std::nullopt);
+    }
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_NE(journal.DropLast(2), std::nullopt);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_EQ(journal.DropLast(3), std::nullopt);
+    EXPECT_LT(std::filesystem::file_size(path), size);
+}
+
 // Past the limit exactly the newest records that fit three quarters of it with the header and
 // the record being appended are kept, whole and numbered as before; a limit past 4 GiB is worked
 // out in 64 bits.
