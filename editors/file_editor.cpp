@@ -73,6 +73,10 @@ public:
         offset = offset / 16 * 16;
         Seek(program, offset);
         buffer.validCount = static_cast<std::int32_t>(std::min<std::int64_t>({buffer.validCount, length_, length_ - offset}));
+        // A damaged volume's page that another file or a directory holds too is shown, and
+        // whose it is also said, once for the file.
+        std::string other;
+        if (!otherNoted_) other = dos::OtherHolderAhead(program, *handle_, static_cast<std::uint16_t>(buffer.validCount));
         DosResult read = dos::Read(program, *handle_, data::kFilePage, static_cast<std::uint16_t>(buffer.validCount));
         if (!read.ok) Fail(program, read.value);
         // The file got shorter since its length was taken: the page would show bytes it lacks.
@@ -82,6 +86,10 @@ public:
         readFrom_.assign(ValidBytes(buffer).begin(), ValidBytes(buffer).end());
         DrawStatusText(program, StatusText(program));
         DrawDump(program);
+        if (!other.empty()) {
+            otherNoted_ = true;
+            program.Alert(3, "||These bytes also belong to " + other, 1, "_OK!");
+        }
     }
 
     bool Move(Program& program, EditorCommand command) override {
@@ -259,6 +267,7 @@ private:
     std::int64_t length_ = 0;
     std::optional<std::uint16_t> handle_;
     std::vector<std::uint8_t> readFrom_;  // the page's file bytes as read, or as last written
+    bool otherNoted_ = false;             // a page's other holder has been said
 };
 
 }  // namespace

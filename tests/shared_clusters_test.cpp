@@ -1,6 +1,7 @@
 // Chains that reach another file's clusters on a FAT volume: the file editor reads them (a user
-// recovering data needs them) but a Write into them is refused with one alert naming the other
-// file, and nothing is written; the file's own clusters stay writable.
+// recovering data needs them), saying once whose they are too, but a Write into them is refused
+// with one alert naming the other file, and nothing is written; the file's own clusters stay
+// writable.
 #include <gtest/gtest.h>
 
 #include "app/program.h"
@@ -35,15 +36,28 @@ protected:
         s.config.Drive('C') = ImageDrive(image);
     }
 
-    // Edit, File on the row, to the page, $AB into its byte 35, Write, Cont, and a key for any alert.
-    void EditAndWrite(int row, int page) {
+    // Edit, File on the row, to the page (a key for the note of a shared one), $AB into its byte
+    // 35, Write, Cont, and a key for any alert.
+    void EditAndWrite(int row, int page, bool noted) {
         std::string keys = row == 1 ? "key Down\n" : "";
         keys += "key Enter\n";
         if (page != 0) keys += "key g\ntype " + std::to_string(page) + "\nkey Enter\n";
+        if (noted) keys += "key Enter\n";
         keys += "click 156 57\ntype $AB\nkey Enter\nkey w\nkey c\nkey Enter\n";
         s.Run("click 600 400\n" + keys, [](Program& p) {
             if (p.StartUp()) FileEditor(p);
         });
+    }
+
+    // Edit, File on the row, and then `keys`.
+    void Edit(int row, const std::string& keys) {
+        s.Run("click 600 400\n" + std::string(row == 1 ? "key Down\n" : "") + "key Enter\n" + keys, [](Program& p) {
+            if (p.StartUp()) FileEditor(p);
+        });
+    }
+
+    static std::string Note(const std::string& other) {
+        return "alert 3 1 \"Ravelton v2.7||These bytes also belong to " + other + "\" \"_OK!\" -> 1";
     }
 
     std::vector<std::string> Alerts() const {
@@ -70,20 +84,44 @@ TEST_F(SharedClusters, AWriteIntoAnotherFilesBytesIsRefusedNamingIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.other);
         const Bytes before = ReadFile(image);
-        EditAndWrite(c.row, c.page);
+        EditAndWrite(c.row, c.page, true);
         EXPECT_EQ(s.Prog().Editor().page[0], c.shown) << "the shared bytes read";
-        // The question, and one alert after it.
-        EXPECT_EQ(Alerts(), (std::vector<std::string>{kQuestion, "alert 3 1 \"Ravelton v2.7||These bytes also belong to " +
-                                                                    std::string(c.other) + "\" \"_OK!\" -> 1"}));
+        // The note as the page was shown, the question, and one alert after it.
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{Note(c.other), kQuestion, Note(c.other)}));
         EXPECT_TRUE(ReadFile(image) == before) << "written";
     }
 }
 
 TEST_F(SharedClusters, AFilesOwnClustersStayWritable) {
-    EditAndWrite(1, 0);
+    EditAndWrite(1, 0, false);
     EXPECT_EQ(Alerts(), std::vector<std::string>{kQuestion});
     // TEST2's first cluster, 4, is sector 33 + 2 of the data area.
     EXPECT_EQ(ReadAt(image, (33 + 2) * 512 + 35, 1), Bytes{0xAB});
+}
+
+// Reading: a page that another file holds too is shown with one note naming it, the first time
+// only; a page of the file's own clusters says nothing.
+TEST_F(SharedClusters, ASharedPageIsReadWithItsOtherOwnerSaidOnce) {
+    const struct {
+        const char* name;
+        int row;
+        std::string keys;
+        std::vector<std::string> alerts;
+        char shown;  // the last page's first byte
+    } cases[] = {
+        {"TEST2's own first page", 1, "", {}, 'B'},
+        {"TEST2's page in TEST1's clusters, twice", 1,
+         "key g\ntype 1024\nkey Enter\nkey Enter\nkey Home\nkey g\ntype 1024\nkey Enter\n", {Note("\\\\TEST1.TXT")}, 'A'},
+        {"TEST1's first page", 0, "key Enter\n", {Note("\\\\TEST2.TXT")}, 'A'},
+    };
+    const Bytes before = ReadFile(image);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(c.row, c.keys);
+        EXPECT_EQ(Alerts(), c.alerts);
+        EXPECT_EQ(s.Prog().Editor().page[0], c.shown);
+    }
+    EXPECT_TRUE(ReadFile(image) == before) << "written";
 }
 
 }  // namespace

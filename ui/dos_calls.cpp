@@ -59,6 +59,18 @@ DosResult Read(Program& program, std::uint16_t handle, std::uint16_t bufferOffse
     return Outcome(program.Service(0x21, regs));
 }
 
+std::string OtherHolderAhead(Program& program, std::uint16_t handle, std::uint16_t count) {
+    constexpr std::size_t kLongestPath = 128;
+    platform::Registers regs;
+    regs.setAh(0x44);
+    regs.setAl(0xF0);
+    regs.bx = handle;
+    regs.cx = count;
+    regs = program.Service(0x21, regs);
+    if (regs.carry() || regs.ax != 1) return {};
+    return GetText(program, Linear(regs.es, regs.di), kLongestPath);
+}
+
 DosResult ReadFar(Program& program, std::uint16_t handle, std::uint16_t segment, std::uint16_t count) {
     platform::Registers regs;
     regs.setAh(0x3F);

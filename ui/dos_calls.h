@@ -25,6 +25,9 @@ DosResult Write(Program& program, std::uint16_t handle, std::uint16_t bufferOffs
 DosResult Close(Program& program, std::uint16_t handle);
 // A read into a buffer of its own segment (offset 0), for reads larger than the data segment holds.
 DosResult ReadFar(Program& program, std::uint16_t handle, std::uint16_t segment, std::uint16_t count);
+// Who else holds any of the next `count` bytes of an open file (a damaged volume's shared
+// clusters), by DOS path; empty when no one does or the DOS cannot say.
+std::string OtherHolderAhead(Program& program, std::uint16_t handle, std::uint16_t count);
 // A block of memory from DOS (function 48h), by paragraphs: its segment; and its release.
 DosResult Allocate(Program& program, std::uint16_t paragraphs);
 DosResult Free(Program& program, std::uint16_t segment);

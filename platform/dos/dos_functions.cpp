@@ -31,19 +31,14 @@ void SelectDisk(Machine& pc, Registers& regs) {
 // volume it wants after an invalid disk change (22h), it points them at who else holds the
 // bytes after a write refused as shared (20h): text a program can show.
 void ExtendedError(Machine& pc, Registers& regs) {
-    constexpr std::uint16_t kSharingViolation = 0x20, kTextOffset = 0x0400;
-    constexpr std::size_t kLongestText = 127;
+    constexpr std::uint16_t kSharingViolation = 0x20;
     const DosState& dos = pc.Dos();
     regs.ax = dos.lastError;
     regs.setBh(dos.lastError == kSharingViolation ? 0x0A : 0x0D);  // locked, or unknown
     regs.setBl(0x04);                                                 // abort
     regs.setCh(0x02);                                                 // a block device
     if (dos.lastError != kSharingViolation) return;
-    std::string text = dos.sharedWith.substr(0, kLongestText);
-    text.push_back('\0');
-    pc.Mem().WriteBytes(FarPointer{layout::kDosSegment, kTextOffset}.Linear(), text);
-    regs.es = layout::kDosSegment;
-    regs.di = kTextOffset;
+    PointAtText(pc, regs, dos.sharedWith);
 }
 
 void GetCurrentDirectory(Machine& pc, Registers& regs) {

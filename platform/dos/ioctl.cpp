@@ -1,6 +1,11 @@
 #include "platform/dos/ioctl.h"
 
+#include <variant>
+
+#include "platform/dos/handle_table.h"
+#include "platform/machine/memory_map.h"
 #include "platform/storage/dos_error.h"
+#include "platform/storage/open_file.h"
 #include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 
@@ -21,6 +26,20 @@ void RemovableMedia(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
+// AL=F0h, this machine's own: BX = handle, CX = bytes from its position. AX = 1 and ES:DI at
+// the path of another file or directory that holds some of them too (a damaged volume), else
+// AX = 0. Another DOS fails it as an invalid function, and a reader then shows nothing.
+void OtherHolderAhead(Machine& pc, Registers& regs) {
+    OpenFile* file = pc.Handles().Find(regs.bx);
+    if (!file) return Fail(regs, DosError::InvalidHandle);
+    auto holder = file->OtherHolderAhead(regs.cx);
+    if (auto* error = std::get_if<DosError>(&holder)) return Fail(regs, *error);
+    const std::string& path = std::get<std::string>(holder);
+    regs.ax = path.empty() ? 0 : 1;
+    if (!path.empty()) PointAtText(pc, regs, path);
+    regs.Succeed();
+}
+
 struct Subfunction {
     std::uint8_t number;
     void (*run)(Machine&, Registers&);
@@ -28,9 +47,20 @@ struct Subfunction {
 
 constexpr Subfunction kSubfunctions[] = {
     {0x08, RemovableMedia},
+    {0xF0, OtherHolderAhead},
 };
 
 }  // namespace
+
+void PointAtText(Machine& pc, Registers& regs, const std::string& text) {
+    constexpr std::uint16_t kTextOffset = 0x0400;
+    constexpr std::size_t kLongestText = 127;
+    std::string stored = text.substr(0, kLongestText);
+    stored.push_back('\0');
+    pc.Mem().WriteBytes(FarPointer{layout::kDosSegment, kTextOffset}.Linear(), stored);
+    regs.es = layout::kDosSegment;
+    regs.di = kTextOffset;
+}
 
 void DeviceIoctl(Machine& pc, Registers& regs) {
     for (const Subfunction& f : kSubfunctions)

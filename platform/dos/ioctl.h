@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/machine/registers.h"
 
 namespace ravelton::platform {
@@ -7,5 +9,7 @@ class Machine;
 
 // INT 21h AH=44h, device I/O control: the subfunctions this DOS has, by AL.
 void DeviceIoctl(Machine& pc, Registers& regs);
+// Puts `text` (cut to 127 characters) in the DOS segment and points ES:DI at it.
+void PointAtText(Machine& pc, Registers& regs, const std::string& text);
 
 }  // namespace ravelton::platform

@@ -188,6 +188,24 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
 }
 
 DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
+    auto holder = HolderOf(position, length);
+    if (auto* error = std::get_if<DosError>(&holder)) return *error;
+    const auto& found = std::get<std::optional<ClusterHolder>>(holder);
+    if (!found) return DosError::None;
+    sharedWith_ = found->path;
+    return DosError::SharingViolation;
+}
+
+// Reads stay possible (a user recovering data needs them); the reader is told whose they are too.
+std::variant<std::string, DosError> FatFile::OtherHolderAhead(std::uint32_t length) {
+    if (position_ >= entry_.dos.size || length == 0) return std::string{};
+    auto holder = HolderOf(position_, std::min(length, entry_.dos.size - position_));
+    if (auto* error = std::get_if<DosError>(&holder)) return *error;
+    const auto& found = std::get<std::optional<ClusterHolder>>(holder);
+    return found ? found->path : std::string{};
+}
+
+std::variant<std::optional<ClusterHolder>, DosError> FatFile::HolderOf(std::uint32_t position, std::uint32_t length) {
     std::vector<ClusterRun> touched;
     const std::uint32_t first = position / clusterBytes_;
     const auto last = static_cast<std::uint32_t>((std::uint64_t{position} + length - 1) / clusterBytes_);
@@ -195,12 +213,7 @@ DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
         std::uint32_t from = std::max(first, e.index), to = std::min(last, e.index + e.count - 1);
         if (from <= to) touched.push_back({e.cluster + (from - e.index), to - from + 1});
     }
-    auto holder = OtherHolder(device_, g_, std::move(touched), entry_.place, true);
-    if (auto* error = std::get_if<DosError>(&holder)) return *error;
-    const auto& found = std::get<std::optional<ClusterHolder>>(holder);
-    if (!found) return DosError::None;
-    sharedWith_ = found->path;
-    return DosError::SharingViolation;
+    return OtherHolder(device_, g_, std::move(touched), entry_.place, true);
 }
 
 std::variant<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/storage/cluster_holders.h"
 #include "platform/storage/open_file.h"
 #include "platform/storage/dos_time.h"
 #include "platform/storage/fat_directory.h"
@@ -28,6 +30,7 @@ public:
     // and with a sharing violation when another file or a directory holds them too.
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
     std::string SharedWith() const override { return sharedWith_; }
+    std::variant<std::string, DosError> OtherHolderAhead(std::uint32_t length) override;
     std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
     // After a write, stamps the directory entry with the time and the archive bit, as DOS does.
     DosError Close() override;
@@ -68,6 +71,8 @@ private:
     // SharingViolation, naming the other holder, when bytes `position` .. + `length` - 1 lie in
     // clusters that another chain of the volume reaches too.
     DosError RefuseShared(std::uint32_t position, std::uint32_t length);
+    // The first other holder of any cluster of bytes `position` .. + `length` - 1.
+    std::variant<std::optional<ClusterHolder>, DosError> HolderOf(std::uint32_t position, std::uint32_t length);
 
     BlockDevice& device_;
     FatGeometry g_;

@@ -26,6 +26,9 @@ public:
     virtual std::variant<Stamp, DosError> GetStamp() { return Stamp{}; }
     // After a write refused with SharingViolation: who else holds those bytes, by DOS path.
     virtual std::string SharedWith() const { return {}; }
+    // Who else (a file or a directory, by DOS path) holds any of the next `length` bytes from
+    // the position, so that a reader can say so; empty when no one does.
+    virtual std::variant<std::string, DosError> OtherHolderAhead(std::uint32_t) { return std::string{}; }
     virtual DosError SetStamp(Stamp) { return DosError::None; }
 };
 
