@@ -53,10 +53,7 @@ protected:
         s.Run("click 600 400\n" + keys, [](Program& p) {
             if (p.StartUp()) FileEditor(p);
         });
-        std::vector<std::string> alerts;
-        for (const std::string& line : s.Trace())
-            if (line.rfind("alert ", 0) == 0) alerts.push_back(line);
-        return alerts;
+        return s.TraceLines("alert");
     }
 
     ImageDirectory dir;

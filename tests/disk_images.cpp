@@ -365,4 +365,10 @@ platform::DriveConfig ImageDrive(const std::string& path, int partition, bool re
     return drive;
 }
 
+void ForgetNextFree(const std::string& image) {
+    Bytes boot = ReadAt(image, 0, 512);
+    if (boot[22] != 0 || boot[23] != 0) return;  // FAT12/16: a 16-bit FAT size
+    WriteAt(image, std::uint64_t(boot[48] | boot[49] << 8) * 512 + 0x1EC, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+}
+
 }  // namespace ravelton::testing

@@ -139,6 +139,9 @@ Bytes Mtype(const std::string& image, const std::string& dosName);
 Bytes ReadFile(const std::string& path);
 Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);
 void WriteAt(const std::string& path, std::uint64_t offset, const Bytes& bytes);
+// mcopy on FAT32 allocates after the FSInfo's last allocated cluster: forgotten, it fills the
+// first hole, as it does on FAT12/16. Nothing on FAT12/16.
+void ForgetNextFree(const std::string& image);
 // Creates (or replaces) the file with exactly these bytes.
 void WriteFile(const std::string& path, const Bytes& bytes);
 void PutLe(Bytes& bytes, std::size_t at, std::uint64_t value, int width);

@@ -71,14 +71,6 @@ Layout Minfo(const std::string& image) {
     return l;
 }
 
-// mcopy on FAT32 allocates after the FSInfo's last allocated cluster: forgotten, it fills the
-// first hole, as it does on FAT12/16.
-void ForgetNextFree(const std::string& image) {
-    Bytes boot = ReadAt(image, 0, 512);
-    if (boot[22] != 0 || boot[23] != 0) return;  // FAT12/16: a 16-bit FAT size
-    WriteAt(image, std::uint64_t(boot[48] | boot[49] << 8) * 512 + 0x1EC, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
-}
-
 struct Volume {
     const char* name;
     std::uint32_t kilobytes;

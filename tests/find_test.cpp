@@ -22,12 +22,7 @@ constexpr std::uint64_t kFloppyBytes = 1440 * 1024;
 
 std::string Find(const std::string& pattern) { return "key f\ntype " + pattern + "\nkey Enter\n"; }
 
-std::vector<std::string> FindLines(const Scenario& s) {
-    std::vector<std::string> lines;
-    for (const std::string& line : s.Trace())
-        if (line.rfind("find ", 0) == 0) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> FindLines(const Scenario& s) { return s.TraceLines("find"); }
 
 // The info area's message, yellow on black.
 bool InfoIs(const Scenario& s, const std::string& text) { return s.TextIs(488, 448, text, kYellow, kBlack); }

@@ -68,6 +68,13 @@ bool Scenario::TraceHas(const std::string& line) const {
     return false;
 }
 
+std::vector<std::string> Scenario::TraceLines(const std::string& word) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : Trace())
+        if (line.rfind(word + " ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 bool Scenario::TextIs(int x, int y, const std::string& text, int foreground, int background, int fontHeight,
                       bool bold) const {
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -33,6 +33,8 @@ public:
 
     std::vector<std::string> Trace() const;
     bool TraceHas(const std::string& line) const;
+    // The trace's lines of one kind, by their first word ("alert", "find").
+    std::vector<std::string> TraceLines(const std::string& word) const;
     platform::Machine& Pc() { return *machine_; }
     // The program of the last run, as the run left it.
     Program& Prog() { return *program_; }

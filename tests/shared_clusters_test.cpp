@@ -60,12 +60,7 @@ protected:
         return "alert 3 1 \"Ravelton v2.7||These bytes also belong to " + other + "\" \"_OK!\" -> 1";
     }
 
-    std::vector<std::string> Alerts() const {
-        std::vector<std::string> alerts;
-        for (const std::string& line : s.Trace())
-            if (line.rfind("alert ", 0) == 0) alerts.push_back(line);
-        return alerts;
-    }
+    std::vector<std::string> Alerts() const { return s.TraceLines("alert"); }
 
     ImageDirectory dir;
     std::string image;
