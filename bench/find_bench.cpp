@@ -24,6 +24,7 @@
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 using namespace ravelton;
 
@@ -45,7 +46,8 @@ Measured Once(const platform::MachineConfig& config, const std::string& script) 
         platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
         std::ostringstream lines;
         platform::Trace trace(&lines);
-        platform::Machine machine(config, frontend, trace);
+        auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+        platform::Machine& machine = *machineBuilt;
         const auto start = std::chrono::steady_clock::now();
         try {
             Program(machine).Run();

@@ -16,6 +16,7 @@
 #include "platform/machine/run_end.h"
 #include "bench/xtest_typist.h"
 #include "tests/support/xvfb_display.h"
+#include "tests/support/built_machine.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -72,7 +73,8 @@ int main() {
     TimedFrontend frontend(*window);
     platform::MachineConfig config = platform::MachineConfig::Default(std::filesystem::temp_directory_path().string());
     platform::Trace trace;
-    platform::Machine machine(config, frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+    platform::Machine& machine = *machineBuilt;
 
     std::vector<Clock::time_point> sent;
     std::thread typist([&] { sent = ravelton::bench::TypeMenuKeys(display.Name(), kRounds, &error); });

@@ -9,6 +9,7 @@
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::bench {
 
@@ -16,7 +17,8 @@ inline double ScriptMilliseconds(const platform::MachineConfig& config, const st
     auto parsed = platform::ParseScript(script);
     platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
     platform::Trace trace;
-    platform::Machine machine(config, frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+    platform::Machine& machine = *machineBuilt;
     auto start = std::chrono::steady_clock::now();
     try {
         Program(machine).Run();

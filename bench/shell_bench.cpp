@@ -9,6 +9,7 @@
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 using namespace ravelton;
 using Clock = std::chrono::steady_clock;
@@ -33,7 +34,8 @@ double StartUpMilliseconds() {
     FirstPoll frontend;
     platform::Trace trace;
     auto start = Clock::now();
-    platform::Machine machine(platform::MachineConfig::Default("/tmp"), frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(platform::MachineConfig::Default("/tmp"), frontend, trace);
+    platform::Machine& machine = *machineBuilt;
     try {
         Program(machine).Run();
     } catch (const platform::ScriptExhausted&) {

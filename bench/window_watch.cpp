@@ -20,6 +20,7 @@
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::bench {
 namespace {
@@ -41,7 +42,8 @@ std::vector<std::uint32_t> HeadlessPicture(const platform::MachineConfig& config
     auto parsed = platform::ParseScript(script);
     platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
     platform::Trace trace;
-    platform::Machine machine(config, frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+    platform::Machine& machine = *machineBuilt;
     try {
         Program(machine).Run();
     } catch (const platform::ProgramTerminated&) {

@@ -534,11 +534,11 @@ TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {
         config.Drive('E') = c.drive;
         platform::HeadlessFrontend frontend({});
         platform::Trace trace;
-        std::string error;
-        EXPECT_EQ(Machine::Create(config, frontend, trace, &error), nullptr);
+        auto built = Machine::Create(config, frontend, trace);
+        ASSERT_TRUE(std::holds_alternative<std::string>(built));
+        const std::string& error = std::get<std::string>(built);
         EXPECT_NE(error.find("drive E:"), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_THROW(Machine(config, frontend, trace), platform::DriveAttachFailed);
     }
 }
 

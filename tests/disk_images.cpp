@@ -15,6 +15,7 @@
 
 #include "platform/frontend/headless/script.h"
 #include "platform/storage/image_file.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::testing {
 
@@ -346,7 +347,7 @@ std::vector<std::uint64_t> MemoryDisk::Present() const {
 
 TestMachine::TestMachine(const platform::MachineConfig& config)
     : frontend_(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript("wait 100\n"))),
-      machine_(std::make_unique<platform::Machine>(config, frontend_, trace_)) {}
+      machine_(ravelton::testing::BuiltMachine(config, frontend_, trace_)) {}
 
 platform::MachineConfig BareConfig() {
     platform::MachineConfig config;

@@ -23,6 +23,7 @@
 #include "platform/storage/host_directory.h"
 #include "platform/storage/short_names.h"
 #include "tests/disk_images.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::platform {
 namespace {
@@ -146,7 +147,7 @@ protected:
         ::mkfifo((root_ + "/pipe").c_str(), 0644);
         MachineConfig config = MachineConfig::Default(root_);
         config.Drive('C').confinement = GetParam();
-        machine_ = std::make_unique<Machine>(config, frontend_, trace_);
+        machine_ = ravelton::testing::BuiltMachine(config, frontend_, trace_);
         data_ = machine_->Image().dataSegment;
     }
     void TearDown() override {
@@ -434,7 +435,7 @@ TEST_P(HostFiles, AFilterThatRefusesOpenat2StillLeavesTheDriveConfined) {
             ::_exit(2);
         MachineConfig config = MachineConfig::Default(root_);
         config.Drive('C').confinement = GetParam();
-        machine_ = std::make_unique<Machine>(config, frontend_, trace_);
+        machine_ = ravelton::testing::BuiltMachine(config, frontend_, trace_);
         bool inside = ReadThroughDos("link.txt") == "hello" && ReadThroughDos("subdir~1\\inner.bin") == "inside";
         bool outside = ReadThroughDos("escape.txt").starts_with("error") && ReadThroughDos("..\\secret.txt").starts_with("error");
         ::_exit(inside ? (outside ? 0 : 4) : 3);

@@ -33,6 +33,7 @@
 #include "platform/storage/write_journal.h"
 #include "tests/disk_images.h"
 #include "tests/scenario.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::testing {
 namespace {
@@ -132,7 +133,8 @@ pid_t EditInChild(char letter, const platform::DriveConfig& drive, const std::st
         StopBeforeWrite stopping(headless, gate);
         std::ofstream traceFile(tracePath);
         platform::Trace trace(&traceFile);
-        platform::Machine machine(config, stopBeforeWrite ? static_cast<platform::Frontend&>(stopping) : headless, trace);
+        auto machineBuilt = ravelton::testing::BuiltMachine(config, stopBeforeWrite ? static_cast<platform::Frontend&>(stopping) : headless, trace);
+        platform::Machine& machine = *machineBuilt;
         Program program(machine);
         try {
             program.Run();

@@ -13,6 +13,7 @@
 
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::platform {
 namespace {
@@ -31,7 +32,7 @@ protected:
         fs::remove_all(dir_);
     }
     Machine& Start() {
-        machine_ = std::make_unique<Machine>(config_, frontend_, trace_);
+        machine_ = ravelton::testing::BuiltMachine(config_, frontend_, trace_);
         return *machine_;
     }
     Registers Bios(std::uint8_t ah, std::uint16_t port, std::uint8_t al = 0) {

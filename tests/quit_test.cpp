@@ -15,6 +15,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
 #include "platform/screen/screen_layer.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::testing {
 namespace {
@@ -65,7 +66,8 @@ Outcome Run(Front& frontend, int mouseButtons = 2) {
     config.mouseButtons = mouseButtons;
     std::ostringstream out;
     platform::Trace trace(&out);
-    platform::Machine machine(config, frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+    platform::Machine& machine = *machineBuilt;
     // Only the program's own Exit puts the start drive back.
     if constexpr (requires { frontend.onClose; }) frontend.onClose = [&machine] { machine.Dos().defaultDrive = 0; };
     Outcome run;

@@ -14,6 +14,7 @@
 #include "platform/frontend/headless/script_recorder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::testing {
 namespace {
@@ -89,7 +90,8 @@ Outcome RunProgram(platform::Frontend& frontend, platform::InputLog* log, platfo
     config.hostClock = std::move(host);
     std::ostringstream out;
     platform::Trace trace(&out);
-    platform::Machine machine(config, frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+    platform::Machine& machine = *machineBuilt;
     machine.RecordInputTo(log);
     try {
         Program(machine).Run();

@@ -9,6 +9,7 @@
 #include "platform/frontend/headless/script.h"
 #include "platform/machine/run_end.h"
 #include "platform/devices/font.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::testing {
 
@@ -42,7 +43,7 @@ int Scenario::Run(const std::string& script, const std::function<void(Program&)>
     trace_.str({});
     frontend_ = std::make_unique<platform::HeadlessFrontend>(std::get<std::vector<platform::ScriptLine>>(parsed));
     traceSink_ = std::make_unique<platform::Trace>(&trace_);
-    machine_ = std::make_unique<platform::Machine>(config, *frontend_, *traceSink_);
+    machine_ = ravelton::testing::BuiltMachine(config, *frontend_, *traceSink_);
     try {
         program_ = std::make_unique<Program>(*machine_);
         body(*program_);

@@ -6,6 +6,7 @@
 #include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::platform {
 namespace {
@@ -36,7 +37,8 @@ TEST_P(Services, AnswerAsTheRealOne) {
     // Time enough for any idle call a service makes.
     HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(ParseScript("wait 100\n")));
     Trace trace;
-    Machine machine(config, frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+    Machine& machine = *machineBuilt;
     Registers regs = c.in;
     machine.Interrupt(c.number, regs);
     c.check(regs);
@@ -140,7 +142,8 @@ TEST(XmsDriver, FarCallOfTheEntryPoint) {
         config.xmsInUseKilobytes = inUse;
         HeadlessFrontend frontend({});
         Trace trace;
-        Machine machine(config, frontend, trace);
+        auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+        Machine& machine = *machineBuilt;
         Registers regs = Ax(0x4310);
         machine.Interrupt(0x2F, regs);
         FarPointer entry{regs.es, regs.bx};
@@ -173,7 +176,8 @@ TEST(KeyboardService, PollsAndReadsScriptedKeysWithTheirShiftState) {
     auto parsed = ParseScript("key Shift+Tab\nkey Ctrl+Up\nkey Esc\n");
     HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(parsed));
     Trace trace;
-    Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(MachineConfig::Default("/tmp"), frontend, trace);
+    Machine& machine = *machineBuilt;
     Registers r;
     r.setAh(0x01);
     machine.Interrupt(0x16, r);
@@ -200,7 +204,8 @@ TEST(KeyboardService, PollsAndReadsScriptedKeysWithTheirShiftState) {
 TEST(KeyboardService, TheBufferHoldsFifteenKeys) {
     HeadlessFrontend frontend({});
     Trace trace;
-    Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(MachineConfig::Default("/tmp"), frontend, trace);
+    Machine& machine = *machineBuilt;
     EXPECT_EQ(machine.Keys().Room(), 15);
     int accepted = 0;
     for (int i = 0; i < 20; ++i) accepted += machine.Keys().Push(static_cast<std::uint16_t>(0x1E61 + i)) ? 1 : 0;
@@ -231,7 +236,8 @@ TEST(ExpandedMemoryCheck, DeviceNameIsBehindTheVectorOnlyWithEms) {
         config.emsKilobytes = kb;
         HeadlessFrontend frontend({});
         Trace trace;
-        Machine machine(config, frontend, trace);
+        auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
+        Machine& machine = *machineBuilt;
         std::uint32_t header = std::uint32_t{machine.Mem().Read16(0x67 * 4 + 2)} << 4;
         std::string name;
         for (std::uint32_t i = 0; i < 8; ++i) name.push_back(static_cast<char>(machine.Mem().Read8(header + 0x0A + i)));
@@ -242,7 +248,8 @@ TEST(ExpandedMemoryCheck, DeviceNameIsBehindTheVectorOnlyWithEms) {
 TEST(TickCounter, ReadingItLetsVirtualTimeGoOn) {
     HeadlessFrontend frontend({});
     Trace trace;
-    Machine machine(MachineConfig::Default("/tmp"), frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(MachineConfig::Default("/tmp"), frontend, trace);
+    Machine& machine = *machineBuilt;
     std::uint8_t first = machine.ReadMemory(0x46C);
     int reads = 1;
     while (machine.ReadMemory(0x46C) == first && reads < 1000) ++reads;

@@ -19,6 +19,7 @@
 #include "platform/machine/machine.h"
 #include "platform/shell/host_shell.h"
 #include "platform/shell/shell_session.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::platform {
 namespace {
@@ -124,7 +125,8 @@ TEST_P(ShellWait, SleepsWhileIdleAndWakesForTheShellAlone) {
     const std::string row = GetParam().row;
     RealTimeTypist frontend(GetParam().typed, [&] { return !row.empty() && RowShows(*machine, row); });
     Trace trace;
-    Machine pc(MachineConfig::Default(directory), frontend, trace);
+    auto pcBuilt = ravelton::testing::BuiltMachine(MachineConfig::Default(directory), frontend, trace);
+    Machine& pc = *pcBuilt;
     machine = &pc;
     auto started = HostShell::Start({"/bin/sh", directory, {"PATH=/usr/bin:/bin", "PS1=$ "}, 25, 80});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HostShell>>(started)) << std::get<std::string>(started);

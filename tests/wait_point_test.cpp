@@ -14,6 +14,7 @@
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "tests/support/built_machine.h"
 
 namespace ravelton::platform {
 namespace {
@@ -31,7 +32,8 @@ TEST(WaitPointTest, AKeyWaitWithAClickNobodyReadsStillGetsItsKey) {
     // The click stays pending, as nothing reads the mouse; the wait must still move on to the key.
     HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(ParseScript("click 10 10\nkey q\n")));
     Trace trace;
-    Machine machine(Config(), frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(Config(), frontend, trace);
+    Machine& machine = *machineBuilt;
     EXPECT_EQ(WaitForKey(machine), 0x1071);
 }
 
@@ -71,7 +73,8 @@ TEST(WaitPointTest, ShiftFlagsFollowTheRealModifierKeys) {
     EventList frontend({State(kLeftShift | kCapsLock), Key(0x1E61, kLeftShift | kCapsLock), State(kCapsLock),
                         Key(0x1E41, kCapsLock)});
     Trace trace;
-    Machine machine(Config(), frontend, trace);
+    auto machineBuilt = ravelton::testing::BuiltMachine(Config(), frontend, trace);
+    Machine& machine = *machineBuilt;
     machine.Mem().Write8(bda::kShiftFlags, kInsert | kNumLock);
     EXPECT_EQ(WaitForKey(machine), 0x1E61);
     // Shift is still held after the program took the key; Insert is the BIOS's own.
@@ -114,7 +117,7 @@ protected:
         frontend_ = std::make_unique<WaitRecorder>();
         MachineConfig config = Config();
         config.clock = ClockSetting{1995, 7, 8, 10, 20, 30};
-        machine_ = std::make_unique<Machine>(config, *frontend_, trace_);
+        machine_ = ravelton::testing::BuiltMachine(config, *frontend_, trace_);
     }
     // A key check with the buffer empty: one wait.
     WaitLimit KeyCheck() {

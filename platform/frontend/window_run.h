@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -18,6 +19,9 @@ struct WindowRun {
     std::string title;  // the window's: the program's title and the drives
     // The moment the machine's time 0 is: on host time, the one config.clock was read at.
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // The image drives the launcher attached to check them, for the machine to take; nullptr:
+    // the machine attaches its own.
+    std::shared_ptr<DiskDrives> drives = nullptr;
 };
 
 // Opens the window, runs the program in it and returns the exit code (2 when no window can be

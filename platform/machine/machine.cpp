@@ -37,29 +37,38 @@ constexpr Service kServices[] = {
     {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
 };
 
-// The journal, and the image drives attached with it and the machine's target lock.
-std::unique_ptr<DosKernel> AttachOrThrow(const MachineConfig& config, const std::shared_ptr<TargetLock>& lock) {
-    auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
-    auto attached = AttachDrives(config, journal, lock);
-    if (auto* why = std::get_if<std::string>(&attached)) throw DriveAttachFailed(*why);
-    return std::make_unique<DosKernel>(std::move(std::get<DiskDrives>(attached)), std::move(journal), config.fallbackFiles);
-}
-
 }  // namespace
 
-std::unique_ptr<Machine> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace, std::string* error) {
-    try {
-        return std::make_unique<Machine>(std::move(config), frontend, trace);
-    } catch (const DriveAttachFailed& failed) {
-        if (error) *error = failed.what();
-        return nullptr;
+std::variant<std::unique_ptr<Machine>, std::string> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace,
+                                                                    std::optional<DiskDrives> attached) {
+    auto lock = std::make_shared<TargetLock>();
+    auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
+    if (attached) {
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            if (auto& drive = (*attached)[static_cast<std::size_t>(letter - 'A')]) BindDisk(*drive, config.Drive(letter), journal, lock);
+    } else {
+        auto opened = AttachDrives(config, journal, lock);
+        if (auto* why = std::get_if<std::string>(&opened)) return *why;
+        attached = std::move(std::get<DiskDrives>(opened));
     }
+    auto dos = std::make_unique<DosKernel>(std::move(*attached), journal, config.fallbackFiles);
+    for (int d = 0; d < 26; ++d) {
+        const DriveConfig& drive = config.drives[static_cast<std::size_t>(d)];
+        if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
+        std::string why;
+        std::unique_ptr<FileSystem> files =
+            HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, journal, drive.readOnly ? nullptr : lock);
+        if (!files) return std::string("drive ") + static_cast<char>('A' + d) + ": " + why;
+        dos->fileSystems[static_cast<std::size_t>(d)] = drive.readOnly ? ReadOnlyFiles(std::move(files)) : std::move(files);
+    }
+    return std::unique_ptr<Machine>(new Machine(std::move(config), std::move(lock), std::move(dos), frontend, trace));
 }
 
-Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
+Machine::Machine(MachineConfig config, std::shared_ptr<TargetLock> lock, std::unique_ptr<DosKernel> dos, Frontend& frontend,
+                 Trace& trace)
     : config_(std::move(config)),
-      targetLock_(std::make_shared<TargetLock>()),
-      dos_(AttachOrThrow(config_, targetLock_)),
+      targetLock_(std::move(lock)),
+      dos_(std::move(dos)),
       frontend_(frontend),
       trace_(trace),
       vga_(memory_),
@@ -84,15 +93,6 @@ Machine::Machine(MachineConfig config, Frontend& frontend, Trace& trace)
     mouse_.Reset();
     dos_->state.defaultDrive = static_cast<std::uint8_t>(config_.startDrive - 'A');
     dos_->state.dtaSegment = image_.pspSegment;
-    for (int d = 0; d < 26; ++d) {
-        const DriveConfig& drive = config_.drives[static_cast<std::size_t>(d)];
-        if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
-        std::string why;
-        std::unique_ptr<FileSystem> files = HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, dos_->journal,
-                                                                       drive.readOnly ? nullptr : targetLock_);
-        if (!files) throw DriveAttachFailed(std::string("drive ") + static_cast<char>('A' + d) + ": " + why);
-        dos_->fileSystems[static_cast<std::size_t>(d)] = drive.readOnly ? ReadOnlyFiles(std::move(files)) : std::move(files);
-    }
     // An image drive serves files only when its boot sector passed the checks; otherwise the
     // file services answer it with DOS errors and only its sectors can be reached.
     for (std::size_t d = 0; d < dos_->disks.size(); ++d) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/devices/clock.h"
@@ -21,6 +21,7 @@
 #include "platform/machine/trace.h"
 #include "platform/pc.h"
 #include "platform/screen/pointer.h"
+#include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
 
@@ -34,19 +35,14 @@ class FileSystem;
 struct DiskDrive;
 class TargetLock;
 
-// A drive of the configuration could not be attached; what() names it and says why.
-struct DriveAttachFailed : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // The virtual PC: memory, devices and the services behind every interrupt.
 class Machine final : public Pc {
 public:
-    // Attaches the configured drives first: nullptr, with the reason in *error, when one of
-    // them cannot be opened, so nothing has started.
-    static std::unique_ptr<Machine> Create(MachineConfig config, Frontend& frontend, Trace& trace, std::string* error);
-    // The same for callers that build the configuration themselves: throws DriveAttachFailed.
-    Machine(MachineConfig config, Frontend& frontend, Trace& trace);
+    // Attaches the configured drives first, the image drives from `attached` when the caller
+    // attached them already (to check them), so each disk is read once: the reason, naming the
+    // drive, when one of them cannot be opened, so nothing has started.
+    static std::variant<std::unique_ptr<Machine>, std::string> Create(MachineConfig config, Frontend& frontend, Trace& trace,
+                                                                     std::optional<DiskDrives> attached = std::nullopt);
     ~Machine() override;
 
     // Pc
@@ -136,6 +132,9 @@ public:
     void ForgetQuit() { quitRequested_ = false; }
 
 private:
+    // The drives are attached by then: nothing here can fail.
+    Machine(MachineConfig config, std::shared_ptr<TargetLock> lock, std::unique_ptr<DosKernel> dos, Frontend& frontend,
+            Trace& trace);
     // What the program has read of time, by the number of the wait it was read after.
     struct TimeReads {
         std::optional<std::uint64_t> ticks, seconds, date;

@@ -86,10 +86,17 @@ std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& 
     if (drive.notice.empty() && config.removable && !drive.fat && !drive.partition)
         drive.notice = "no FAT boot sector (" + drive.notFatReason + "), so its sectors only, for the sector editor";
     if (!drive.notice.empty()) drive.notice = name + drive.notice;
-    // The journal names the partition by the byte it starts at.
-    if (journal) image->Journal(std::move(journal), drive.partition ? drive.partition->first.value * 512 : 0);
-    if (lock && !config.readOnly) image->LockWith(std::move(lock));
+    drive.image = image;
+    BindDisk(drive, config, std::move(journal), std::move(lock));
     return attached;
+}
+
+void BindDisk(DiskDrive& drive, const DriveConfig& config, std::shared_ptr<WriteJournal> journal,
+              std::shared_ptr<TargetLock> lock) {
+    if (!drive.image) return;
+    // The journal names the partition by the byte it starts at.
+    if (journal) drive.image->Journal(std::move(journal), drive.partition ? drive.partition->first.value * 512 : 0);
+    if (lock && !config.readOnly) drive.image->LockWith(std::move(lock));
 }
 
 std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config,

@@ -29,6 +29,10 @@ std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& 
                                                 std::shared_ptr<WriteJournal> journal = nullptr,
                                                 std::shared_ptr<TargetLock> lock = nullptr);
 
+// Binds the journal and the lock to a drive attached without them, as AttachDisk would have.
+void BindDisk(DiskDrive& drive, const DriveConfig& config, std::shared_ptr<WriteJournal> journal,
+              std::shared_ptr<TargetLock> lock);
+
 // The sectors of every drive letter (nullopt for host directories and letters without a drive).
 using DiskDrives = std::array<std::optional<DiskDrive>, 26>;
 // Attaches every image and empty drive of the configuration; the first failure's reason.

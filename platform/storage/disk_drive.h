@@ -9,6 +9,8 @@
 
 namespace ravelton::platform {
 
+class ImageFile;
+
 // The sectors behind a drive letter, as the absolute disk services use them, and what its
 // boot sector said when the drive was attached.
 struct DiskDrive {
@@ -21,6 +23,9 @@ struct DiskDrive {
     std::optional<Partition> partition;
     // Worth telling the user, though the drive attached: a GPT read from its backup header.
     std::string notice;
+    // The image file under device, so that a journal and a lock can be bound to a drive
+    // attached before them; nullptr for a drive without a medium.
+    ImageFile* image = nullptr;
 };
 
 }  // namespace ravelton::platform

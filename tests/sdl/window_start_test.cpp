@@ -149,5 +149,29 @@ TEST_F(WindowStartTest, TheProgramRunsHereInAWindowOpenedAtItsFirstPicture) {
     }
 }
 
+// A directory the launcher found can be gone when the machine starts: the run ends with the
+// drive's reason and the code of a bad drive, not through std::terminate on the worker.
+TEST_F(WindowStartTest, AHostDirectoryGoneByTheMachinesStartEndsTheRunWithItsReason) {
+    const struct {
+        const char* name;
+        ThreadStart thread;
+    } cases[] = {{"the machine built on a worker", NewThread}, {"no thread to be had", NoThread}};
+    const std::filesystem::path gone = home_ / "gone";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(gone);
+        WindowRun run{MachineConfig::Default(gone.string()), nullptr, 1, nullptr, kTitle};
+        std::filesystem::remove(gone);
+        bool ran = false;
+        ::testing::internal::CaptureStderr();
+        const int code = RunInWindow(run, [&](Pc&) { ran = true; }, kTitle, c.thread);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(code, kExitBadDrive);
+        EXPECT_NE(said.find("ravelton: drive C: "), std::string::npos) << said;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL is shut down after the run";
+    }
+}
+
 }  // namespace
 }  // namespace ravelton::platform

@@ -11,13 +11,12 @@ int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string
     EndSignals signals;
     HeadlessFrontend frontend(run.script);
     Trace trace(run.trace);
-    std::string attachError;
-    std::unique_ptr<Machine> built = Machine::Create(run.config, frontend, trace, &attachError);
-    if (!built) {
-        if (error) *error = attachError;
+    auto built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives));
+    if (auto* why = std::get_if<std::string>(&built)) {
+        if (error) *error = *why;
         return kExitBadDrive;
     }
-    Machine& machine = *built;
+    Machine& machine = *std::get<std::unique_ptr<Machine>>(built);
     try {
         program(machine);
         return 0;  // a program that returns ends as DOS ends it: code 0

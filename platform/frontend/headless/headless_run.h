@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/frontend/headless/script.h"
 #include "platform/machine/machine_config.h"
+#include "platform/storage/attach_disk.h"
 #include "platform/pc.h"
 
 namespace ravelton::platform {
@@ -23,7 +25,16 @@ struct HeadlessRun {
     std::vector<ScriptLine> script;
     std::ostream* trace = nullptr;
     std::string finalShot;  // written when the script runs out while the program still runs
+    // The image drives the launcher attached to check them, for the machine to take as they are;
+    // nullptr: the machine attaches its own.
+    std::shared_ptr<DiskDrives> drives = nullptr;
 };
+
+// What Machine::Create takes of such drives: them, moved out, or nothing.
+inline std::optional<DiskDrives> TakeDrives(const std::shared_ptr<DiskDrives>& drives) {
+    if (!drives) return std::nullopt;
+    return std::move(*drives);
+}
 
 // Runs the program once on a fresh machine; returns the exit code. A failure of the run itself
 // (a shot that cannot be written) gives kExitRunFailed with its message in *error; a drive

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -48,7 +49,7 @@ bool OpenTrace(const std::string& path, std::ofstream& file, std::ostream*& trac
     return true;
 }
 
-int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
+int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::shared_ptr<DiskDrives> drives) {
     std::string text;
     if (auto refused = ReadScriptFile(options.scriptPath, text)) {
         Complain(*refused);
@@ -63,7 +64,8 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program) {
     std::ofstream traceFile;
     std::ostream* trace = nullptr;
     if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
-    HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), trace, options.finalShot};
+    HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), trace, options.finalShot,
+                    std::move(drives)};
     std::string error;
     int code = RunHeadless(run, program, &error);
     if (!error.empty()) Complain(error);
@@ -92,7 +94,7 @@ std::string ReplayOptions(const std::vector<std::string>& arguments) {
 }
 
 int RunWindow(const LaunchOptions& options, const std::vector<std::string>& arguments, const std::string& title,
-              const ProgramEntry& program, const WindowRunner& window) {
+              const ProgramEntry& program, const WindowRunner& window, std::shared_ptr<DiskDrives> drives) {
     if (!window) {
         std::cerr << "ravelton: this build has no window front-end; run it with --headless --script FILE\n";
         return 2;
@@ -111,6 +113,7 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
     const char* home = std::getenv("HOME");
     WindowRun run{options.machine, trace, options.scale, record.is_open() ? &record : nullptr,
                   WindowTitle(title, options.machine, home ? home : "")};
+    run.drives = std::move(drives);
     // Without --clock the window shows the host's time. Where it stands as the machine starts is
     // taken once, here: the machine's time runs from this moment, and a recording names it as
     // --clock, so that a replay's seconds change where the session's did.
@@ -129,7 +132,7 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
 
 // Attaches the image drives once before any front-end starts, so that one that cannot be
 // attached stops the run with its reason, and what the user should know of one that could (a GPT
-// read from its backup) is said once a disk. The machine attaches its own afterwards.
+// read from its backup) is said once a disk. The machine takes them as they are.
 std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string& refused) {
     auto attached = AttachDrives(machine);
     if (auto* why = std::get_if<std::string>(&attached)) {
@@ -207,9 +210,9 @@ int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& ide
         std::cout << DriveTable(outcome.options->machine, *drives);
         return 0;
     }
-    drives.reset();
-    if (outcome.options->headless) return RunScript(*outcome.options, program);
-    return RunWindow(*outcome.options, arguments, identity.title, program, window);
+    auto attached = std::make_shared<DiskDrives>(std::move(*drives));
+    if (outcome.options->headless) return RunScript(*outcome.options, program, attached);
+    return RunWindow(*outcome.options, arguments, identity.title, program, window, attached);
 }
 
 }  // namespace ravelton::platform

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/frontend/headless/script_recorder.h"
 #include "platform/frontend/sdl/deferred_window.h"
@@ -12,6 +13,7 @@
 #include "platform/machine/end_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "platform/text/printable.h"
 
 namespace ravelton::platform {
 namespace {
@@ -38,9 +40,15 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     Trace trace(run.trace);
     std::optional<ScriptRecorder> recorder;
     if (run.record) recorder.emplace(*run.record);
-    std::unique_ptr<Machine> machine;
-    if (auto failure = video.Start([&] { machine = std::make_unique<Machine>(run.config, frontend, trace); }, thread))
+    std::variant<std::unique_ptr<Machine>, std::string> built;
+    if (auto failure = video.Start([&] { built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives)); }, thread))
         return NoWindow(*failure);
+    // A drive the launcher checked can still be gone by now (a host directory removed meanwhile).
+    if (auto* why = std::get_if<std::string>(&built)) {
+        std::cerr << "ravelton: " << TerminalText(*why) << '\n';
+        return kExitBadDrive;
+    }
+    std::unique_ptr<Machine>& machine = std::get<std::unique_ptr<Machine>>(built);
     if (recorder) machine->RecordInputTo(&*recorder);
     try {
         program(*machine);
