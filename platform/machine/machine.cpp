@@ -295,7 +295,6 @@ void Machine::Spin() {
     PresentIfChanged();
     const MicroTime due = clock_.NextTickTime();
     frontend_.SpinWait(due, step);
-    lastWaitEnded_ = frontend_.Now();
     servicesSinceWait_ = 0;
     FollowHostTime(step, frontend_.Now(), due);
     RefreshTicks();
@@ -339,14 +338,12 @@ void Machine::MouseWaitPoint() { WaitUntil(LimitFor(MouseInputPending())); }
 WaitLimit Machine::LimitFor(bool inputWaiting) {
     if (inputWaiting || quitRequested_) return {time_, time_};
     // A program that has been busy since its last wait (a long search) looks at the keyboard
-    // between pieces of its work: it takes what the user gave and goes on, without sleeping.
-    // Between the waits of a loop that waits for the user a program spends microseconds.
-    // Busy is told by the host's clock in the window, and by the services called (a search's
-    // disk reads) wherever time is virtual, so that a script's next line waits for the program to
-    // wait rather than going to a look at the keyboard amid its work.
-    constexpr MicroTime kBusy = 250;
+    // between pieces of its work: it takes what the user gave and goes on, without sleeping, and
+    // a script's next line waits for it to wait. Busy is told by the services it called since
+    // (a search's disk reads), never by the host's clock: a loaded host makes any loop slow, and
+    // a loop that waits for the user calls a few services between its waits.
     constexpr std::uint32_t kBusyServices = 64;
-    if (frontend_.Now() - lastWaitEnded_ >= kBusy || servicesSinceWait_ >= kBusyServices) return {time_, time_};
+    if (servicesSinceWait_ >= kBusyServices) return {time_, time_};
     // A read counts for the waits of one pass of an event loop (two idle calls, a key check, a
     // mouse poll), so that a loop that reads the time in one place and waits in several others
     // is still woken for it.
@@ -405,7 +402,6 @@ void Machine::WaitUntil(WaitLimit limit) {
     RefreshTicks();
     TakeEndSignal(limit.step);
     AskAboutClose();
-    lastWaitEnded_ = frontend_.Now();
     servicesSinceWait_ = 0;
     if (quitRequested_ && !screen_->TakesQuit()) EndRunAtOnce();
 }

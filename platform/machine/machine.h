@@ -191,8 +191,7 @@ private:
     TimeReads timeReads_;
     std::uint64_t waits_ = 0;
     int mousePollsInARow_ = 0;    // mouse polls since the last wait
-    MicroTime lastWaitEnded_ = 0;  // the front-end's time when the last wait ended
-    std::uint32_t servicesSinceWait_ = 0;
+    std::uint32_t servicesSinceWait_ = 0;  // services the program called since its last wait or spin
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;
 };
