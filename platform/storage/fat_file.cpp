@@ -21,10 +21,13 @@ std::uint32_t ClustersFor(const FatGeometry& g, std::uint32_t size) {
 ChainEnd CollectRuns(FatTable& fat, std::uint32_t first, std::uint32_t limit, std::vector<ClusterRun>& runs) {
     std::uint32_t taken = 0;
     if (limit == 0) return {};
-    return fat.Walk(first, [&](std::uint32_t cluster) {
-        AppendCluster(runs, cluster);
-        return ++taken < limit;
-    });
+    return fat.Walk(
+        first,
+        [&](std::uint32_t cluster) {
+            AppendCluster(runs, cluster);
+            return ++taken < limit;
+        },
+        limit);
 }
 
 }  // namespace
@@ -61,10 +64,13 @@ std::variant<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& dev
     if (entry.firstCluster != 0 || needed > 0) {
         // The whole chain is walked, past the clusters the size takes, so a loop is found.
         std::uint32_t taken = 0;
-        ChainEnd end = FatTable(device, g).Walk(entry.firstCluster, [&](std::uint32_t cluster) {
-            if (taken++ < needed) AppendCluster(runs, cluster);
-            return true;
-        });
+        ChainEnd end = FatTable(device, g).Walk(
+            entry.firstCluster,
+            [&](std::uint32_t cluster) {
+                if (taken++ < needed) AppendCluster(runs, cluster);
+                return true;
+            },
+            needed);
         if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
         if (end.fault != ChainFault::None || end.clusters < needed) return DosError::GeneralFailure;
     }

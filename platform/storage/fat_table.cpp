@@ -19,6 +19,16 @@ FatEntry FatTable::Classify(std::uint32_t value) const {
     return {FatEntry::Kind::Invalid, value};
 }
 
+std::uint64_t FatTable::EntrySector(std::uint32_t cluster) const {
+    std::uint64_t offset = 0;
+    switch (g_.type) {
+        case FatType::Fat12: offset = std::uint64_t{cluster} * 3 / 2; break;
+        case FatType::Fat16: offset = std::uint64_t{cluster} * 2; break;
+        case FatType::Fat32: offset = std::uint64_t{cluster} * 4; break;
+    }
+    return g_.FatSector(g_.activeFat) + offset / g_.bytesPerSector;
+}
+
 std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     if (cluster < 2 || cluster > g_.MaxCluster()) return disk_error::kSectorNotFound;
     std::uint64_t offset = 0;
@@ -33,7 +43,7 @@ std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     // A FAT12 entry can straddle two sectors; both are needed then (entries are at most 4 bytes).
     std::size_t width = g_.type == FatType::Fat32 ? 4 : 2;
     if (auto failed = Load(sector, at + width > size ? 2 : 1)) return *failed;
-    const std::uint8_t* bytes = window_.data() + (sector - windowFirst_) * size;
+    const std::uint8_t* bytes = kept_ + (sector - windowFirst_) * size;
     std::uint32_t raw = Le({bytes, at + width}, at, static_cast<int>(width));
     switch (g_.type) {
         case FatType::Fat12: raw = (cluster & 1) ? raw >> 4 : raw & 0x0FFF; break;
@@ -47,13 +57,27 @@ std::optional<DiskError> FatTable::Load(std::uint64_t first, std::size_t count) 
     auto kept = [&](std::uint64_t s) { return s >= windowFirst_ && s - windowFirst_ < windowSectors_; };
     if (kept(first) && kept(first + count - 1)) return std::nullopt;
     std::size_t size = g_.bytesPerSector;
+    // A walk along consecutive clusters reads the FAT sectors it expects to need together; where
+    // one of them cannot be read, only those needed now are.
+    const std::uint64_t ahead = aheadTo_ >= first ? std::min(aheadTo_ - first + 1, kAheadSectors) : 0;
+    if (ahead > count) {
+        aheadWindow_.resize(static_cast<std::size_t>(ahead) * size);
+        windowSectors_ = 0;
+        if (!volume_.Read({first}, aheadWindow_)) {
+            kept_ = aheadWindow_.data();
+            windowFirst_ = first;
+            windowSectors_ = static_cast<std::size_t>(ahead);
+            return std::nullopt;
+        }
+    }
     std::span<std::uint8_t> window(window_.data(), 2 * size);
     std::size_t reuse = 0;
     // Going on past the window's last sector: keep that one, read the next.
     if (count == 2 && kept(first)) {
-        std::copy_n(window.begin() + static_cast<std::ptrdiff_t>((first - windowFirst_) * size), size, window.begin());
+        std::copy_n(kept_ + (first - windowFirst_) * size, size, window.begin());
         reuse = 1;
     }
+    kept_ = window_.data();
     windowSectors_ = 0;  // a failed read leaves nothing kept
     if (auto failed = volume_.Read({first + reuse}, window.subspan(reuse * size, (count - reuse) * size))) return failed;
     windowFirst_ = first;
@@ -61,8 +85,12 @@ std::optional<DiskError> FatTable::Load(std::uint64_t first, std::size_t count) 
     return std::nullopt;
 }
 
-ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit) {
+ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit, std::uint32_t expected) {
     windowSectors_ = 0;  // a walk sees the FAT as it is now
+    struct Ahead {
+        std::uint64_t& to;
+        ~Ahead() { to = 0; }
+    } ahead{aheadTo_};
     ChainEnd end;
     if (first < 2 || first > g_.MaxCluster()) return {ChainFault::BrokenLink, 0, {}};
     std::uint32_t cluster = first;
@@ -70,6 +98,9 @@ ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint3
         if (end.clusters >= g_.clusterCount) return {ChainFault::Loop, end.clusters, {}};
         ++end.clusters;
         if (!visit(cluster)) return end;
+        // The rest of the expected chain, were it consecutive from here.
+        const std::uint64_t rest = expected >= end.clusters ? expected - end.clusters : 0;
+        aheadTo_ = rest > 0 && cluster + rest <= g_.MaxCluster() ? EntrySector(static_cast<std::uint32_t>(cluster + rest)) : 0;
         auto entry = Get(cluster);
         if (auto* failed = std::get_if<DiskError>(&entry)) return {ChainFault::DiskFailed, end.clusters, *failed};
         const FatEntry& e = std::get<FatEntry>(entry);

@@ -59,20 +59,28 @@ public:
     // The entry of a cluster in 2 .. max.
     std::variant<FatEntry, DiskError> Get(std::uint32_t cluster);
     // Follows a chain from `first`, handing each cluster to visit (false stops the walk). A walk
-    // never takes more steps than the volume has clusters, so a loop ends as Loop.
-    ChainEnd Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit);
+    // never takes more steps than the volume has clusters, so a loop ends as Loop. `expected`:
+    // how many clusters the caller expects the chain to have (a file's size tells), so that the
+    // FAT sectors of a run of consecutive clusters are read together, and none past its end.
+    ChainEnd Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit, std::uint32_t expected = 0);
 
 private:
     FatEntry Classify(std::uint32_t value) const;
     // Makes sectors `first` .. `first` + count - 1 (count 1 or 2) of the volume part of the
     // window, reading only those not in it.
     std::optional<DiskError> Load(std::uint64_t first, std::size_t count);
+    // The FAT sector that holds the entry of `cluster`.
+    std::uint64_t EntrySector(std::uint32_t cluster) const;
+    static constexpr std::uint64_t kAheadSectors = 64;  // read together at most
 
     BlockDevice& volume_;
     FatGeometry g_;
     std::array<std::uint8_t, 2 * 4096> window_{};  // sectors are at most 4096 bytes
+    std::vector<std::uint8_t> aheadWindow_;      // sectors read together, during a walk
+    const std::uint8_t* kept_ = window_.data();  // the one of the two that holds what is kept
     std::uint64_t windowFirst_ = 0;
     std::size_t windowSectors_ = 0;  // 0: nothing kept
+    std::uint64_t aheadTo_ = 0;      // during a walk, the last FAT sector it expects to need (0: none)
 };
 
 }  // namespace ravelton::platform
