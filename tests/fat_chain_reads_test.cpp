@@ -142,6 +142,22 @@ TEST_P(FatChainWalks, AFileCopiedWithMcopyIsARunAndEachFatSectorIsReadOnce) {
     disk.reads.clear();
     Walk(fat, first, &end);
     EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1);
+
+    // Told how long the chain should be, a walk reads those sectors together, and no others.
+    disk.reads.clear();
+    disk.transfers.clear();
+    std::vector<std::uint32_t> told;
+    end = fat.Walk(
+        first,
+        [&](std::uint32_t c) {
+            told.push_back(c);
+            return true;
+        },
+        static_cast<std::uint32_t>(clusters));
+    EXPECT_EQ(told, run);
+    EXPECT_EQ(disk.reads.size(), lastSector - firstSector + 1) << "only the sectors of the chain's entries";
+    for (const auto& [sector, count] : disk.reads) EXPECT_EQ(count, 1) << "FAT sector " << sector;
+    EXPECT_LE(disk.transfers.size(), (lastSector - firstSector + 1 + 63) / 64 + 1) << "read together";
 }
 
 TEST_P(FatChainWalks, AChainHoppingAcrossFatSectorsGivesItsClustersAndEndsAtEachFault) {
