@@ -366,6 +366,18 @@ platform::DriveConfig ImageDrive(const std::string& path, int partition, bool re
     return drive;
 }
 
+std::vector<std::uint32_t> MshowfatClusters(const std::string& image, const std::string& name) {
+    std::vector<std::uint32_t> clusters;
+    std::string out = ShellOutput("mshowfat -i " + Quoted(image) + " ::" + name).value_or("");
+    for (std::size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+        unsigned first = 0, last = 0;
+        int got = std::sscanf(out.c_str() + at, "<%u-%u>", &first, &last);
+        if (got < 1) break;
+        for (unsigned c = first; c <= (got == 2 ? last : first); ++c) clusters.push_back(c);
+    }
+    return clusters;
+}
+
 void ForgetNextFree(const std::string& image) {
     Bytes boot = ReadAt(image, 0, 512);
     if (boot[22] != 0 || boot[23] != 0) return;  // FAT12/16: a 16-bit FAT size

@@ -139,6 +139,8 @@ Bytes Mtype(const std::string& image, const std::string& dosName);
 Bytes ReadFile(const std::string& path);
 Bytes ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);
 void WriteAt(const std::string& path, std::uint64_t offset, const Bytes& bytes);
+// "::/DOCS/FRAG.BIN <5-9><20-30>" as mshowfat prints a chain: its clusters in order.
+std::vector<std::uint32_t> MshowfatClusters(const std::string& image, const std::string& name);
 // mcopy on FAT32 allocates after the FSInfo's last allocated cluster: forgotten, it fills the
 // first hole, as it does on FAT12/16. Nothing on FAT12/16.
 void ForgetNextFree(const std::string& image);

@@ -209,16 +209,10 @@ TEST_P(FatChainWalks, AChainHoppingAcrossFatSectorsGivesItsClustersAndEndsAtEach
     }
 }
 
-// "::/FRAG.BIN <5-9><20-30>" as mshowfat prints a chain: its runs.
+// The chain mshowfat gives, as runs of consecutive clusters.
 std::vector<platform::ClusterRun> MshowfatRuns(const std::string& image, const std::string& name) {
     std::vector<platform::ClusterRun> runs;
-    std::string out = ShellOutput("mshowfat -i " + Quoted(image) + " ::" + name).value_or("");
-    for (std::size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
-        std::uint32_t first = 0, last = 0;
-        int got = std::sscanf(out.c_str() + at, "<%u-%u>", &first, &last);
-        if (got < 1) break;
-        runs.push_back({first, (got == 2 ? last : first) - first + 1});
-    }
+    for (std::uint32_t cluster : MshowfatClusters(image, name)) platform::AppendCluster(runs, cluster);
     return runs;
 }
 

@@ -31,19 +31,6 @@ std::string Offset(std::uint64_t value) {
     return text;
 }
 
-// "::/FRAG.BIN <5-9><20-30>" as mshowfat prints a chain: its clusters in order.
-std::vector<std::uint32_t> MshowfatClusters(const std::string& image, const std::string& name) {
-    std::vector<std::uint32_t> clusters;
-    std::string out = ShellOutput("mshowfat -i " + Quoted(image) + " ::" + name).value_or("");
-    for (std::size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
-        unsigned first = 0, last = 0;
-        int got = std::sscanf(out.c_str() + at, "<%u-%u>", &first, &last);
-        if (got < 1) break;
-        for (unsigned c = first; c <= (got == 2 ? last : first); ++c) clusters.push_back(c);
-    }
-    return clusters;
-}
-
 // The layout minfo gives, in sectors.
 struct Layout {
     std::uint64_t reserved = 0, fats = 0, perFat = 0, rootSectors = 0, perCluster = 0, rootCluster = 0;
