@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/storage/data_sync.h"
 #include "platform/storage/dos_time.h"
 #include "platform/storage/host_errors.h"
 #include "platform/storage/target_identity.h"
@@ -100,8 +101,7 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
     }
     if (recorded) {
         // A journaled write is said done only once its bytes are durable; one cut short says why.
-        while (!error && ::fdatasync(fd_.Get()) != 0)
-            if (errno != EINTR) error = errno;
+        if (!error) error = DataSync(fd_.Get());
         journal_->RecordOutcome(recorded->target, recorded->sequence, error);
     }
     // A full disk or a file-size limit: DOS reports fewer bytes written.

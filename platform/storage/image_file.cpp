@@ -128,10 +128,4 @@ int ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     return sync_(fd_.Get());
 }
 
-int ImageFile::DataSync(int fd) {
-    while (::fdatasync(fd) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
-}
-
 }  // namespace ravelton::platform

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "platform/host/unique_fd.h"
+#include "platform/storage/data_sync.h"
 #include "platform/storage/block_device.h"
 #include "platform/storage/journal_record.h"
 
@@ -46,7 +47,6 @@ private:
         : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly), target_(std::move(target)) {}
     // 0 once the bytes are written and durable, else the errno of the step that failed.
     int Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    static int DataSync(int fd);
     void Lock();
     UniqueFd fd_;
     std::uint64_t sectors_;

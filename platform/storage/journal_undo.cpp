@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "platform/host/unique_fd.h"
+#include "platform/storage/data_sync.h"
 #include "platform/storage/target_identity.h"
 #include "platform/storage/target_lock.h"
 
@@ -84,9 +85,7 @@ int WriteAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
         if (put <= 0) return put < 0 ? errno : EIO;
         done += static_cast<std::size_t>(put);
     }
-    while (::fdatasync(fd) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
+    return DataSync(fd);
 }
 
 // The file holds exactly `expected` from `offset`, and where it was a write that made the file

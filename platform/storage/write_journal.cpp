@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/storage/data_sync.h"
 #include "platform/storage/journal_owner.h"
 
 namespace ravelton::platform {
@@ -55,12 +56,6 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t at) {
         if (put == 0) return ENOSPC;
         done += static_cast<std::size_t>(put);
     }
-    return 0;
-}
-
-int DataSync(int fd) {
-    while (::fdatasync(fd) != 0)
-        if (errno != EINTR) return errno;
     return 0;
 }
 
