@@ -16,6 +16,7 @@ CLAUSE = re.compile(r"\bmay use\b(.*?)(?:;|\.\s|\.$|$)", re.IGNORECASE | re.DOTA
 FOLDER = re.compile(r"(?<![\w/.])([a-z_]+)/(?![\w])")
 HEADER = re.compile(r"(?<![\w/])((?:[a-z_]+/)*[a-z_]+\.h)\b")
 OWN = re.compile(r"`([a-z_]+\.(?:h|cpp))`")
+EVERYWHERE = re.compile(r"\bevery platform folder may use it\b", re.IGNORECASE)
 
 
 def folder_of(relative):
@@ -41,9 +42,16 @@ def read_rule(platform, folder):
     return folders, headers, own
 
 
+def everywhere(platform):
+    """The folders whose README says every platform folder may use them."""
+    return {readme.parent.name for readme in platform.glob("*/README.md")
+            if EVERYWHERE.search(" ".join(readme.read_text().split()))}
+
+
 def check(platform):
     faults = []
     rules = {}
+    universal = everywhere(platform)
     for source in sorted(platform.rglob("*")):
         if source.suffix not in (".h", ".cpp"):
             continue
@@ -66,7 +74,7 @@ def check(platform):
                     faults.append(f"platform/{relative}: includes platform/{included}, "
                                   f"which the rest of {folder}/ is below")
                 continue
-            if allowed_here and (target in folders or included in headers):
+            if target in universal or (allowed_here and (target in folders or included in headers)):
                 continue
             faults.append(f"platform/{relative}: includes platform/{included}, "
                           f"which platform/{folder}/README.md does not let it use")
