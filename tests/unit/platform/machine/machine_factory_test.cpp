@@ -1,0 +1,80 @@
+// The one way a machine is built: the drives a caller attached to check them are taken as they
+// are, and a drive that cannot be attached is a message, not an exception.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/frontend/headless/headless_frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/storage/attach_disk.h"
+#include "tests/fixtures/disk_images.h"
+
+namespace ravelton::testing {
+namespace {
+
+using platform::Machine;
+
+// Counts the reads that take in sector 0, where a drive's attaching starts.
+class BootReadCounter final : public platform::BlockDevice {
+public:
+    BootReadCounter(std::unique_ptr<platform::BlockDevice> disk, int& reads) : disk_(std::move(disk)), reads_(reads) {}
+    std::uint32_t SectorSize() const override { return disk_->SectorSize(); }
+    std::uint64_t SectorCount() const override { return disk_->SectorCount(); }
+    bool ReadOnly() const override { return disk_->ReadOnly(); }
+    std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
+        if (first.value == 0) ++reads_;
+        return disk_->Read(first, into);
+    }
+    std::optional<platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
+        return disk_->Write(first, bytes);
+    }
+
+private:
+    std::unique_ptr<platform::BlockDevice> disk_;
+    int& reads_;
+};
+
+TEST(MachineFactory, TakesTheDrivesItsCallerAttachedWithoutReadingOrOpeningThemAgain) {
+    ImageDirectory dir;
+    const std::string image = dir.MakeFloppy("a.img");
+    int bootReads = 0;
+    auto volume = platform::AttachVolume(
+        std::make_unique<BootReadCounter>(std::make_unique<MemoryDisk>(MemoryDisk::FromImage(image)), bootReads), 0);
+    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(volume)) << std::get<std::string>(volume);
+    const int readsToCheck = bootReads;
+    ASSERT_GT(readsToCheck, 0);
+
+    // The configured path is gone since the check: the machine must not need it.
+    platform::MachineConfig config = BareConfig();
+    config.Drive('D') = ImageDrive(dir.Path("moved.img"));
+    platform::DiskDrives drives;
+    drives['D' - 'A'] = std::move(std::get<platform::DiskDrive>(volume));
+    platform::HeadlessFrontend frontend({});
+    platform::Trace trace;
+    auto built = Machine::Create(config, frontend, trace, std::move(drives));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Machine>>(built)) << std::get<std::string>(built);
+    Machine& machine = *std::get<std::unique_ptr<Machine>>(built);
+    EXPECT_EQ(bootReads, readsToCheck) << "the boot sector was read again";
+    EXPECT_NE(machine.Files(3), nullptr) << "the checked FAT drive serves files";
+    ASSERT_NE(machine.Disk(3), nullptr);
+
+    // Left to attach its own, the machine opens the path, and says why it cannot.
+    auto unattached = Machine::Create(config, frontend, trace);
+    ASSERT_TRUE(std::holds_alternative<std::string>(unattached));
+    EXPECT_NE(std::get<std::string>(unattached).find("drive D:"), std::string::npos) << std::get<std::string>(unattached);
+}
+
+// A host directory that cannot be opened when the machine starts is the reason, naming the drive.
+TEST(MachineFactory, AHostDirectoryThatCannotBeOpenedIsTheReason) {
+    ImageDirectory dir;
+    platform::HeadlessFrontend frontend({});
+    platform::Trace trace;
+    auto built = Machine::Create(platform::MachineConfig::Default(dir.Path("gone")), frontend, trace);
+    ASSERT_TRUE(std::holds_alternative<std::string>(built));
+    EXPECT_EQ(std::get<std::string>(built).rfind("drive C: ", 0), 0u) << std::get<std::string>(built);
+}
+
+}  // namespace
+}  // namespace ravelton::testing
