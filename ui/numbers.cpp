@@ -58,37 +58,37 @@ Parsed ParseDecimal(std::string_view text, std::size_t pos) {
   // Collected as "int.frac" + "e" + exponent so from_chars, which knows
   // neither a leading "+" nor "D", gets a correctly rounded value.
   std::string mantissa;
-  std::size_t int_digits = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i, ++int_digits) mantissa += text[i];
-  std::size_t frac_digits = 0;
+  std::size_t intDigits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++intDigits) mantissa += text[i];
+  std::size_t fracDigits = 0;
   if (i < text.size() && text[i] == '.') {
     ++i;
     mantissa += '.';
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++frac_digits) mantissa += text[i];
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++fracDigits) mantissa += text[i];
   }
-  if (int_digits + frac_digits == 0) return {};
+  if (intDigits + fracDigits == 0) return {};
 
   long long exponent = 0;
-  std::string exponent_text;
+  std::string exponentText;
   if (i < text.size() && (Upper(text[i]) == 'E' || Upper(text[i]) == 'D')) {
     std::size_t j = i + 1;
-    bool exponent_negative = false;
+    bool exponentNegative = false;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-      exponent_negative = text[j] == '-';
+      exponentNegative = text[j] == '-';
       ++j;
     }
     if (j < text.size() && IsDigit(text[j])) {  // otherwise the letter is not ours
-      exponent_text = exponent_negative ? "e-" : "e";
+      exponentText = exponentNegative ? "e-" : "e";
       for (; j < text.size() && IsDigit(text[j]); ++j) {
-        exponent_text += text[j];
+        exponentText += text[j];
         if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[j] - '0');
       }
-      if (exponent_negative) exponent = -exponent;
+      if (exponentNegative) exponent = -exponent;
       i = j;
     }
   }
 
-  const std::string number = mantissa + exponent_text;
+  const std::string number = mantissa + exponentText;
   double value = 0;
   const auto result =
       std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
@@ -97,10 +97,10 @@ Parsed ParseDecimal(std::string_view text, std::size_t pos) {
     // non-zero digit.
     const std::size_t first = mantissa.find_first_not_of("0.");
     long long magnitude = exponent;
-    if (first < int_digits) {
-      magnitude += static_cast<long long>(int_digits - first - 1);
+    if (first < intDigits) {
+      magnitude += static_cast<long long>(intDigits - first - 1);
     } else {
-      magnitude -= static_cast<long long>(first - int_digits);  // the "." sits at int_digits
+      magnitude -= static_cast<long long>(first - intDigits);  // the "." sits at intDigits
     }
     value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
@@ -154,15 +154,15 @@ std::string RealText(double x) {
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 14);
   const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const std::size_t e_pos = scientific.find('e');
+  const std::size_t ePos = scientific.find('e');
   std::string digits;
   digits += scientific[0];
-  digits += scientific.substr(2, e_pos - 2);
+  digits += scientific.substr(2, ePos - 2);
   int exponent = 0;
-  const std::string_view exponent_text = scientific.substr(e_pos + 1);
-  const bool exponent_negative = exponent_text[0] == '-';
-  for (const char c : exponent_text.substr(1)) exponent = exponent * 10 + (c - '0');
-  if (exponent_negative) exponent = -exponent;
+  const std::string_view exponentText = scientific.substr(ePos + 1);
+  const bool exponentNegative = exponentText[0] == '-';
+  for (const char c : exponentText.substr(1)) exponent = exponent * 10 + (c - '0');
+  if (exponentNegative) exponent = -exponent;
   digits.erase(digits.find_last_not_of('0') + 1);
 
   std::string text = x < 0 ? "-" : "";
@@ -172,14 +172,14 @@ std::string RealText(double x) {
       text.append(static_cast<std::size_t>(-exponent - 1), '0');
       text += digits;
     } else {
-      const auto int_length = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= int_length) {
+      const auto intLength = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= intLength) {
         text += digits;
-        text.append(int_length - digits.size(), '0');
+        text.append(intLength - digits.size(), '0');
       } else {
-        text += digits.substr(0, int_length);
+        text += digits.substr(0, intLength);
         text += '.';
-        text += digits.substr(int_length);
+        text += digits.substr(intLength);
       }
     }
   } else {
