@@ -10,6 +10,7 @@ packages=(
   debhelper lintian appstream
   dosfstools mtools fdisk
   groff-base man-db mandoc desktop-file-utils bash-completion tzdata
+  clang-format-14
 )
 
 missing=()
