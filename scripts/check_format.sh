@@ -11,10 +11,9 @@ if [ "${1:-}" = "--fix" ]; then
   "$format" -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  "$format" --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# One file a formatter, each that differs named on a line of its own.
+mapfile -t bad < <(printf '%s\0' "${files[@]}" |
+  xargs -0 -P"$(nproc)" -I{} sh -c '"$0" --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' "$format" {} | sort)
 if [ ${#bad[@]} -gt 0 ]; then
   printf 'not laid out as .clang-format says (scripts/check_format.sh --fix):\n' >&2
   printf '  %s\n' "${bad[@]}" >&2
