@@ -1,13 +1,12 @@
 // The expanded-memory manager (LIM EMS) behind INT 67h.
 #include <algorithm>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
+#include "platform/drivers/driver_services.h"
 
 namespace ravelton::platform {
 
-void ExpandedMemory(Machine& pc, Registers& regs) {
-    const std::uint32_t kilobytes = pc.Config().emsKilobytes;
+void ExpandedMemory(const MachineConfig& config, Registers& regs) {
+    const std::uint32_t kilobytes = config.emsKilobytes;
     if (kilobytes == 0) return;  // no manager: the vector leads to an IRET
     const auto pages = static_cast<std::uint16_t>(std::min<std::uint32_t>(kilobytes / 16, 0xFFFF));
     switch (regs.ah()) {
@@ -24,7 +23,7 @@ void ExpandedMemory(Machine& pc, Registers& regs) {
             regs.setAh(0x00);
             break;
         case 0x46:
-            regs.setAl(pc.Config().emsVersion);
+            regs.setAl(config.emsVersion);
             regs.setAh(0x00);
             break;
         default:

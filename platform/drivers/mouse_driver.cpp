@@ -1,5 +1,4 @@
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
+#include "platform/drivers/driver_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -22,7 +21,7 @@ std::uint8_t MouseIrq(MouseType type) {
 
 }  // namespace
 
-void MouseDriver(Machine& pc, Registers& regs) {
+void MouseDriver(MouseMachine& pc, Registers& regs) {
     const int buttons = pc.Config().mouseButtons;
     if (buttons <= 0) return;  // no driver: the vector leads to an IRET, registers unchanged
     Mouse& mouse = pc.MouseDevice();

@@ -1,8 +1,7 @@
 // The extended-memory driver, reached by a far call of the entry point INT 2Fh AX=4310h gives.
 #include <algorithm>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
+#include "platform/drivers/driver_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -11,14 +10,13 @@ constexpr std::uint8_t kNotImplemented = 0x80;
 constexpr std::uint8_t kAllAllocated = 0xA0;
 constexpr std::uint16_t kDriverRevision = 0x0350;
 
-void GetVersion(Machine& pc, Registers& regs) {
-    regs.ax = pc.Config().xmsVersion;
+void GetVersion(const MachineConfig& config, Registers& regs) {
+    regs.ax = config.xmsVersion;
     regs.bx = kDriverRevision;
     regs.dx = 0x0001;  // the high memory area exists
 }
 
-void QueryFreeMemory(Machine& pc, Registers& regs) {
-    const MachineConfig& config = pc.Config();
+void QueryFreeMemory(const MachineConfig& config, Registers& regs) {
     // The 16-bit query cannot tell more than 64 MB less one KB.
     std::uint32_t free = config.xmsKilobytes - std::min(config.xmsInUseKilobytes, config.xmsKilobytes);
     auto kilobytes = static_cast<std::uint16_t>(std::min<std::uint32_t>(free, 0xFFFF));
@@ -29,7 +27,7 @@ void QueryFreeMemory(Machine& pc, Registers& regs) {
 
 struct XmsFunction {
     std::uint8_t number;
-    void (*run)(Machine&, Registers&);
+    void (*run)(const MachineConfig&, Registers&);
 };
 
 constexpr XmsFunction kFunctions[] = {
@@ -39,11 +37,11 @@ constexpr XmsFunction kFunctions[] = {
 
 }  // namespace
 
-void XmsDriver(Machine& pc, Registers& regs) {
-    if (pc.Config().xmsKilobytes == 0) return;  // no driver: nothing is there to call
+void XmsDriver(const MachineConfig& config, Registers& regs) {
+    if (config.xmsKilobytes == 0) return;  // no driver: nothing is there to call
     for (const XmsFunction& f : kFunctions) {
         if (f.number == regs.ah()) {
-            f.run(pc, regs);
+            f.run(config, regs);
             return;
         }
     }

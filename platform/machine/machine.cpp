@@ -6,6 +6,7 @@
 
 #include "platform/devices/host_clock.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/drivers/driver_services.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/end_signals.h"
 #include "platform/machine/memory_map.h"
@@ -34,7 +35,9 @@ struct Service {
 constexpr Service kServices[] = {
     {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x17, PrinterBios}, {0x21, DosFunctions},
     {0x25, AbsoluteDiskRead}, {0x26, AbsoluteDiskWrite},
-    {0x28, DosIdle},      {0x2F, Multiplex},     {0x33, MouseDriver}, {0x67, ExpandedMemory},
+    {0x28, DosIdle},      {0x2F, Multiplex},
+    {0x33, [](Machine& pc, Registers& regs) { MouseDriver(pc, regs); }},
+    {0x67, [](Machine& pc, Registers& regs) { ExpandedMemory(pc.Config(), regs); }},
 };
 
 }  // namespace
@@ -159,7 +162,7 @@ void Machine::CallFar(FarPointer entry, Registers& regs) {
         void (*run)(Machine&, Registers&);
     };
     static constexpr EntryPoint kEntryPoints[] = {
-        {{layout::kXmsDriverSegment, layout::kXmsEntryOffset}, XmsDriver},
+        {{layout::kXmsDriverSegment, layout::kXmsEntryOffset}, [](Machine& pc, Registers& regs) { XmsDriver(pc.Config(), regs); }},
     };
     for (const EntryPoint& e : kEntryPoints) {
         if (e.at.Linear() == entry.Linear()) {

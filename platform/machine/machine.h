@@ -13,6 +13,7 @@
 #include "platform/devices/printer_port.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/vga.h"
+#include "platform/drivers/driver_services.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/input_log.h"
 #include "platform/machine/machine_config.h"
@@ -36,7 +37,7 @@ struct DiskDrive;
 class TargetLock;
 
 // The virtual PC: memory, devices and the services behind every interrupt.
-class Machine final : public Pc {
+class Machine final : public Pc, public MouseMachine {
 public:
     // Attaches the configured drives first, the image drives from `attached` when the caller
     // attached them already (to check them), so each disk is read once: the reason, naming the
@@ -57,11 +58,11 @@ public:
     ProgramImage Image() const override { return image_; }
 
     // For the services and the front-ends.
-    const MachineConfig& Config() const { return config_; }
+    const MachineConfig& Config() const override { return config_; }
     Memory& Mem() { return memory_; }
     Vga& Video() { return vga_; }
     Keyboard& Keys() { return keyboard_; }
-    Mouse& MouseDevice() { return mouse_; }
+    Mouse& MouseDevice() override { return mouse_; }
     Clock& Time() { return clock_; }
     // The machine's time since it was switched on. It moves on only where the machine waits or
     // spins on the clock, from the front-end's time there, so that a replay, which gives the same
@@ -102,11 +103,11 @@ public:
     void ShellWaitPoint(int wakeFd);
     // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
     // the mouse from moving on, so a loop that waits for a button to come up can end.
-    void MouseWaitPoint();
+    void MouseWaitPoint() override;
     // An idle call: a wait for the user, or for time when the program watches the tick counter.
     void IdleWaitPoint();
     // Whether this mouse poll counts as waiting for the user.
-    bool MousePollWaits();
+    bool MousePollWaits() override;
     // The program reads the tick counter in a loop: keep the BDA copy true and let time pass.
     void RefreshTicks();
     // Shows the current picture if it changed.
@@ -117,9 +118,9 @@ public:
     // still new (a loop that reads keys alone must not be held up by it for long).
     bool InputPending() const;
     // A mouse change the program has not read yet.
-    bool MouseInputPending() const { return mouse_.Unseen(); }
+    bool MouseInputPending() const override { return mouse_.Unseen(); }
     // The program reads the buttons (INT 33h): the next change not yet read, or the buttons now.
-    std::uint16_t ReadMouseButtons();
+    std::uint16_t ReadMouseButtons() override;
     void Apply(const InputEvent& event);
     // The sound of the BIOS bell.
     void Bell();

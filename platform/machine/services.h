@@ -17,8 +17,5 @@ void AbsoluteDiskRead(Machine& pc, Registers& regs);   // INT 25h
 void AbsoluteDiskWrite(Machine& pc, Registers& regs);  // INT 26h
 void DosIdle(Machine& pc, Registers& regs);         // INT 28h
 void Multiplex(Machine& pc, Registers& regs);       // INT 2Fh
-void MouseDriver(Machine& pc, Registers& regs);     // INT 33h
-void ExpandedMemory(Machine& pc, Registers& regs);  // INT 67h
-void XmsDriver(Machine& pc, Registers& regs);       // the XMS entry point, by far call
 
 }  // namespace ravelton::platform
