@@ -149,7 +149,7 @@ protected:
         if (wrong == 0) return;
         const std::string shot = (std::filesystem::temp_directory_path() /
                                   ("ravelton-wayland-" + std::string(GetParam().name) + "-" + step + ".png")).string();
-        platform::WritePng(shot, 640, 480, seen, nullptr);
+        (void)platform::WritePng(shot, 640, 480, seen);
         ADD_FAILURE() << step << ": " << (wrong < 0 ? "no window came up" : std::to_string(wrong) + " pixels differ from the headless run")
                       << " at (" << left_ << ", " << top_ << "); the screen is in " << shot << "; stderr: " << ReadText(Errors());
     }

@@ -124,7 +124,7 @@ protected:
             if (wrong == 0) return;
         }
         std::string shot = (std::filesystem::temp_directory_path() / ("ravelton-window-" + step + ".png")).string();
-        platform::WritePng(shot, 640, 480, seen, nullptr);
+        (void)platform::WritePng(shot, 640, 480, seen);
         ADD_FAILURE() << step << ": " << wrong << " pixels differ from the headless picture, the first at (" << first.first
                       << ", " << first.second << "); the window is in " << shot;
     }
@@ -150,7 +150,7 @@ protected:
             if (wrong == 0) return;
         }
         std::string shot = (std::filesystem::temp_directory_path() / ("ravelton-window-" + step + ".png")).string();
-        platform::WritePng(shot, 640, 480, seen, nullptr);
+        (void)platform::WritePng(shot, 640, 480, seen);
         ADD_FAILURE() << step << ": " << wrong << " pixels of the screen differ; the picture's area is in " << shot;
     }
     // Where the window's inside is on the screen, once it stays put (a window manager places it

@@ -29,13 +29,10 @@ void HeadlessFrontend::Present(const FrameImage& image) {
     picture_.assign(image.pixels.begin(), image.pixels.end());
 }
 
-bool HeadlessFrontend::WriteShot(const std::string& path, std::string* error) {
+Expected<void, std::string> HeadlessFrontend::WriteShot(const std::string& path) {
     if (presenter_) presenter_();
-    if (!HasPicture()) {
-        if (error) *error = "nothing has been shown yet";
-        return false;
-    }
-    return WritePng(path, width_, height_, picture_, error);
+    if (!HasPicture()) return Fail("nothing has been shown yet");
+    return WritePng(path, width_, height_, picture_);
 }
 
 void HeadlessFrontend::Expand(const ScriptLine& line) {
@@ -87,9 +84,10 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
             now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5);
             break;
         case ScriptLine::Kind::Shot: {
-            std::string error;
-            if (!WriteShot(line.path, &error))
-                throw ShotFailed{"line " + std::to_string(line.lineNumber) + ": cannot write shot " + line.path + ": " + error};
+            // Ends the run: the frontend's caller is the machine, deep inside the program.
+            if (auto written = WriteShot(line.path); !written)
+                throw ShotFailed{"line " + std::to_string(line.lineNumber) + ": cannot write shot " + line.path + ": " +
+                                 written.error()};
             break;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "platform/machine/frontend.h"
 #include "platform/frontend/headless/script.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -26,8 +27,8 @@ public:
     bool WantsEveryFrame() const override { return false; }
     void SetPresenter(std::function<void()> presentNow) override { presenter_ = std::move(presentNow); }
 
-    // The picture last presented, as a PNG; false with a message on failure.
-    bool WriteShot(const std::string& path, std::string* error);
+    // The picture last presented, as a PNG; a message on failure.
+    Expected<void, std::string> WriteShot(const std::string& path);
     bool HasPicture() const { return width_ > 0; }
     // The picture last presented: 0xRRGGBB, row-major, Width() x Height().
     const std::vector<std::uint32_t>& Picture() const { return picture_; }

@@ -7,14 +7,13 @@
 
 namespace ravelton::platform {
 
-int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string* error) {
+Expected<int, RunFailure> RunHeadless(const HeadlessRun& run, const ProgramEntry& program) {
     EndSignals signals;
     HeadlessFrontend frontend(run.script);
     Trace trace(run.trace);
     auto built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives));
     if (auto* why = std::get_if<std::string>(&built)) {
-        if (error) *error = *why;
-        return kExitBadDrive;
+        return Fail(RunFailure{kExitBadDrive, *why});
     }
     Machine& machine = *std::get<std::unique_ptr<Machine>>(built);
     try {
@@ -24,14 +23,13 @@ int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string
         return end.exitCode;
     } catch (const ScriptExhausted&) {
         machine.PresentNow();
-        if (!run.finalShot.empty() && !frontend.WriteShot(run.finalShot, error)) {
-            if (error) *error = "cannot write final shot " + run.finalShot + ": " + *error;
-            return kExitRunFailed;
+        if (!run.finalShot.empty()) {
+            if (auto written = frontend.WriteShot(run.finalShot); !written)
+                return Fail(RunFailure{kExitRunFailed, "cannot write final shot " + run.finalShot + ": " + written.error()});
         }
         return kExitScriptExhausted;
     } catch (const ShotFailed& failed) {
-        if (error) *error = failed.message;
-        return kExitRunFailed;
+        return Fail(RunFailure{kExitRunFailed, failed.message});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/machine/machine_config.h"
 #include "platform/storage/attach_disk.h"
 #include "platform/pc.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -36,9 +37,15 @@ inline std::optional<DiskDrives> TakeDrives(const std::shared_ptr<DiskDrives>& d
     return std::move(*drives);
 }
 
-// Runs the program once on a fresh machine; returns the exit code. A failure of the run itself
-// (a shot that cannot be written) gives kExitRunFailed with its message in *error; a drive
-// that cannot be attached gives kExitBadDrive before the program starts.
-int RunHeadless(const HeadlessRun& run, const ProgramEntry& program, std::string* error);
+// A run that failed: the exit code it ends with, and why.
+struct RunFailure {
+    int exitCode = kExitRunFailed;
+    std::string message;
+};
+
+// Runs the program once on a fresh machine; gives the exit code. A failure of the run itself
+// (a shot that cannot be written) fails with kExitRunFailed; a drive that cannot be attached
+// fails with kExitBadDrive before the program starts.
+Expected<int, RunFailure> RunHeadless(const HeadlessRun& run, const ProgramEntry& program);
 
 }  // namespace ravelton::platform

@@ -19,11 +19,6 @@ namespace {
 constexpr int kBytesPerPixel = 3;
 constexpr int kNameAttempts = 16;
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 std::string ErrnoText(int code) { return std::generic_category().message(code); }
 
 std::vector<png_byte> ToRgb(std::span<const std::uint32_t> pixels) {
@@ -61,8 +56,8 @@ Temporary CreateTemporary(const std::string& path) {
 
 // Encodes into an open stream; libpng's simplified interface reports errors in its message
 // instead of jumping out of this function.
-bool Encode(std::FILE* file, int width, int height, const std::vector<png_byte>& rgb,
-            std::string* message) {
+Expected<void, std::string> Encode(std::FILE* file, int width, int height,
+                                   const std::vector<png_byte>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -70,38 +65,40 @@ bool Encode(std::FILE* file, int width, int height, const std::vector<png_byte>&
   image.format = PNG_FORMAT_RGB;
   const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(),
                                                 width * kBytesPerPixel, nullptr) != 0;
-  if (!written) *message = image.message;
+  std::string message = written ? std::string() : std::string(image.message);
   png_image_free(&image);
-  return written;
+  if (!written) return Fail(std::move(message));
+  return {};
 }
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height,
-              std::span<const std::uint32_t> pixels, std::string* error) {
+Expected<void, std::string> WritePng(const std::string& path, int width, int height,
+                                     std::span<const std::uint32_t> pixels) {
   if (width <= 0 || height <= 0) {
-    return Fail(error, "cannot write " + path + ": the image is empty");
+    return Fail("cannot write " + path + ": the image is empty");
   }
   if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    return Fail(error, "cannot write " + path + ": " + std::to_string(pixels.size()) +
-                           " pixels given for a " + std::to_string(width) + "x" +
-                           std::to_string(height) + " image");
+    return Fail("cannot write " + path + ": " + std::to_string(pixels.size()) +
+                " pixels given for a " + std::to_string(width) + "x" + std::to_string(height) +
+                " image");
   }
 
   const Temporary temporary = CreateTemporary(path);
-  if (temporary.fd < 0) return Fail(error, "cannot create " + path + ": " + ErrnoText(errno));
+  if (temporary.fd < 0) return Fail("cannot create " + path + ": " + ErrnoText(errno));
   UniqueFd owner(temporary.fd);
   std::FILE* file = ::fdopen(owner.Get(), "wb");
   if (file == nullptr) {
     const int code = errno;
     owner.Reset();
     ::unlink(temporary.path.c_str());
-    return Fail(error, "cannot create " + path + ": " + ErrnoText(code));
+    return Fail("cannot create " + path + ": " + ErrnoText(code));
   }
   owner.Release();  // the stream closes it
 
-  std::string message;
-  bool written = Encode(file, width, height, ToRgb(pixels), &message);
+  const Expected<void, std::string> encoded = Encode(file, width, height, ToRgb(pixels));
+  bool written = encoded.has_value();
+  std::string message = written ? std::string() : encoded.error();
   if (written && std::fflush(file) != 0) {
     written = false;
     message = ErrnoText(errno);
@@ -115,14 +112,14 @@ bool WritePng(const std::string& path, int width, int height,
   }
   if (!written) {
     ::unlink(temporary.path.c_str());
-    return Fail(error, "cannot write " + path + ": " + message);
+    return Fail("cannot write " + path + ": " + message);
   }
   if (std::rename(temporary.path.c_str(), path.c_str()) != 0) {
     const int code = errno;
     ::unlink(temporary.path.c_str());
-    return Fail(error, "cannot write " + path + ": " + ErrnoText(code));
+    return Fail("cannot write " + path + ": " + ErrnoText(code));
   }
-  return true;
+  return {};
 }
 
 }  // namespace ravelton::platform

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/devices/clock.h"
+#include "platform/result/expected.h"
 #include "platform/text/printable.h"
 
 namespace ravelton::platform {
@@ -15,8 +16,8 @@ constexpr std::uint32_t kMaxX = 639;
 constexpr std::uint32_t kMaxY = 479;
 constexpr std::uint32_t kMaxTicks = 10'000'000;  // about six days: anything longer is a typo
 
-// What is wrong with a line, without the "line N: " in front; nullopt when nothing is.
-using Problem = std::optional<std::string>;
+// What is wrong with a line, without the "line N: " in front, when something is.
+using Problem = Expected<void, std::string>;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -50,17 +51,17 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view word) { return "'" + Printable(word) + "'"; }
 
-Problem Unexpected(std::string_view word) { return "unexpected " + Quoted(word); }
+Unexpected<std::string> UnexpectedWord(std::string_view word) { return Fail("unexpected " + Quoted(word)); }
 
 // A decimal number without sign, at most max.
 Problem ParseNumber(std::string_view word, std::uint32_t max, const char* what, std::uint32_t& out) {
     const char* end = word.data() + word.size();
     const auto [stop, error] = std::from_chars(word.data(), end, out);
     if (word.empty() || stop != end || error != std::errc{} || out > max) {
-        return std::string(what) + " must be a number from 0 to " + std::to_string(max) + ", not " +
-               Quoted(word);
+        return Fail(std::string(what) + " must be a number from 0 to " + std::to_string(max) + ", not " +
+                    Quoted(word));
     }
-    return std::nullopt;
+    return {};
 }
 
 // "Shift+", "Ctrl+" and "Alt+" in any case and order, then a key name (which may be "+").
@@ -79,45 +80,45 @@ Problem ParseStroke(std::string_view word, KeyStroke& stroke) {
         const auto* modifier = std::ranges::find_if(
             kModifierNames, [&](const ModifierName& m) { return SameIgnoringCase(prefix, m.name); });
         if (modifier == std::end(kModifierNames)) {
-            return "unknown modifier " + Quoted(prefix) + " in " + Quoted(word);
+            return Fail("unknown modifier " + Quoted(prefix) + " in " + Quoted(word));
         }
         if (stroke.mods.*modifier->flag) {
-            return "modifier " + Quoted(modifier->name) + " given twice in " + Quoted(word);
+            return Fail("modifier " + Quoted(modifier->name) + " given twice in " + Quoted(word));
         }
         stroke.mods.*modifier->flag = true;
         name.remove_prefix(plus + 1);
     }
     const auto key = KeyByName(name);
-    if (!key) return "unknown key " + Quoted(name);
+    if (!key) return Fail("unknown key " + Quoted(name));
     stroke.key = *key;
-    return std::nullopt;
+    return {};
 }
 
-std::string Needs(std::string_view command, std::string_view what) {
-    return Quoted(command) + " needs " + std::string(what);
+Unexpected<std::string> Needs(std::string_view command, std::string_view what) {
+    return Fail(Quoted(command) + " needs " + std::string(what));
 }
 
 // Each command gets its own word and the text after it, untouched.
 Problem ParseKey(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.empty()) return Needs(command, "a key name");
-    if (words.size() > 1) return Unexpected(words[1]);
+    if (words.size() > 1) return UnexpectedWord(words[1]);
     KeyStroke stroke{};
-    if (auto problem = ParseStroke(words[0], stroke)) return problem;
+    TRY(ParseStroke(words[0], stroke));
     line.keys.push_back(stroke);
-    return std::nullopt;
+    return {};
 }
 
 Problem ParseKeyWord(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.empty()) return Needs(command, "a key word in hexadecimal");
-    if (words.size() > 1) return Unexpected(words[1]);
+    if (words.size() > 1) return UnexpectedWord(words[1]);
     const std::string_view word = words[0];
     const char* end = word.data() + word.size();
     const auto [stop, error] = std::from_chars(word.data(), end, line.keyWord, 16);
     if (word.size() > 4 || stop != end || error != std::errc{})
-        return "a key word must be 1 to 4 hexadecimal digits, not " + Quoted(word);
-    return std::nullopt;
+        return Fail("a key word must be 1 to 4 hexadecimal digits, not " + Quoted(word));
+    return {};
 }
 
 Problem ParseType(std::string_view command, std::string_view rest, ScriptLine& line) {
@@ -128,53 +129,53 @@ Problem ParseType(std::string_view command, std::string_view rest, ScriptLine& l
         if (!stroke) {
             char code[8];
             std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            return std::string("no key types the character ") + code;
+            return Fail(std::string("no key types the character ") + code);
         }
         line.keys.push_back({stroke->first, stroke->second});
     }
-    return std::nullopt;
+    return {};
 }
 
 Problem ParseRightButton(std::string_view word, ScriptLine& line) {
-    if (!SameIgnoringCase(word, "right")) return Unexpected(word);
+    if (!SameIgnoringCase(word, "right")) return UnexpectedWord(word);
     line.right = true;
-    return std::nullopt;
+    return {};
 }
 
 Problem ParsePosition(std::string_view x, std::string_view y, ScriptLine& line) {
     std::uint32_t value = 0;
-    if (auto problem = ParseNumber(x, kMaxX, "x", value)) return problem;
+    TRY(ParseNumber(x, kMaxX, "x", value));
     line.x = static_cast<int>(value);
-    if (auto problem = ParseNumber(y, kMaxY, "y", value)) return problem;
+    TRY(ParseNumber(y, kMaxY, "y", value));
     line.y = static_cast<int>(value);
-    return std::nullopt;
+    return {};
 }
 
 Problem ParseButtonAt(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.size() < 2) return Needs(command, "x and y");
-    if (words.size() > 3) return Unexpected(words[3]);
-    if (auto problem = ParsePosition(words[0], words[1], line)) return problem;
-    return words.size() == 3 ? ParseRightButton(words[2], line) : std::nullopt;
+    if (words.size() > 3) return UnexpectedWord(words[3]);
+    TRY(ParsePosition(words[0], words[1], line));
+    return words.size() == 3 ? ParseRightButton(words[2], line) : Problem{};
 }
 
 Problem ParseRelease(std::string_view, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
-    if (words.size() > 1) return Unexpected(words[1]);
-    return words.size() == 1 ? ParseRightButton(words[0], line) : std::nullopt;
+    if (words.size() > 1) return UnexpectedWord(words[1]);
+    return words.size() == 1 ? ParseRightButton(words[0], line) : Problem{};
 }
 
 Problem ParseMove(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.size() < 2) return Needs(command, "x and y");
-    if (words.size() > 2) return Unexpected(words[2]);
+    if (words.size() > 2) return UnexpectedWord(words[2]);
     return ParsePosition(words[0], words[1], line);
 }
 
 Problem ParseWait(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.empty()) return Needs(command, "a number of ticks");
-    if (words.size() > 1) return Unexpected(words[1]);
+    if (words.size() > 1) return UnexpectedWord(words[1]);
     return ParseNumber(words[0], kMaxTicks, "ticks", line.ticks);
 }
 
@@ -184,10 +185,10 @@ Problem ParseShot(std::string_view command, std::string_view rest, ScriptLine& l
     constexpr std::string_view kExtension = ".png";
     if (path.size() <= kExtension.size() ||
         !SameIgnoringCase(path.substr(path.size() - kExtension.size()), kExtension)) {
-        return "screenshot file " + Quoted(path) + " must end in .png";
+        return Fail("screenshot file " + Quoted(path) + " must end in .png");
     }
     line.path = path;
-    return std::nullopt;
+    return {};
 }
 
 // Seconds with up to six decimals, as exact microseconds.
@@ -197,52 +198,52 @@ Problem ParseSeconds(std::string_view word, std::int64_t& micros) {
     const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : word.substr(dot + 1);
     std::uint32_t seconds = 0, part = 0;
     const auto problem = "seconds must be a number of at most " + std::to_string(kMaxTicks) + " with up to 6 decimals, not " + Quoted(word);
-    if (ParseNumber(whole, kMaxTicks, "seconds", seconds) || fraction.size() > 6 ||
-        (dot != std::string_view::npos && (fraction.empty() || ParseNumber(fraction, 999'999, "seconds", part))))
-        return problem;
+    if (!ParseNumber(whole, kMaxTicks, "seconds", seconds) || fraction.size() > 6 ||
+        (dot != std::string_view::npos && (fraction.empty() || !ParseNumber(fraction, 999'999, "seconds", part))))
+        return Fail(problem);
     for (std::size_t i = fraction.size(); i < 6; ++i) part *= 10;
     micros = static_cast<std::int64_t>(seconds) * 1'000'000 + part;
-    return std::nullopt;
+    return {};
 }
 
 Problem ParseAt(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.size() < 2) return Needs(command, "a step and its time in seconds");
-    if (words.size() > 2) return Unexpected(words[2]);
+    if (words.size() > 2) return UnexpectedWord(words[2]);
     const char* end = words[0].data() + words[0].size();
     const auto [stop, error] = std::from_chars(words[0].data(), end, line.step);
     if (words[0].empty() || stop != end || error != std::errc{} || line.step == 0)
-        return "a step must be a number from 1, not " + Quoted(words[0]);
+        return Fail("a step must be a number from 1, not " + Quoted(words[0]));
     return ParseSeconds(words[1], line.micros);
 }
 
 Problem ParseShift(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.empty()) return Needs(command, "the shift flags in hexadecimal");
-    if (words.size() > 1) return Unexpected(words[1]);
+    if (words.size() > 1) return UnexpectedWord(words[1]);
     const char* end = words[0].data() + words[0].size();
     const auto [stop, error] = std::from_chars(words[0].data(), end, line.shiftFlags, 16);
     if (words[0].size() > 2 || stop != end || error != std::errc{})
-        return "shift flags must be 1 or 2 hexadecimal digits, not " + Quoted(words[0]);
-    return std::nullopt;
+        return Fail("shift flags must be 1 or 2 hexadecimal digits, not " + Quoted(words[0]));
+    return {};
 }
 
 Problem ParseClock(std::string_view command, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
     if (words.size() < 2) return Needs(command, "a date and a time, YYYY-MM-DD HH:MM:SS");
-    if (words.size() > 2) return Unexpected(words[2]);
+    if (words.size() > 2) return UnexpectedWord(words[2]);
     const auto clock = ParseClockText(std::string(words[0]) + " " + std::string(words[1]));
-    if (!clock) return "expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]);
+    if (!clock) return Fail("expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]));
     line.micros = LocalMicrosOf(*clock);
-    return std::nullopt;
+    return {};
 }
 
 Problem ParseClose(std::string_view, std::string_view rest, ScriptLine& line) {
     const auto words = Words(rest);
-    if (words.empty()) return std::nullopt;
-    if (!SameIgnoringCase(words[0], "ask")) return Unexpected(words[0]);
+    if (words.empty()) return {};
+    if (!SameIgnoringCase(words[0], "ask")) return UnexpectedWord(words[0]);
     line.asks = true;
-    return words.size() > 1 ? Unexpected(words[1]) : std::nullopt;
+    return words.size() > 1 ? Problem(UnexpectedWord(words[1])) : Problem{};
 }
 
 Problem ParseRefused(std::string_view command, std::string_view rest, ScriptLine& line) {
@@ -289,7 +290,7 @@ Problem ParseLine(std::string_view text, ScriptLine& line) {
     const std::string_view word = text.substr(0, static_cast<std::size_t>(wordEnd - text.begin()));
     const auto* command =
         std::ranges::find_if(kCommands, [&](const Command& c) { return SameIgnoringCase(word, c.name); });
-    if (command == std::end(kCommands)) return "unknown command " + Quoted(word);
+    if (command == std::end(kCommands)) return Fail("unknown command " + Quoted(word));
     line.kind = command->kind;
     return command->parse(command->name, text.substr(word.size()), line);
 }
@@ -315,8 +316,8 @@ std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view 
         if (content.empty() || content.front() == '#') continue;
         ScriptLine line;
         line.lineNumber = lineNumber;
-        if (auto problem = ParseLine(content, line)) {
-            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + *problem};
+        if (auto parsed = ParseLine(content, line); !parsed) {
+            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + parsed.error()};
         }
         lines.push_back(std::move(line));
     }

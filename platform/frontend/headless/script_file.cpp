@@ -25,30 +25,30 @@ std::string TooLarge(const std::string& path) {
     return "script " + path + " is larger than " + std::to_string(kMaxScriptFileBytes) + " bytes";
 }
 
-// Why a file of this kind and size is not taken; nothing when it is.
-std::optional<std::string> Refusal(const std::string& path, const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return "script " + path + " is " + KindOf(info.st_mode) + ", not a regular file";
-    if (static_cast<unsigned long long>(info.st_size) > kMaxScriptFileBytes) return TooLarge(path);
-    return std::nullopt;
+// Why a file of this kind and size is not taken.
+Expected<void, std::string> Refusal(const std::string& path, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return Fail("script " + path + " is " + KindOf(info.st_mode) + ", not a regular file");
+    if (static_cast<unsigned long long>(info.st_size) > kMaxScriptFileBytes) return Fail(TooLarge(path));
+    return {};
 }
 
-std::string CannotRead(const std::string& path, int error) {
-    return "cannot read script " + path + ": " + std::strerror(error);
+Unexpected<std::string> CannotRead(const std::string& path, int error) {
+    return Fail("cannot read script " + path + ": " + std::strerror(error));
 }
 
 }  // namespace
 
-std::optional<std::string> ReadScriptFile(const std::string& path, std::string& text) {
+Expected<std::string, std::string> ReadScriptFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return CannotRead(path, errno);
-    if (auto refused = Refusal(path, info)) return refused;
+    TRY(Refusal(path, info));
     // Non-blocking, so that a FIFO put in the file's place since the look above is not waited on.
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file) return CannotRead(path, errno);
     if (::fstat(file.Get(), &info) != 0) return CannotRead(path, errno);
-    if (auto refused = Refusal(path, info)) return refused;
+    TRY(Refusal(path, info));
 
-    text.clear();
+    std::string text;
     text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
@@ -57,10 +57,10 @@ std::optional<std::string> ReadScriptFile(const std::string& path, std::string& 
         if (got < 0) return CannotRead(path, errno);
         if (got == 0) break;
         // A file that grows while it is read is held to the same bound.
-        if (text.size() + static_cast<std::size_t>(got) > kMaxScriptFileBytes) return TooLarge(path);
+        if (text.size() + static_cast<std::size_t>(got) > kMaxScriptFileBytes) return Fail(TooLarge(path));
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    return std::nullopt;
+    return text;
 }
 
 }  // namespace ravelton::platform

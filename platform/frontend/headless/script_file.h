@@ -1,7 +1,8 @@
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <string>
+
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -9,9 +10,9 @@ namespace ravelton::platform {
 // lines stay near a hundred megabytes even when every one is as short as "key a".
 inline constexpr std::size_t kMaxScriptFileBytes = std::size_t{4} << 20;
 
-// Reads the script file at path into text. Only a regular file is read: a directory, a FIFO or
-// a device (/dev/zero) is refused without being opened, so nothing waits on it or grows without
+// The text of the script file at path. Only a regular file is read: a directory, a FIFO or a
+// device (/dev/zero) is refused without being opened, so nothing waits on it or grows without
 // end. The reason, naming the path, when the file is not taken.
-std::optional<std::string> ReadScriptFile(const std::string& path, std::string& text);
+Expected<std::string, std::string> ReadScriptFile(const std::string& path);
 
 }  // namespace ravelton::platform

@@ -50,13 +50,13 @@ bool OpenTrace(const std::string& path, std::ofstream& file, std::ostream*& trac
 }
 
 int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::shared_ptr<DiskDrives> drives) {
-    std::string text;
-    if (auto refused = ReadScriptFile(options.scriptPath, text)) {
-        Complain(*refused);
+    auto text = ReadScriptFile(options.scriptPath);
+    if (!text) {
+        Complain(text.error());
         return 2;
     }
-    auto parsed = ParseScript(text);
-    text = std::string();  // parsed, the bytes are no longer needed
+    auto parsed = ParseScript(*text);
+    *text = std::string();  // parsed, the bytes are no longer needed
     if (auto* bad = std::get_if<ScriptError>(&parsed)) {
         Complain(options.scriptPath + ": " + bad->message);
         return 2;
@@ -66,10 +66,12 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::sh
     if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
     HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), trace, options.finalShot,
                     std::move(drives)};
-    std::string error;
-    int code = RunHeadless(run, program, &error);
-    if (!error.empty()) Complain(error);
-    return code;
+    auto ran = RunHeadless(run, program);
+    if (!ran) {
+        Complain(ran.error().message);
+        return ran.error().exitCode;
+    }
+    return *ran;
 }
 
 // The options a replay of a recorded session needs: all but the window's own.

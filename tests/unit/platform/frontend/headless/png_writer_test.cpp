@@ -80,8 +80,8 @@ TEST_F(PngWriterTest, RoundTripsSizeAndPixels) {
   pixels[kWidth * kHeight - 1] = 0xFFFFFF;
   const fs::path path = dir_ / "shot.png";
 
-  std::string error;
-  ASSERT_TRUE(WritePng(path.string(), kWidth, kHeight, pixels, &error)) << error;
+  const auto written = WritePng(path.string(), kWidth, kHeight, pixels);
+  ASSERT_TRUE(written) << written.error();
 
   const Decoded decoded = ReadPng(path);
   EXPECT_EQ(decoded.width, kWidth);
@@ -95,15 +95,16 @@ TEST_F(PngWriterTest, ReplacesAnExistingFile) {
   std::ofstream(path) << "not a picture";
   const std::vector<std::uint32_t> pixels = {0x123456};
 
-  std::string error;
-  ASSERT_TRUE(WritePng(path.string(), 1, 1, pixels, &error)) << error;
+  const auto written = WritePng(path.string(), 1, 1, pixels);
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(ReadPng(path).pixels, pixels);
 }
 
 TEST_F(PngWriterTest, UnwritablePathFailsWithTheReason) {
   const fs::path path = dir_ / "no-such-dir" / "shot.png";
-  std::string error;
-  EXPECT_FALSE(WritePng(path.string(), 1, 1, std::vector<std::uint32_t>{0}, &error));
+  const auto written = WritePng(path.string(), 1, 1, std::vector<std::uint32_t>{0});
+  EXPECT_FALSE(written);
+  const std::string error = written ? std::string() : written.error();
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
@@ -113,8 +114,9 @@ TEST_F(PngWriterTest, FailedRenameLeavesNothingBehind) {
   const fs::path path = dir_ / "shot.png";
   fs::create_directory(path);
   fs::create_directory(path / "keep");
-  std::string error;
-  EXPECT_FALSE(WritePng(path.string(), 1, 1, std::vector<std::uint32_t>{0}, &error));
+  const auto written = WritePng(path.string(), 1, 1, std::vector<std::uint32_t>{0});
+  EXPECT_FALSE(written);
+  const std::string error = written ? std::string() : written.error();
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   EXPECT_EQ(Entries(), std::vector<std::string>{"shot.png"});
   EXPECT_TRUE(fs::is_directory(path));
@@ -122,10 +124,10 @@ TEST_F(PngWriterTest, FailedRenameLeavesNothingBehind) {
 
 TEST_F(PngWriterTest, PixelCountMustMatchTheSize) {
   const fs::path path = dir_ / "shot.png";
-  std::string error;
-  EXPECT_FALSE(WritePng(path.string(), 2, 2, std::vector<std::uint32_t>(3), &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(WritePng(path.string(), 0, 0, {}, &error));
+  const auto mismatched = WritePng(path.string(), 2, 2, std::vector<std::uint32_t>(3));
+  ASSERT_FALSE(mismatched);
+  EXPECT_FALSE(mismatched.error().empty());
+  EXPECT_FALSE(WritePng(path.string(), 0, 0, {}));
   EXPECT_TRUE(Entries().empty());
 }
 
