@@ -64,13 +64,12 @@ int main() {
         std::fprintf(stderr, "key latency: %s\n", SDL_GetError());
         return 1;
     }
-    std::string error;
-    auto window = platform::SdlFrontend::Open("Ravelton latency", 1, &error);
+    auto window = platform::SdlFrontend::Open("Ravelton latency", 1);
     if (!window) {
-        std::fprintf(stderr, "key latency: %s\n", error.c_str());
+        std::fprintf(stderr, "key latency: %s\n", window.error().c_str());
         return 1;
     }
-    TimedFrontend frontend(*window);
+    TimedFrontend frontend(**window);
     platform::MachineConfig config = platform::MachineConfig::Default(std::filesystem::temp_directory_path().string());
     platform::Trace trace;
     auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
@@ -105,7 +104,7 @@ int main() {
     std::printf("key to presented frame over %zu keys: median %.2f ms, 90%% %.2f ms, max %.2f ms (target: median under 5 ms)\n",
                 latencies.size(), at(0.5), at(0.9), latencies.back());
     std::printf("  program ended with exit code %d\n", exitCode);
-    window.reset();
+    window->reset();
     platform::CheckLeaksBeforeSdlQuit();
     SDL_Quit();
     return 0;

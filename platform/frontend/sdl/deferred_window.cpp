@@ -5,8 +5,10 @@
 #include <thread>
 #include <utility>
 
+#include "platform/frontend/sdl/misuse.h"
 #include "platform/frontend/sdl/video_start.h"
 #include "platform/frontend/sdl/window_geometry.h"
+#include "platform/machine/run_end.h"
 
 namespace ravelton::platform {
 
@@ -33,7 +35,7 @@ void DeferredWindow::Tone(int hz) {
 
 SdlFrontend& DeferredWindow::Window() {
     if (window_) return *window_;
-    if (!OnMainThread()) throw std::logic_error("the window is opened on the main thread only");
+    if (!OnMainThread()) Misuse("the window is opened on the main thread only");
     // A scale the desktop has no room for gives way to the largest that fits, with a word.
     int scale = scale_;
     if (SDL_Rect usable{}; scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -43,9 +45,13 @@ SdlFrontend& DeferredWindow::Window() {
                       << "); the window is at --scale " << choice.scale << "\n";
         scale = choice.scale;
     }
-    std::string error;
-    window_ = SdlFrontend::Open(title_, scale, &error, start_, middlePastes_);
-    if (!window_) throw WindowUnavailable(error);
+    auto opened = SdlFrontend::Open(title_, scale, start_, middlePastes_);
+    if (!opened) {
+        // Nothing more of the program can be shown: its run ends here.
+        opened_ = Fail(std::move(opened).error());
+        throw ProgramTerminated{kExitNoWindow};
+    }
+    window_ = std::move(opened).value();
     return *window_;
 }
 

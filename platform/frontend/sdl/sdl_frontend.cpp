@@ -33,8 +33,8 @@ std::optional<int> PcButton(Uint8 sdl) {
 
 }  // namespace
 
-std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int scale, std::string* error,
-                                              Clock::time_point start, bool middlePastes) {
+Expected<std::unique_ptr<SdlFrontend>, std::string> SdlFrontend::Open(const std::string& title, int scale,
+                                                                       Clock::time_point start, bool middlePastes) {
     // The desktop's size is known before any window exists, so the first window is the one.
     if (scale <= 0) {
         SDL_Rect usable{0, 0, kWidth, kHeight};
@@ -50,10 +50,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(const std::string& title, int sca
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     WindowOwner window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
                                         kHeight * scale, SDL_WINDOW_RESIZABLE));
-    if (!window || !SDL_GetWindowSurface(window.get())) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
+    if (!window || !SDL_GetWindowSurface(window.get())) return Fail(std::string(SDL_GetError()));
     // Smaller, the picture would be scaled below one window pixel a dot and its text unreadable.
     SDL_SetWindowMinimumSize(window.get(), kWidth, kHeight);
     return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(window), title, start, middlePastes));

@@ -14,6 +14,7 @@
 #include "platform/frontend/sdl/sdl_speaker.h"
 #include "platform/frontend/sdl/sdl_owners.h"
 #include "platform/frontend/sdl/window_geometry.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -24,11 +25,12 @@ namespace ravelton::platform {
 class SdlFrontend final : public Frontend {
 public:
     using Clock = std::chrono::steady_clock;
-    // The window, or nullptr with SDL's reason in *error. scale 0: the largest that fits. The
-    // machine's time runs from `start`. `middlePastes`: the machine's mouse has no middle button,
-    // and the host's pastes the selection.
-    static std::unique_ptr<SdlFrontend> Open(const std::string& title, int scale, std::string* error,
-                                             Clock::time_point start = Clock::now(), bool middlePastes = true);
+    // The window, or SDL's reason. scale 0: the largest that fits. The machine's time runs from
+    // `start`. `middlePastes`: the machine's mouse has no middle button, and the host's pastes
+    // the selection.
+    static Expected<std::unique_ptr<SdlFrontend>, std::string> Open(const std::string& title, int scale,
+                                                                    Clock::time_point start = Clock::now(),
+                                                                    bool middlePastes = true);
     ~SdlFrontend() override;
 
     void Present(const FrameImage& image) override;

@@ -18,11 +18,9 @@
 namespace ravelton::platform {
 namespace {
 
-constexpr int kNoWindow = 2;
-
 int NoWindow(const std::string& why) {
     std::cerr << "ravelton: cannot open a window: " << why << "; --headless --script FILE runs without a display\n";
-    return kNoWindow;
+    return kExitNoWindow;
 }
 
 }  // namespace
@@ -41,8 +39,9 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     std::optional<ScriptRecorder> recorder;
     if (run.record) recorder.emplace(*run.record);
     std::variant<std::unique_ptr<Machine>, std::string> built;
-    if (auto failure = video.Start([&] { built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives)); }, thread))
-        return NoWindow(*failure);
+    if (auto started = video.Start([&] { built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives)); }, thread);
+        !started)
+        return NoWindow(started.error());
     // A drive the launcher checked can still be gone by now (a host directory removed meanwhile).
     if (auto* why = std::get_if<std::string>(&built)) {
         std::cerr << "ravelton: " << TerminalText(*why) << '\n';
@@ -54,9 +53,8 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
         program(*machine);
         return 0;  // a program that returns ends as DOS ends it: code 0
     } catch (const ProgramTerminated& end) {
+        if (const auto& opened = frontend.Opened(); !opened) return NoWindow(opened.error());
         return end.exitCode;
-    } catch (const WindowUnavailable& failure) {
-        return NoWindow(failure.what());
     }
 }
 

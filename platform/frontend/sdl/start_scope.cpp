@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/frontend/sdl/compose_table.h"
+#include "platform/frontend/sdl/misuse.h"
 
 namespace ravelton::platform {
 namespace {
@@ -72,8 +73,7 @@ StartScope::~StartScope() {
 
 void StartScope::RequireOwnThread(const char* what) const {
     if (std::this_thread::get_id() == owner_) return;
-    std::fprintf(stderr, "ravelton: the window's start was %s on a thread other than its own\n", what);
-    std::abort();
+    Misuse(("the window's start was " + std::string(what) + " on a thread other than its own").c_str());
 }
 
 void StartScope::Beside(std::function<void()> work, ThreadStart start) {

@@ -3,12 +3,12 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/frontend/sdl/environment.h"
+#include "platform/frontend/sdl/misuse.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 #include "platform/text/printable.h"
 
@@ -36,27 +36,27 @@ bool InitDesktopVideo() {
 
 bool OnMainThread() { return gettid() == getpid(); }
 
-std::optional<std::string> VideoStart::Start(const std::function<void()>& build, ThreadStart thread) {
-    if (!OnMainThread()) throw std::logic_error("SDL's video is started on the main thread only");
-    if (started_) throw std::logic_error("SDL's video is started once");
+Expected<void, std::string> VideoStart::Start(const std::function<void()>& build, ThreadStart thread) {
+    if (!OnMainThread()) Misuse("SDL's video is started on the main thread only");
+    if (started_) Misuse("SDL's video is started once");
     started_ = true;
     // A utility left open on the desktop lets the screen saver come, as a terminal does.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    std::optional<std::string> failure;
+    Expected<void, std::string> started;
     std::exception_ptr buildFailure;
     {
         StartScope scope;
         scope.Beside(build, thread);
-        if (!InitDesktopVideo()) failure = SDL_GetError();
+        if (!InitDesktopVideo()) started = Fail(std::string(SDL_GetError()));
         buildFailure = scope.Join();
     }
     // Where the window's picture goes through GL (SDL has no software surface for a Wayland
     // window), GL stays loaded until SDL quits instead of going with the window: what its driver
     // keeps for the process is then its own still when leaks are looked for, not lost memory.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); !failure && driver && std::string_view(driver) != "x11")
+    if (const char* driver = SDL_GetCurrentVideoDriver(); started && driver && std::string_view(driver) != "x11")
         SDL_GL_LoadLibrary(nullptr);
     if (buildFailure) std::rethrow_exception(buildFailure);
-    return failure;
+    return started;
 }
 
 VideoStart::~VideoStart() {

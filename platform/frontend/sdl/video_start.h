@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/frontend/sdl/start_scope.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -18,9 +18,10 @@ public:
 
     // Starts SDL's video on this thread, which must be the main thread, while `build` runs on a
     // worker from `thread` (the machine has no thread of its own until the program runs on it),
-    // or here first when there is no worker. Both have ended when this returns: nullopt when the
-    // video is ready, else SDL's reason; what `build` threw is thrown here. Once.
-    std::optional<std::string> Start(const std::function<void()>& build, ThreadStart thread = NewThread);
+    // or here first when there is no worker. Both have ended when this returns: the video is
+    // ready, or SDL's reason; what `build` threw is thrown here. Once: a second start, or one
+    // off the main thread, stops the process.
+    Expected<void, std::string> Start(const std::function<void()>& build, ThreadStart thread = NewThread);
 
 private:
     bool started_ = false;

@@ -38,7 +38,7 @@ protected:
         layoutWithDeadKeys_ = display_->Run({"setxkbmap", "-layout", "us", "-variant", "intl"}).exitCode == 0;
         setenv("LC_ALL", "C.UTF-8", 1);
         video_ = new VideoStart;
-        videoReady_ = !video_->Start([] {});
+        videoReady_ = video_->Start([] {}).has_value();
     }
     static void TearDownTestSuite() {
         delete video_;
@@ -50,9 +50,9 @@ protected:
     void SetUp() override {
         if (!display_->Ready()) GTEST_SKIP() << "no window test: Xvfb cannot start here: " << display_->Problem();
         ASSERT_TRUE(videoReady_) << SDL_GetError();
-        std::string error;
-        frontend_ = SdlFrontend::Open("Front-end test", 1, &error);
-        ASSERT_TRUE(frontend_) << error;
+        auto opened = SdlFrontend::Open("Front-end test", 1);
+        ASSERT_TRUE(opened) << opened.error();
+        frontend_ = std::move(opened).value();
         auto found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Front-end test$"});
         ASSERT_EQ(found.exitCode, 0);
         window_ = found.output.substr(0, found.output.find('\n'));
