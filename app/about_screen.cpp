@@ -16,27 +16,27 @@ void AboutScreen(Program& program) {
     const ProgramValues& values = program.Values();
 
     screen.SetFontHeight(16);
-    DrawPanel(program, 160, 80, 480, 260, kLightGrey);
+    DrawPanel(screen, 160, 80, 480, 260, kLightGrey);
     screen.SetBold(true);
     screen.SetColours(kYellow, kLightGrey);
-    DrawCentredText(program, values.programTitle + "  for DOS", kCentreX, 110);
+    DrawCentredText(screen, values.programTitle + "  for DOS", kCentreX, 110);
     // Just after the version number, raised like a superscript.
-    DrawCircledMark(program, 334, 102);
+    DrawCircledMark(screen, 334, 102);
     screen.SetBold(false);
     screen.SetColours(kBlack, kLightGrey);
 
     screen.SetFontHeight(kSmallTextHeight);
-    DrawCentredText(program, "[a multi-purpose editor]", kCentreX, 126);
+    DrawCentredText(screen, "[a multi-purpose editor]", kCentreX, 126);
     screen.SetColours(kBlue, kLightGrey);
-    DrawCentredText(program, "by Halvering", kCentreX, 150);
+    DrawCentredText(screen, "by Halvering", kCentreX, 150);
     screen.SetColours(kGreen, kLightGrey);
-    DrawCentredText(program, "Jul.08/95", kCentreX, 166);
+    DrawCentredText(screen, "Jul.08/95", kCentreX, 166);
     screen.SetColours(kRed, kLightGrey);
-    DrawCentredText(program, "[buffer: " + RealText(values.bufferBytes) + " bytes]", kCentreX, 198);
-    DrawCentredText(program, "[EMS buffer: " + RealText(values.emsBytes) + " bytes]", kCentreX, 218);
+    DrawCentredText(screen, "[buffer: " + RealText(values.bufferBytes) + " bytes]", kCentreX, 198);
+    DrawCentredText(screen, "[EMS buffer: " + RealText(values.emsBytes) + " bytes]", kCentreX, 218);
     screen.SetFontHeight(16);  // the default again
 
-    Chirp(program);
+    Chirp(program.Pc());
     while (screen.ReadKey().empty() && screen.MouseButtons() == 0) {
     }
     screen.ClearDesktop();

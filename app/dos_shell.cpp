@@ -40,10 +40,10 @@ void WriteText(Program& program, std::string_view text, std::uint8_t attribute) 
 // COMSPEC from the program's environment block (the segment in the PSP's word at 2Ch): the
 // name matched in any case, blanks after it skipped, the value after "="; else command.com.
 std::string CommandInterpreter(Program& program) {
-    std::uint16_t segment = dos::GetWord(program, dos::Linear(program.Pc().Image().pspSegment, 0x2C));
+    std::uint16_t segment = dos::GetWord(program.Pc(), dos::Linear(program.Pc().Image().pspSegment, 0x2C));
     std::uint32_t environment = dos::Linear(segment, 0);
     for (std::uint32_t at = environment; at - environment < kEnvironmentLimit;) {
-        std::string entry = dos::GetText(program, at, kEnvironmentLimit - (at - environment));
+        std::string entry = dos::GetText(program.Pc(), at, kEnvironmentLimit - (at - environment));
         at += static_cast<std::uint32_t>(entry.size()) + 1;
         if (entry.empty()) break;
         std::size_t equals = entry.find('=');
@@ -59,16 +59,16 @@ std::string CommandInterpreter(Program& program) {
 
 // INT 21h AX=4B00h with "/c " and an empty command: the interpreter stays until EXIT.
 void Execute(Program& program, const std::string& interpreter) {
-    const std::uint16_t segment = dos::DataSegment(program);
+    const std::uint16_t segment = dos::DataSegment(program.Pc());
     std::string name = interpreter.substr(0, kProgramNameLimit);
-    dos::PutText(program, dos::DataAddress(program, data::kShellProgram), name);
-    dos::PutBytes(program, dos::DataAddress(program, data::kShellTail), std::string_view("\x03/c \r", 5));
+    dos::PutText(program.Pc(), dos::DataAddress(program.Pc(), data::kShellProgram), name);
+    dos::PutBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kShellTail), std::string_view("\x03/c \r", 5));
     std::string fcb(16, '\0');
     fcb.replace(1, 11, 11, ' ');
-    dos::PutBytes(program, dos::DataAddress(program, data::kShellFcbs), fcb + fcb);
+    dos::PutBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kShellFcbs), fcb + fcb);
 
-    std::uint32_t block = dos::DataAddress(program, data::kShellParameters);
-    auto word = [&](std::uint32_t offset, std::uint16_t value) { dos::PutWord(program, block + offset, value); };
+    std::uint32_t block = dos::DataAddress(program.Pc(), data::kShellParameters);
+    auto word = [&](std::uint32_t offset, std::uint16_t value) { dos::PutWord(program.Pc(), block + offset, value); };
     word(0, 0);  // the interpreter gets a copy of the program's environment
     word(2, data::kShellTail), word(4, segment);
     word(6, data::kShellFcbs), word(8, segment);
@@ -87,7 +87,7 @@ void Execute(Program& program, const std::string& interpreter) {
 }  // namespace
 
 void RunDosShell(Program& program) {
-    Chirp(program);
+    Chirp(program.Pc());
     program.SetVideoMode(3);
 
     platform::Registers cursor;
@@ -103,7 +103,7 @@ void RunDosShell(Program& program) {
     program.SetVideoMode(0x12);
     program.SetUiColours();
     program.RebuildMenuBar();
-    Chirp(program);
+    Chirp(program.Pc());
 }
 
 }  // namespace ravelton

@@ -20,7 +20,7 @@ void Program::Exit() {
     Screen().SetPointerShape(0);
     RestorePalette();
     SetVideoMode(3);
-    dos::SelectDrive(*this, values_.startDrive - 65);
+    dos::SelectDrive(pc_, values_.startDrive - 65);
 }
 
 }  // namespace ravelton

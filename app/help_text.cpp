@@ -11,7 +11,7 @@ constexpr char kHelpFileName[] = "ravelton.doc";
 constexpr std::uint16_t kChunk = 512;
 constexpr char kEndOfText = 0x1A;
 
-void PutName(Program& program) { dos::PutText(program, dos::DataAddress(program, data::kHelpFileName), kHelpFileName); }
+void PutName(Program& program) { dos::PutText(program.Pc(), dos::DataAddress(program.Pc(), data::kHelpFileName), kHelpFileName); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ bool FindHelpFile(Program& program) {
     PutName(program);
     regs.setAh(0x4E);
     regs.setCx(0x0001);
-    regs.DS = dos::DataSegment(program);
+    regs.DS = dos::DataSegment(program.Pc());
     regs.setDx(data::kHelpFileName);
     program.CallInterrupt(0x21);
     return !regs.carry();
@@ -61,7 +61,7 @@ bool FindHelpFile(Program& program) {
 
 std::optional<std::vector<std::string>> ReadHelpFile(Program& program) {
     RegisterBlock& regs = program.Regs();
-    const std::uint16_t segment = dos::DataSegment(program);
+    const std::uint16_t segment = dos::DataSegment(program.Pc());
     PutName(program);
     regs.setAx(0x3D00);
     regs.DS = segment;
@@ -80,7 +80,7 @@ std::optional<std::vector<std::string>> ReadHelpFile(Program& program) {
         program.CallInterrupt(0x21);
         // A read error ends the text where it stands; what was read is shown.
         if (regs.carry() || regs.ax() == 0) break;
-        if (!reader.Feed(dos::GetBytes(program, dos::DataAddress(program, data::kHelpReadBuffer), regs.ax()))) break;
+        if (!reader.Feed(dos::GetBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kHelpReadBuffer), regs.ax()))) break;
     }
     regs.setAh(0x3E);
     regs.setBx(handle);

@@ -196,7 +196,7 @@ void HelpViewer(Program& program) {
         program.Alert(3, "||RAVELTON.DOC must be|in the same directory!", 1, "_Abort");
         return;
     }
-    Chirp(program);
+    Chirp(program.Pc());
     std::optional<std::vector<std::string>> lines = ReadHelpFile(program);
     if (!lines) {
         program.Beep();

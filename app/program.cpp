@@ -2,6 +2,7 @@
 
 #include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
+#include "ui/alert.h"
 
 namespace ravelton {
 
@@ -17,14 +18,8 @@ void Program::Run() {
     EndProgram();
 }
 
-platform::Registers Program::Service(int n, platform::Registers regs) {
-    pc_.Interrupt(static_cast<std::uint8_t>(n), regs);
-    return regs;
-}
-
 int Program::Alert(int icon, std::string_view message, int defaultButton, std::string_view buttons) {
-    std::string alertText = values_.programTitle + std::string(message);
-    return Screen().AlertBox(icon, alertText, defaultButton, buttons);
+    return ravelton::Alert(Screen(), values_, icon, message, defaultButton, buttons);
 }
 
 void Program::Beep() { Screen().Beep(); }

@@ -11,6 +11,7 @@
 #include "sysinfo/probe_results.h"
 #include "ui/line_input_state.h"
 #include "ui/register_block.h"
+#include "ui/ui_context.h"
 
 namespace ravelton::platform {
 class Pc;
@@ -43,6 +44,8 @@ public:
     DiskState& Disk() { return disk_; }
     ChooserState& Chooser() { return chooser_; }
     LineInputState& Input() { return lineInput_; }
+    // What ui/'s widgets reach of the run.
+    UiContext Ui() { return {pc_, values_, lineInput_}; }
 
     // Two ways to ask DOS, the BIOS or a driver for a service, each for its own calls:
     // - CallInterrupt (CallFar for a driver's entry point) with the one RegisterBlock, for the
@@ -56,7 +59,7 @@ public:
     // Either way, the buffers handed over are addressed and filled through ui/dos_memory.h.
     void CallInterrupt(int n) { ravelton::CallInterrupt(pc_, regs_, n); }
     void CallFar(std::uint16_t segment, std::uint16_t offset) { ravelton::CallFar(pc_, regs_, segment, offset); }
-    platform::Registers Service(int n, platform::Registers regs);
+    platform::Registers Service(int n, platform::Registers regs) { return ravelton::Service(pc_, n, regs); }
 
     ProbeResults& Probes() { return probes_; }
 

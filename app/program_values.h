@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/ui_values.h"
+
 namespace ravelton {
 
 inline constexpr const char* kProgramTitle = "Ravelton v2.7";
@@ -20,10 +22,9 @@ inline constexpr int kSmallButtonWidth = 22;
 // The values start-up sets and the rest of the program reads, and the dispatcher's command
 // and exit flag. What a subsystem changes as it runs lives with that subsystem instead:
 // DiskState (disk/), ChooserState (files/), LineInputState (ui/), EditBuffer (hexedit/).
-struct ProgramValues {
-    std::string programTitle;
+// The part the widgets read is its base, so ui/ needs nothing of app/.
+struct ProgramValues : UiValues {
     int screenWidth = 0, screenHeight = 0;
-    std::string availableDrives;
     int startDrive = 0;
     double bufferBytes = 0;
     double emsBytes = 0;
@@ -33,8 +34,6 @@ struct ProgramValues {
     } savedPalette;
     bool exitRequested = false;
     std::int32_t commandCode = 0;
-    std::string cursorKeyLetters;
-    std::string escapeText;
 };
 
 }  // namespace ravelton

@@ -17,8 +17,8 @@ std::string CommandTail(Program& program) {
     regs.setAh(0x62);
     program.CallInterrupt(0x21);
     const auto psp = regs.bx();
-    const std::size_t length = static_cast<std::uint8_t>(dos::GetBytes(program, dos::Linear(psp, 0x80), 1)[0]);
-    std::string tail = dos::GetBytes(program, dos::Linear(psp, 0x81), std::min<std::size_t>(length, 126));
+    const std::size_t length = static_cast<std::uint8_t>(dos::GetBytes(program.Pc(), dos::Linear(psp, 0x80), 1)[0]);
+    std::string tail = dos::GetBytes(program.Pc(), dos::Linear(psp, 0x81), std::min<std::size_t>(length, 126));
     const std::size_t first = tail.find_first_not_of(' '), last = tail.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : tail.substr(first, last - first + 1);
 }

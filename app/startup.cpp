@@ -78,14 +78,14 @@ void Program::CheckDrives() {
         return regs_.al() + 65;
     };
     values_.startDrive = defaultDrive();
-    chooser_.currentPath = dos::CurrentPath(*this, static_cast<char>(values_.startDrive));
+    chooser_.currentPath = dos::CurrentPath(pc_, static_cast<char>(values_.startDrive));
 
     values_.availableDrives.clear();
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
-        dos::SelectDrive(*this, letter - 65);
+        dos::SelectDrive(pc_, letter - 65);
         if (defaultDrive() == letter) values_.availableDrives.push_back(static_cast<char>(letter));
     }
-    dos::SelectDrive(*this, values_.startDrive - 65);
+    dos::SelectDrive(pc_, values_.startDrive - 65);
 }
 
 void Program::MeasureMemory() {
@@ -96,9 +96,9 @@ void Program::MeasureMemory() {
     values_.bufferBytes = static_cast<double>(alloc.bx) * 16;
 
     // The manager is there only if the INT 67h vector leads to a device named EMMXXXX0.
-    std::uint16_t segment = dos::GetWord(*this, dos::Linear(0, 0x67 * 4 + 2));
+    std::uint16_t segment = dos::GetWord(pc_, dos::Linear(0, 0x67 * 4 + 2));
     values_.emsBytes = 0;
-    if (dos::GetBytes(*this, dos::Linear(segment, 0x0A), 8) == "EMMXXXX0") {
+    if (dos::GetBytes(pc_, dos::Linear(segment, 0x0A), 8) == "EMMXXXX0") {
         platform::Registers ems;
         ems.setAh(0x41);
         ems = Service(0x67, ems);

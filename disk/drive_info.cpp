@@ -56,15 +56,15 @@ void DriveInfoScreen(Program& program) {
         return;
     }
     std::string letter(1, program.Disk().DriveLetter());
-    DrawShadowLabel(program, 16, 32, "INFO for Drive " + letter);
+    DrawShadowLabel(screen, 16, 32, "INFO for Drive " + letter);
     int y = kFirstRowY;
     for (const auto& [label, value] : DriveInfoRows(ReadBootParameters(program.Editor().page), kind)) {
-        DrawShadowLabel(program, kLabelX, y, label);
+        DrawShadowLabel(screen, kLabelX, y, label);
         screen.SetColours(kYellow, kBlack);
         screen.DrawText(kValueX, y, value);
         y += kRowStep;
     }
-    WaitKeyOrButtonWithClock(program);
+    WaitKeyOrButtonWithClock(program.Pc());
     screen.ClearDesktop();
 }
 

@@ -15,7 +15,7 @@ std::string DriveKindText(Program& program) {
 }
 
 int AskForDisk(Program& program) {
-    Chirp(program);
+    Chirp(program.Pc());
     std::string letter(1, program.Disk().DriveLetter());
     return program.Alert(2, "||Insert a disk in Drive " + letter + "!", 1, "_Cont|_Abort");
 }

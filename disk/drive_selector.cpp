@@ -22,15 +22,15 @@ struct Panel {
     int ButtonX1(int i) const { return x + 60 * (i / kRows); }
     int ButtonY1(int i) const { return y + 20 + 30 * (i % kRows); }
     void Flash(Program& program, int i) const {
-        FlashButton(program, ButtonX1(i), ButtonY1(i), ButtonX1(i) + 50, ButtonY1(i) + 20);
+        FlashButton(program.Pc(), ButtonX1(i), ButtonY1(i), ButtonX1(i) + 50, ButtonY1(i) + 20);
     }
 };
 
 void Draw(Program& program, const Panel& p) {
-    DrawEtchedFrame(program, p.x - 10, p.y - 10, p.x + 120, p.y + 410);
+    DrawEtchedFrame(program.Screen(), p.x - 10, p.y - 10, p.x + 120, p.y + 410);
     for (int i = 0; i < kDrives; ++i) {
         std::string letter(1, static_cast<char>('A' + i));
-        DrawButton(program, letter, p.ButtonX1(i), p.ButtonY1(i), p.ButtonX1(i) + 50, p.ButtonY1(i) + 20, true, kLightGrey);
+        DrawButton(program.Ui(), letter, p.ButtonX1(i), p.ButtonY1(i), p.ButtonX1(i) + 50, p.ButtonY1(i) + 20, true, kLightGrey);
     }
     platform::ScreenLayer& screen = program.Screen();
     screen.SetColours(kYellow, kBlack);
@@ -64,8 +64,8 @@ int ButtonAt(Program& program, const Panel& p, int mx, int my) {
 
 void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh) {
     const DiskState& disk = program.Disk();
-    dos::SelectDrive(program, disk.currentDrive - 1);
-    program.Chooser().currentPath = dos::CurrentPath(program, disk.DriveLetter());
+    dos::SelectDrive(program.Pc(), disk.currentDrive - 1);
+    program.Chooser().currentPath = dos::CurrentPath(program.Pc(), disk.DriveLetter());
     if (chooserRefresh) chooserRefresh();
 }
 

@@ -14,11 +14,11 @@ constexpr std::int32_t kLastClassicDrive = 2;  // A: and B: use the old register
 constexpr std::uint32_t kLargeForm = 0xFFFF;
 
 void CopyPageTo(Program& program, const Page& page) {
-    dos::PutBytes(program, dos::DataAddress(program, data::kSectorBuffer), page);
+    dos::PutBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kSectorBuffer), page);
 }
 
 void CopyPageFrom(Program& program, Page& page) {
-    dos::GetBytes(program, dos::DataAddress(program, data::kSectorBuffer), page);
+    dos::GetBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kSectorBuffer), page);
 }
 
 // One interrupt call for `count` sectors from `sector` to or from segment:offset; a write's
@@ -34,15 +34,15 @@ void TransferAt(Program& program, int interrupt, std::int32_t sector, std::uint1
         regs.setDx(static_cast<std::uint32_t>(sector) & 0xFFFF);
         regs.setBx(offset);
     } else {
-        regs.DS = dos::DataSegment(program);
+        regs.DS = dos::DataSegment(program.Pc());
         // The request: the 32-bit sector number, the sector count, the buffer's offset and segment.
-        std::uint32_t packet = dos::DataAddress(program, data::kSectorRequest);
+        std::uint32_t packet = dos::DataAddress(program.Pc(), data::kSectorRequest);
         auto bits = static_cast<std::uint32_t>(sector);
-        dos::PutWord(program, packet, static_cast<std::uint16_t>(bits & 0xFFFF));
-        dos::PutWord(program, packet + 2, static_cast<std::uint16_t>(bits >> 16));
-        dos::PutWord(program, packet + 4, count);
-        dos::PutWord(program, packet + 6, offset);
-        dos::PutWord(program, packet + 8, segment);
+        dos::PutWord(program.Pc(), packet, static_cast<std::uint16_t>(bits & 0xFFFF));
+        dos::PutWord(program.Pc(), packet + 2, static_cast<std::uint16_t>(bits >> 16));
+        dos::PutWord(program.Pc(), packet + 4, count);
+        dos::PutWord(program.Pc(), packet + 6, offset);
+        dos::PutWord(program.Pc(), packet + 8, segment);
         regs.setCx(kLargeForm);
         regs.setBx(data::kSectorRequest);
     }
@@ -51,7 +51,7 @@ void TransferAt(Program& program, int interrupt, std::int32_t sector, std::uint1
 
 // The editors' sector at CurrentSector, through the sector buffer of the data segment.
 void Transfer(Program& program, int interrupt, std::uint16_t count = 1) {
-    TransferAt(program, interrupt, program.Disk().currentSector, count, dos::DataSegment(program), data::kSectorBuffer);
+    TransferAt(program, interrupt, program.Disk().currentSector, count, dos::DataSegment(program.Pc()), data::kSectorBuffer);
 }
 
 }  // namespace

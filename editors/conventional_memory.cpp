@@ -4,12 +4,12 @@
 
 namespace ravelton {
 
-void ReadConventional(Program& program, std::uint32_t address, Page& page) {
-    dos::GetBytes(program, address, page);
+void ReadConventional(platform::Pc& pc, std::uint32_t address, Page& page) {
+    dos::GetBytes(pc, address, page);
 }
 
-void WriteConventional(Program& program, std::uint32_t address, const Page& page) {
-    dos::PutBytes(program, address, page);
+void WriteConventional(platform::Pc& pc, std::uint32_t address, const Page& page) {
+    dos::PutBytes(pc, address, page);
 }
 
 }  // namespace ravelton

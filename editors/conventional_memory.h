@@ -4,12 +4,14 @@
 
 #include "hexedit/edit_buffer.h"
 
+namespace ravelton::platform {
+class Pc;
+}
+
 namespace ravelton {
 
-class Program;
-
 // Real-mode memory by linear address, a page at a time.
-void ReadConventional(Program& program, std::uint32_t address, Page& page);
-void WriteConventional(Program& program, std::uint32_t address, const Page& page);
+void ReadConventional(platform::Pc& pc, std::uint32_t address, Page& page);
+void WriteConventional(platform::Pc& pc, std::uint32_t address, const Page& page);
 
 }  // namespace ravelton

@@ -76,12 +76,12 @@ public:
         // A damaged volume's page that another file or a directory holds too is shown, and
         // whose it is also said, once for the file.
         std::string other;
-        if (!otherNoted_) other = dos::OtherHolderAhead(program, *handle_, static_cast<std::uint16_t>(buffer.validCount));
-        DosResult read = dos::Read(program, *handle_, data::kFilePage, static_cast<std::uint16_t>(buffer.validCount));
+        if (!otherNoted_) other = dos::OtherHolderAhead(program.Pc(), *handle_, static_cast<std::uint16_t>(buffer.validCount));
+        DosResult read = dos::Read(program.Pc(), *handle_, data::kFilePage, static_cast<std::uint16_t>(buffer.validCount));
         if (!read.ok) Fail(program, read.value);
         // The file got shorter since its length was taken: the page would show bytes it lacks.
         if (read.value != static_cast<std::uint32_t>(buffer.validCount)) Fail(program, kReadFault);
-        dos::GetBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
+        dos::GetBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kFilePage), ValidBytes(buffer));
         CloseFile(program);
         readFrom_.assign(ValidBytes(buffer).begin(), ValidBytes(buffer).end());
         DrawStatusText(program, StatusText(program));
@@ -109,7 +109,7 @@ public:
 
     void Goto(Program& program) override {
         std::string text = InfoAreaEntry(program, "Goto Byte: ", window::kInfoX, 6, InputFilter::Hex);
-        if (CheckRange(program, text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt64(TextValue(text));
+        if (CheckRange(program.Ui(), text, 0, length_ - 1)) program.Editor().pageOffset = TruncToInt64(TextValue(text));
     }
 
     // An open for writing, as the write itself makes: a drive or file that takes no writes ends
@@ -136,20 +136,20 @@ public:
     // at the write itself.
     DiskCheck CheckDisk(Program& program) override {
         std::uint16_t count = OpenAtPage(program, kReadAccess);
-        DosResult read = dos::Read(program, *handle_, data::kFilePage, count);
+        DosResult read = dos::Read(program.Pc(), *handle_, data::kFilePage, count);
         if (!read.ok) Fail(program, read.value);
         if (read.value != count) Fail(program, kReadFault);
         std::vector<std::uint8_t> now(count);
-        dos::GetBytes(program, dos::DataAddress(program, data::kFilePage), now);
+        dos::GetBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kFilePage), now);
         CloseFile(program);
         return now == readFrom_ ? DiskCheck::Unchanged : DiskCheck::Changed;
     }
 
     void Store(Program& program) override {
         EditBuffer& buffer = program.Editor();
-        dos::PutBytes(program, dos::DataAddress(program, data::kFilePage), ValidBytes(buffer));
+        dos::PutBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kFilePage), ValidBytes(buffer));
         std::uint16_t count = OpenAtPage(program, kReadWriteAccess);
-        DosResult written = dos::Write(program, *handle_, data::kFilePage, count);
+        DosResult written = dos::Write(program.Pc(), *handle_, data::kFilePage, count);
         // DOS refuses bytes that another file or a directory holds too, and says whose they are.
         if (!written.ok && written.value == kSharingViolation)
             throw FileFailure{written.value, "||These bytes also belong to " + SharedWith(program)};
@@ -187,7 +187,7 @@ public:
     void EndFind(Program& program) override { Release(program); }
     FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment, std::span<std::uint8_t> into) override {
         Seek(program, static_cast<std::int64_t>(at));
-        DosResult read = dos::ReadFar(program, *handle_, segment, static_cast<std::uint16_t>(into.size()));
+        DosResult read = dos::ReadFar(program.Pc(), *handle_, segment, static_cast<std::uint16_t>(into.size()));
         if (!read.ok) Fail(program, read.value);
         program.Pc().ReadMemoryRun(dos::Linear(segment, 0), into.first(read.value));
         return {read.value, 0};
@@ -196,7 +196,7 @@ public:
 
     // After a failure: the file is not left open.
     void Release(Program& program) {
-        if (handle_) dos::Close(program, *handle_);
+        if (handle_) dos::Close(program.Pc(), *handle_);
         handle_.reset();
     }
 
@@ -222,19 +222,19 @@ private:
         platform::Registers regs;
         regs.setAh(0x59);
         regs = program.Service(0x21, regs);
-        return dos::GetText(program, dos::Linear(regs.es, regs.di), kLongestSharedText);
+        return dos::GetText(program.Pc(), dos::Linear(regs.es, regs.di), kLongestSharedText);
     }
 
     void OpenFile(Program& program, std::uint8_t access) {
         const ChooserState& chosen = program.Chooser();
-        dos::PutText(program, dos::DataAddress(program, data::kFileName), chosen.currentPath + chosen.chosenName);
-        DosResult opened = dos::Open(program, data::kFileName, access);
+        dos::PutText(program.Pc(), dos::DataAddress(program.Pc(), data::kFileName), chosen.currentPath + chosen.chosenName);
+        DosResult opened = dos::Open(program.Pc(), data::kFileName, access);
         if (!opened.ok) Fail(program, opened.value);
         handle_ = static_cast<std::uint16_t>(opened.value);
     }
 
     void CloseFile(Program& program) {
-        DosResult closed = dos::Close(program, *handle_);
+        DosResult closed = dos::Close(program.Pc(), *handle_);
         handle_.reset();
         if (!closed.ok) Fail(program, closed.value);
     }
@@ -242,7 +242,7 @@ private:
     // The length by a seek to the end. A position DOS cannot report in 32 bits fails the seek
     // as an invalid function: that file is too large to edit.
     std::int64_t Length(Program& program) {
-        DosResult end = dos::Seek(program, *handle_, 0, 2);
+        DosResult end = dos::Seek(program.Pc(), *handle_, 0, 2);
         if (!end.ok) Fail(program, end.value == kInvalidFunction ? kFileTooLarge : end.value);
         return end.value;
     }
@@ -252,7 +252,7 @@ private:
     // refused as a FAT volume refuses it. A file that grew past 4 GiB fails the seek as an
     // invalid function and is long enough.
     void RefuseWritePastTheEnd(Program& program, std::int64_t pageEnd) {
-        DosResult end = dos::Seek(program, *handle_, 0, 2);
+        DosResult end = dos::Seek(program.Pc(), *handle_, 0, 2);
         if (!end.ok && end.value != kInvalidFunction) Fail(program, end.value);
         if (end.ok && end.value < pageEnd) Fail(program, kAccessDenied);
     }
@@ -260,7 +260,7 @@ private:
     // From the start DOS takes CX:DX as an unsigned position, so 2 GiB and above pass as the
     // same 32 bits.
     void Seek(Program& program, std::int64_t offset) {
-        DosResult at = dos::Seek(program, *handle_, static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)), 0);
+        DosResult at = dos::Seek(program.Pc(), *handle_, static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)), 0);
         if (!at.ok) Fail(program, at.value);
     }
 

@@ -35,7 +35,7 @@ public:
         buffer.pageOffset = (buffer.pageOffset / 16) * 16;
         std::string digits = DecimalText(buffer.pageOffset);
         DrawStatusText(program, "Offset: " + digits + std::string(7 - std::min<std::size_t>(digits.size(), 7), ' '));
-        ReadConventional(program, static_cast<std::uint32_t>(buffer.pageOffset), buffer.page);
+        ReadConventional(program.Pc(), static_cast<std::uint32_t>(buffer.pageOffset), buffer.page);
         DrawDump(program);
     }
     bool Move(Program& program, EditorCommand command) override {
@@ -53,8 +53,8 @@ public:
     }
     std::string WriteQuestion(Program&) override { return "||Write Memory ...Be Careful!|This can be disasterous."; }
     void Store(Program& program) override {
-        Chirp(program);
-        WriteConventional(program, static_cast<std::uint32_t>(program.Editor().pageOffset), program.Editor().page);
+        Chirp(program.Pc());
+        WriteConventional(program.Pc(), static_cast<std::uint32_t>(program.Editor().pageOffset), program.Editor().page);
         program.Editor().modifiedFlag = false;
     }
     bool BeepWhenWriteRefused() const override { return true; }

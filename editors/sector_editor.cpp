@@ -115,7 +115,7 @@ public:
 
     void Goto(Program& program) override {
         std::string answer = InfoAreaEntry(program, "Goto Sector:", window::kX1 + 486, 6, InputFilter::Hex);
-        if (CheckRange(program, answer, 0, layout_.totalSectors - 1))
+        if (CheckRange(program.Ui(), answer, 0, layout_.totalSectors - 1))
             program.Disk().currentSector = TruncToInt32(TextValue(answer));
     }
 

@@ -45,14 +45,14 @@ std::string ShownPath(const std::string& path) {
 }
 
 FoundEntry ReadFound(Program& program) {
-    std::uint32_t at = dos::DataAddress(program, data::kFindArea);
-    auto word = [&](std::uint32_t i) { return dos::GetWord(program, at + i); };
+    std::uint32_t at = dos::DataAddress(program.Pc(), data::kFindArea);
+    auto word = [&](std::uint32_t i) { return dos::GetWord(program.Pc(), at + i); };
     FoundEntry found;
     found.attribute = program.Pc().ReadMemory(at + 21);
     found.time = word(22);
     found.date = word(24);
     found.size = word(26) | (std::uint32_t{word(28)} << 16);
-    found.name = dos::GetText(program, at + 30, 13);
+    found.name = dos::GetText(program.Pc(), at + 30, 13);
     return found;
 }
 
@@ -101,10 +101,11 @@ void FileChooser::ReadDirectory() {
     table_.reserve(kChooserTableSize);
     entryCount_ = 0;
     listTop_ = 0;
-    dos::SetDta(program_, data::kFindArea);
-    dos::PutText(program_, dos::DataAddress(program_, data::kFindPattern), program_.Chooser().currentPath + "*.*");
+    dos::SetDta(program_.Pc(), data::kFindArea);
+    dos::PutText(program_.Pc(), dos::DataAddress(program_.Pc(), data::kFindPattern), program_.Chooser().currentPath + "*.*");
     // A failed call ends the listing: no more files, or a path or drive that cannot be read.
-    for (DosResult r = dos::FindFirst(program_, data::kFindPattern, kAllAttributes); r.ok; r = dos::FindNext(program_)) {
+    for (DosResult r = dos::FindFirst(program_.Pc(), data::kFindPattern, kAllAttributes); r.ok;
+         r = dos::FindNext(program_.Pc())) {
         ChooserEntry entry;
         if (!MakeEntry(ReadFound(program_), entry)) continue;
         table_.push_back(std::move(entry));
@@ -118,18 +119,19 @@ void FileChooser::ReadDirectory() {
 
 void FileChooser::DrawWindow() {
     platform::ScreenLayer& screen = program_.Screen();
-    DrawEtchedFrame(program_, kTitleFrame.x1, kTitleFrame.y1, kTitleFrame.x2, kTitleFrame.y2);
+    DrawEtchedFrame(screen, kTitleFrame.x1, kTitleFrame.y1, kTitleFrame.x2, kTitleFrame.y2);
     screen.SetColours(kRed, kBlack);
     screen.DrawText(105 - 4 * static_cast<int>(title_.size()), 30, title_);
-    DrawPanel(program_, kListPanel.x1, kListPanel.y1, kListPanel.x2, kListPanel.y2, kLightGrey);
-    DrawEtchedFrame(program_, kPathBar.x1, kPathBar.y1, kPathBar.x2, kPathBar.y2);
+    DrawPanel(screen, kListPanel.x1, kListPanel.y1, kListPanel.x2, kListPanel.y2, kLightGrey);
+    DrawEtchedFrame(screen, kPathBar.x1, kPathBar.y1, kPathBar.x2, kPathBar.y2);
     struct Button {
         const char* label;
         Box box;
     };
     static constexpr Button kButtons[] = {{"*", kCloseBox},         {"Up", kPageUpButton},   {"Dn", kPageDownButton},
                                           {"\x1E", kLineUpButton}, {"\x1F", kLineDownButton}};
-    for (const Button& b : kButtons) DrawButton(program_, b.label, b.box.x1, b.box.y1, b.box.x2, b.box.y2, false, kLightGrey);
+    for (const Button& b : kButtons)
+        DrawButton(program_.Ui(), b.label, b.box.x1, b.box.y1, b.box.x2, b.box.y2, false, kLightGrey);
 }
 
 void FileChooser::DrawPathText() {
@@ -155,7 +157,7 @@ void FileChooser::DrawRows() {
 void FileChooser::Flash(Area area) {
     static constexpr Box kBoxes[] = {kCloseBox, kPathBar, kPageUpButton, kPageDownButton, kLineUpButton, kLineDownButton};
     const Box& b = kBoxes[static_cast<int>(area)];
-    FlashButton(program_, b.x1, b.y1, b.x2, b.y2);
+    FlashButton(program_.Pc(), b.x1, b.y1, b.x2, b.y2);
 }
 
 void FileChooser::HandleKey(std::uint8_t scan) {
@@ -313,7 +315,7 @@ void FileChooser::Unopenable(const ChooserEntry& entry) {
 
 void FileChooser::Picked(const ChooserEntry& entry, bool directory) {
     DrawRow(SelectedRow(), true);
-    Pause(program_, 9);
+    Pause(program_.Pc(), 9);
     program_.Screen().ClearDesktop();
     std::string name = EntryName(entry.line);
     if (mode_ == ChooserMode::Info) ProgramInfoPanel(program_, entry, name);

@@ -45,15 +45,15 @@ void ProgramInfo(Program& program) {
 }
 
 void ProgramInfoPanel(Program& program, const ChooserEntry& entry, const std::string& name) {
-    DrawShadowLabel(program, 32, 32, name);
-    DrawShadowLabel(program, 8, 80, "Path:");
-    DrawShadowLabel(program, 8, 112, "File size:");
-    DrawShadowLabel(program, 8, 144, "Last Update: Date -");
-    DrawShadowLabel(program, 8, 160, "             Time -");
-    DrawShadowLabel(program, 8, 192, "Attributes:");
-    for (const AttributeLine& a : kAttributes) DrawShadowLabel(program, 72, a.y, a.label);
-
     platform::ScreenLayer& screen = program.Screen();
+    DrawShadowLabel(screen, 32, 32, name);
+    DrawShadowLabel(screen, 8, 80, "Path:");
+    DrawShadowLabel(screen, 8, 112, "File size:");
+    DrawShadowLabel(screen, 8, 144, "Last Update: Date -");
+    DrawShadowLabel(screen, 8, 160, "             Time -");
+    DrawShadowLabel(screen, 8, 192, "Attributes:");
+    for (const AttributeLine& a : kAttributes) DrawShadowLabel(screen, 72, a.y, a.label);
+
     screen.SetColours(kYellow, kBlack);
     screen.DrawText(kValueX, 80, program.Chooser().currentPath);
     screen.DrawText(kValueX, 112, SizeText(entry.line));
@@ -61,7 +61,7 @@ void ProgramInfoPanel(Program& program, const ChooserEntry& entry, const std::st
     screen.DrawText(kValueX, 160, Columns(entry.line, 32, 39));
     for (const AttributeLine& a : kAttributes)
         screen.DrawText(kValueX, a.y, (entry.attribute >> a.bit) & 1 ? "set" : "not set");
-    WaitKeyOrButtonWithClock(program);
+    WaitKeyOrButtonWithClock(program.Pc());
 }
 
 }  // namespace ravelton

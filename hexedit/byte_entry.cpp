@@ -21,7 +21,7 @@ std::string InfoAreaEntry(Program& program, std::string_view prompt, int x, int 
     in.inputMaxLen = maxLength;
     in.inputFilter = filter;
     in.inputText.clear();
-    return LineInput(program);
+    return LineInput(program.Ui());
 }
 
 void ByteEntry(Program& program, bool byValue, int x, int y) {
@@ -41,7 +41,7 @@ void ByteEntry(Program& program, bool byValue, int x, int y) {
 
     if (byValue) {
         std::string text = InfoAreaEntry(program, "New Value: ", kInfoX, 3, InputFilter::Hex);
-        if (CheckRange(program, text, 0, 255, TrailingText::Refused)) {
+        if (CheckRange(program.Ui(), text, 0, 255, TrailingText::Refused)) {
             buffer.page[index] = static_cast<std::uint8_t>(TruncToInt32(TextValue(text)));
             buffer.modifiedFlag = true;
         }

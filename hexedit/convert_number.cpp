@@ -12,7 +12,7 @@ namespace ravelton {
 void ConvertNumber(Program& program) {
     std::string input = InfoAreaEntry(program, "Convert: ", window::kX1 + 492, 7, InputFilter::Hex);
     std::int32_t v = TruncToInt32(TextValue(input));
-    Chirp(program);
+    Chirp(program.Pc());
     std::string text = "||";
     if (!input.empty() && input[0] == '$') {
         std::string upper;

@@ -31,7 +31,7 @@ bool Run(Program& program, EditorKind& kind, const EditorAction& action, FindSpo
     ClearFound(program, spot);
     if (action.flash) {
         Rect r = ButtonRect(*action.flash);
-        FlashButton(program, r.x1, r.y1, r.x2, r.y2);
+        FlashButton(program.Pc(), r.x1, r.y1, r.x2, r.y2);
     }
     if (AsksDiscardCheck(action.command)) {
         if (!DiscardCheck(program)) return true;

@@ -36,7 +36,7 @@ constexpr ButtonShape kButtons[] = {
 constexpr int kFirstBarButton = 5;  // the buttons under the panel come after it
 
 void Button(Program& program, const ButtonShape& b) {
-    DrawButton(program, b.label, b.rect.x1, b.rect.y1, b.rect.x2, b.rect.y2, false, kLightGrey);
+    DrawButton(program.Ui(), b.label, b.rect.x1, b.rect.y1, b.rect.x2, b.rect.y2, false, kLightGrey);
 }
 
 }  // namespace
@@ -53,15 +53,15 @@ void DrawEditorWindow(Program& program, std::string_view title) {
     screen.SetGraphMode(platform::GraphMode::Replace);
     screen.SetColours(kBlack, kBlack);
     screen.FillBox(0, 0, screen.ScreenWidth() - 1, kY1 - 1);
-    DrawEtchedFrame(program, kX1 + 22, kY1 - 22, kX2 + 22, kY1 - 3);
+    DrawEtchedFrame(screen, kX1 + 22, kY1 - 22, kX2 + 22, kY1 - 3);
     for (int i = 0; i < kFirstBarButton; ++i) Button(program, kButtons[i]);
-    DrawPanel(program, kX1, kY1, kX2, kY2, kLightGrey);
-    DrawEtchedFrame(program, kX1 + 22, kY1 - 22, (kX1 + kX2) / 2 + 22, kY1 - 3);
+    DrawPanel(screen, kX1, kY1, kX2, kY2, kLightGrey);
+    DrawEtchedFrame(screen, kX1 + 22, kY1 - 22, (kX1 + kX2) / 2 + 22, kY1 - 3);
     screen.SetGraphMode(platform::GraphMode::Replace);
     screen.SetColours(kYellow, kBlack);
     screen.DrawText((kX1 + kX2) / 4 + 22 - 4 * static_cast<int>(title.size()), kY1 - 4, title);
     for (std::size_t i = kFirstBarButton; i < std::size(kButtons); ++i) Button(program, kButtons[i]);
-    DrawEtchedFrame(program, kX1 + 484, kY2 + 4, kX2 + 22, kY2 + 38);
+    DrawEtchedFrame(screen, kX1 + 484, kY2 + 4, kX2 + 22, kY2 + 38);
 }
 
 void DrawStatusText(Program& program, std::string_view text) {

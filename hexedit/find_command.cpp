@@ -38,8 +38,8 @@ constexpr int kPollReads = 256;
 constexpr std::uint16_t kProgressTicks = 4;
 
 std::string AskPattern(Program& program, const std::string& last) {
-    DrawPanel(program, kPanelX1, kPanelY1, kPanelX2, kPanelY2, kLightGrey);
-    DrawEtchedFrame(program, kPanelX1 + 6, kPanelY1 + 6, kPanelX2 - 8, kPanelY2 - 8);
+    DrawPanel(program.Screen(), kPanelX1, kPanelY1, kPanelX2, kPanelY2, kLightGrey);
+    DrawEtchedFrame(program.Screen(), kPanelX1 + 6, kPanelY1 + 6, kPanelX2 - 8, kPanelY2 - 8);
     LineInputState& in = program.Input();
     in.inputPrompt = "Find: ";
     in.inputX = kEntryX;
@@ -47,7 +47,7 @@ std::string AskPattern(Program& program, const std::string& last) {
     in.inputMaxLen = kEntryLength;
     in.inputFilter = InputFilter::Anything;
     in.inputText = last;
-    return LineInput(program);
+    return LineInput(program.Ui());
 }
 
 void InfoText(Program& program, const std::string& text) {
@@ -70,12 +70,12 @@ class FindBuffer {
 public:
     FindBuffer(Program& program, std::uint32_t bytes) : program_(program) {
         if (bytes == 0) return;
-        DosResult got = dos::Allocate(program, static_cast<std::uint16_t>((bytes + 15) / 16));
+        DosResult got = dos::Allocate(program.Pc(), static_cast<std::uint16_t>((bytes + 15) / 16));
         if (got.ok) segment_ = static_cast<std::uint16_t>(got.value);
         failed_ = !got.ok;
     }
     ~FindBuffer() {
-        if (segment_ != 0) dos::Free(program_, segment_);
+        if (segment_ != 0) dos::Free(program_.Pc(), segment_);
     }
     FindBuffer(const FindBuffer&) = delete;
     FindBuffer& operator=(const FindBuffer&) = delete;

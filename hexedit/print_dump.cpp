@@ -31,22 +31,22 @@ std::uint8_t PrinterStatus(Program& program, int printer) {
 class PrinterOutput {
 public:
     explicit PrinterOutput(Program& program) : program_(program) {
-        dos::PutText(program, dos::DataAddress(program, data::kDeviceName), "LPT1:");
-        DosResult opened = dos::Open(program, data::kDeviceName, kWriteAccess);
+        dos::PutText(program.Pc(), dos::DataAddress(program.Pc(), data::kDeviceName), "LPT1:");
+        DosResult opened = dos::Open(program.Pc(), data::kDeviceName, kWriteAccess);
         if (opened.ok) handle_ = static_cast<int>(opened.value);
     }
     void Send(const std::string& bytes) {
         if (handle_ < 0) return;
         for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
             std::string piece = bytes.substr(at, kChunk);
-            dos::PutBytes(program_, dos::DataAddress(program_, data::kOutputBuffer), piece);
+            dos::PutBytes(program_.Pc(), dos::DataAddress(program_.Pc(), data::kOutputBuffer), piece);
             auto count = static_cast<std::uint16_t>(piece.size());
-            dos::Write(program_, static_cast<std::uint16_t>(handle_), data::kOutputBuffer, count);
+            dos::Write(program_.Pc(), static_cast<std::uint16_t>(handle_), data::kOutputBuffer, count);
         }
     }
     void Close() {
         if (handle_ < 0) return;
-        dos::Close(program_, static_cast<std::uint16_t>(handle_));
+        dos::Close(program_.Pc(), static_cast<std::uint16_t>(handle_));
         handle_ = -1;
     }
 

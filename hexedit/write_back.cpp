@@ -25,7 +25,7 @@ void WriteBack(Program& program, EditorKind& kind) {
         return;
     }
     if (!kind.CanWrite(program)) return;
-    Chirp(program);
+    Chirp(program.Pc());
     bool checkFailed = false;
     if (program.Alert(3, kind.WriteQuestion(program), 1, "_Cont|_Abort") == 1 &&
         WriteOverOutsideChange(program, kind, checkFailed)) {

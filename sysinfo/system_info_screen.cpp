@@ -67,7 +67,7 @@ void SystemInfoScreen(Program& program) {
     const ProgramValues& values = program.Values();
     RegisterBlock& regs = program.Regs();
 
-    for (const Label& label : kLabels) DrawShadowLabel(program, label.x, label.y, label.text);
+    for (const Label& label : kLabels) DrawShadowLabel(screen, label.x, label.y, label.text);
     screen.SetColours(kYellow, kBlack);
     auto left = [&](int y, const std::string& text) { screen.DrawText(kLeftValueX, y, text); };
     auto right = [&](int y, const std::string& text) { screen.DrawText(kRightValueX, y, text); };
@@ -105,7 +105,7 @@ void SystemInfoScreen(Program& program) {
     right(368, Installed(ProbeGraftabl(program)));
     right(384, Installed(ProbeAppend(program)));
 
-    WaitKeyOrButtonWithClock(program);
+    WaitKeyOrButtonWithClock(program.Pc());
     screen.ClearDesktop();
 }
 

@@ -1,11 +1,11 @@
 // Push buttons and their press feedback.
 #include <string>
 
-#include "app/program.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/drawing.h"
 #include "ui/pause.h"
+#include "ui/ui_context.h"
 
 namespace ravelton {
 namespace {
@@ -13,13 +13,13 @@ constexpr int kButtonText = 0x07;    // black on light grey
 constexpr int kDisabledText = 0x87;  // dark grey on light grey
 }  // namespace
 
-void DrawButton(Program& program, std::string_view label, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+void DrawButton(const UiContext& ui, std::string_view label, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                 std::int32_t y2, bool driveCheck, int colour) {
-    platform::ScreenLayer& screen = program.Screen();
+    platform::ScreenLayer& screen = ui.Screen();
     screen.SetColours(kBlack, colour);
-    DrawPanel(program, x1, y1, x2, y2, colour);
+    DrawPanel(screen, x1, y1, x2, y2, colour);
 
-    const std::string& drives = program.Values().availableDrives;
+    const std::string& drives = ui.values.availableDrives;
     bool missingDrive = driveCheck && (label.empty() || drives.find(label[0]) == std::string::npos);
     screen.SetAttribute(missingDrive ? kDisabledText : kButtonText);
 
@@ -37,14 +37,14 @@ void DrawButton(Program& program, std::string_view label, std::int32_t x1, std::
     screen.SetAttribute(kButtonText);
 }
 
-void FlashButton(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    platform::ScreenLayer& screen = program.Screen();
+void FlashButton(platform::Pc& pc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    platform::ScreenLayer& screen = pc.Screen();
     screen.SetGraphMode(platform::GraphMode::Xor);
     screen.SetColours(kWhite, screen.Background());
     screen.FillBox(x1, y1, x2, y2);
     while (screen.MouseButtons() != 0) {
     }
-    Pause(program, 3);
+    Pause(pc, 3);
     screen.FillBox(x1, y1, x2, y2);
     screen.SetGraphMode(platform::GraphMode::Replace);
 }

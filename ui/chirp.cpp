@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/program.h"
+#include "platform/pc.h"
 #include "ui/bios_ticks.h"
 
 namespace ravelton {
@@ -16,8 +16,7 @@ constexpr int kTones = 3;
 
 }  // namespace
 
-void Chirp(Program& program) {
-    platform::Pc& pc = program.Pc();
+void Chirp(platform::Pc& pc) {
     for (int i = 0; i < kTones; ++i) {
         pc.OutPort(kTimerControl, kChannel2SquareWave);
         pc.OutPort(kTimerChannel2, static_cast<std::uint8_t>(kDivisor & 0xFF));

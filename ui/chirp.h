@@ -1,11 +1,13 @@
 #pragma once
 
-namespace ravelton {
+namespace ravelton::platform {
+class Pc;
+}
 
-class Program;
+namespace ravelton {
 
 // The attention sound played when the program starts waiting for the user: three short
 // 3000 Hz tones on the PC speaker, timed by the BIOS tick counter.
-void Chirp(Program& program);
+void Chirp(platform::Pc& pc);
 
 }  // namespace ravelton

@@ -1,12 +1,10 @@
 // The small circled C after the version on the About screen.
-#include "app/program.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/drawing.h"
 
 namespace ravelton {
 
-void DrawCircledMark(Program& program, std::int32_t x, std::int32_t y) {
-    platform::ScreenLayer& screen = program.Screen();
+void DrawCircledMark(platform::ScreenLayer& screen, std::int32_t x, std::int32_t y) {
     // The ring: its sides, top and bottom rows, and the four inner corners that round it.
     screen.DrawLine(x + 1, y - 7, x + 6, y - 7);
     screen.DrawLine(x + 1, y, x + 6, y);

@@ -1,5 +1,4 @@
 // Etched lines and frames: a white line beside a dark grey one reads as a groove.
-#include "app/program.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/drawing.h"
@@ -7,8 +6,8 @@
 namespace ravelton {
 namespace {
 
-void EtchedLine(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int dx, int dy) {
-    platform::ScreenLayer& screen = program.Screen();
+void EtchedLine(platform::ScreenLayer& screen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int dx,
+                int dy) {
     screen.SetColours(kWhite, screen.Background());
     screen.DrawLine(x1, y1, x2, y2);
     screen.SetColours(kDarkGrey, screen.Background());
@@ -17,19 +16,19 @@ void EtchedLine(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t
 
 }  // namespace
 
-void DrawEtchedHLine(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    EtchedLine(program, x1, y1, x2, y2, 0, 1);
+void DrawEtchedHLine(platform::ScreenLayer& screen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    EtchedLine(screen, x1, y1, x2, y2, 0, 1);
 }
 
-void DrawEtchedVLine(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    EtchedLine(program, x1, y1, x2, y2, 1, 0);
+void DrawEtchedVLine(platform::ScreenLayer& screen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    EtchedLine(screen, x1, y1, x2, y2, 1, 0);
 }
 
-void DrawEtchedFrame(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    DrawEtchedHLine(program, x1, y1, x2, y1);
-    DrawEtchedVLine(program, x2, y1, x2, y2);
-    DrawEtchedHLine(program, x2, y2, x1, y2);
-    DrawEtchedVLine(program, x1, y2, x1, y1);
+void DrawEtchedFrame(platform::ScreenLayer& screen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    DrawEtchedHLine(screen, x1, y1, x2, y1);
+    DrawEtchedVLine(screen, x2, y1, x2, y2);
+    DrawEtchedHLine(screen, x2, y2, x1, y2);
+    DrawEtchedVLine(screen, x1, y2, x1, y1);
 }
 
 }  // namespace ravelton

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/program.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/chirp.h"
 #include "ui/colours.h"
+#include "ui/ui_context.h"
 
 namespace ravelton {
 namespace {
@@ -21,14 +21,14 @@ constexpr std::string_view kHexCharacters = "0123456789ABCDEF$";
 class Entry {
 public:
     friend struct CursorActions;
-    explicit Entry(Program& program) : program_(program), in_(program.Input()), values_(program.Values()) {}
+    explicit Entry(const UiContext& ui) : pc_(ui.pc), in_(ui.input), values_(ui.values) {}
 
     std::string Run() {
-        platform::ScreenLayer& screen = program_.Screen();
+        platform::ScreenLayer& screen = pc_.Screen();
         screen.SetGraphMode(platform::GraphMode::Replace);
         screen.SetColours(kYellow, kBlack);
         in_.editPos = Length() + 1;
-        Chirp(program_);
+        Chirp(pc_);
         DrawField();
         do {
             in_.lastKey = screen.ReadKey();
@@ -58,11 +58,11 @@ private:
 
     void CursorKey(char scan);
     void Left() {
-        if (in_.editPos == 1) return program_.Beep();
+        if (in_.editPos == 1) return pc_.Screen().Beep();
         --in_.editPos;
     }
     void Right() {
-        if (in_.editPos > in_.inputMaxLen || in_.editPos > Length()) return program_.Beep();
+        if (in_.editPos > in_.inputMaxLen || in_.editPos > Length()) return pc_.Screen().Beep();
         ++in_.editPos;
     }
     void ToggleInsert() {
@@ -70,19 +70,19 @@ private:
         in_.cursorGlyph = in_.insertMode ? "_" : std::string(1, kBlockCursor);
     }
     void Home() {
-        if (in_.editPos == 1) return program_.Beep();
+        if (in_.editPos == 1) return pc_.Screen().Beep();
         in_.editPos = 1;
     }
     void End() {
-        if (in_.editPos == Length() + 1) return program_.Beep();
+        if (in_.editPos == Length() + 1) return pc_.Screen().Beep();
         in_.editPos = Length() + 1;
     }
     void Delete() {
-        if (in_.editPos > Length()) return program_.Beep();
+        if (in_.editPos > Length()) return pc_.Screen().Beep();
         in_.inputText.erase(Index(), 1);
     }
     void Backspace() {
-        if (in_.editPos == 1) return program_.Beep();
+        if (in_.editPos == 1) return pc_.Screen().Beep();
         --in_.editPos;
         in_.inputText.erase(Index(), 1);
     }
@@ -102,10 +102,10 @@ private:
     }
     void Typed() {
         if (!Accepted(in_.inputFilter, in_.lastKey[0])) {
-            program_.Beep();
+            pc_.Screen().Beep();
             in_.lastKey.clear();
         }
-        if (in_.lastKey.empty() || in_.editPos > in_.inputMaxLen) return program_.Beep();
+        if (in_.lastKey.empty() || in_.editPos > in_.inputMaxLen) return pc_.Screen().Beep();
         char ch = in_.lastKey[0];
         if (in_.editPos == Length() + 1) {
             in_.inputText.push_back(ch);
@@ -119,7 +119,7 @@ private:
     }
 
     void DrawField() {
-        platform::ScreenLayer& screen = program_.Screen();
+        platform::ScreenLayer& screen = pc_.Screen();
         std::string field = in_.inputPrompt + in_.inputText;
         if (Length() < in_.inputMaxLen)
             field.append(static_cast<std::size_t>(in_.inputMaxLen - Length()), kPlaceHolder);
@@ -132,9 +132,9 @@ private:
         screen.SetGraphMode(platform::GraphMode::Replace);
     }
 
-    Program& program_;
+    platform::Pc& pc_;
     LineInputState& in_;
-    const ProgramValues& values_;
+    const UiValues& values_;
 };
 
 // What the extended keys do, by their place in CursorKeyLetters: Left, Right, Ins, Home, Up,
@@ -151,7 +151,7 @@ struct CursorActions {
 void Entry::CursorKey(char scan) {
     std::size_t at = values_.cursorKeyLetters.find(scan);
     if (at == std::string::npos || at >= std::size(CursorActions::kByPlace)) {
-        Chirp(program_);
+        Chirp(pc_);
         return;
     }
     CursorActions::kByPlace[at](*this);
@@ -159,6 +159,6 @@ void Entry::CursorKey(char scan) {
 
 }  // namespace
 
-std::string LineInput(Program& program) { return Entry(program).Run(); }
+std::string LineInput(const UiContext& ui) { return Entry(ui).Run(); }
 
 }  // namespace ravelton

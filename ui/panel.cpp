@@ -1,13 +1,11 @@
 // The raised panel that cards and buttons are made of.
-#include "app/program.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/colours.h"
 #include "ui/drawing.h"
 
 namespace ravelton {
 
-void DrawPanel(Program& program, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int colour) {
-    platform::ScreenLayer& screen = program.Screen();
+void DrawPanel(platform::ScreenLayer& screen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int colour) {
     int background = screen.Background();
     screen.SetColours(colour, background);
     screen.FillBox(x1, y1, x2, y2);

@@ -1,11 +1,13 @@
 #pragma once
 
-namespace ravelton {
+namespace ravelton::platform {
+class Pc;
+}
 
-class Program;
+namespace ravelton {
 
 // Waits until the BIOS tick counter has changed n + 1 times (n to n + 1 ticks of about
 // 55 ms), giving DOS idle calls meanwhile.
-void Pause(Program& program, int n);
+void Pause(platform::Pc& pc, int n);
 
 }  // namespace ravelton

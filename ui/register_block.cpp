@@ -46,4 +46,9 @@ void CallFar(platform::Pc& pc, RegisterBlock& block, std::uint16_t segment, std:
     WithBlockLoaded(pc, block, [&](platform::Registers& regs) { pc.CallFar({segment, offset}, regs); });
 }
 
+platform::Registers Service(platform::Pc& pc, int n, platform::Registers regs) {
+    pc.Interrupt(static_cast<std::uint8_t>(n), regs);
+    return regs;
+}
+
 }  // namespace ravelton

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/machine/registers.h"
+
 namespace ravelton::platform {
 class Pc;
 }
@@ -53,5 +55,7 @@ private:
 void CallInterrupt(platform::Pc& pc, RegisterBlock& block, int n);
 // The same for a far call of a driver's entry point at segment:offset.
 void CallFar(platform::Pc& pc, RegisterBlock& block, std::uint16_t segment, std::uint16_t offset);
+// Software interrupt n from the given registers, the block untouched; the registers it returned.
+platform::Registers Service(platform::Pc& pc, int n, platform::Registers regs);
 
 }  // namespace ravelton

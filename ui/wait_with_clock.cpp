@@ -1,7 +1,7 @@
 // The status line that ends the information screens, with the clock running while it waits.
 #include <string>
 
-#include "app/program.h"
+#include "platform/pc.h"
 #include "platform/screen/screen_layer.h"
 #include "ui/chirp.h"
 #include "ui/colours.h"
@@ -9,11 +9,11 @@
 
 namespace ravelton {
 
-void WaitKeyOrButtonWithClock(Program& program) {
-    platform::ScreenLayer& screen = program.Screen();
+void WaitKeyOrButtonWithClock(platform::Pc& pc) {
+    platform::ScreenLayer& screen = pc.Screen();
     screen.HidePointer();
-    DrawShadowLabel(program, 8, 460, "\x11Press any key or button\x10");
-    Chirp(program);
+    DrawShadowLabel(screen, 8, 460, "\x11Press any key or button\x10");
+    Chirp(pc);
     screen.SetColours(kRed, kBlack);
     screen.DrawText(460, 32, screen.DateText());
     for (;;) {

@@ -40,7 +40,7 @@ void ExpectPoints(const Scenario& s, const std::vector<Point>& points) {
 
 TEST(Drawing, PanelLightEdgeInsideDarkEdgeBeyond) {
     Scenario s;
-    Draw(s, [](Program& p) { DrawPanel(p, 100, 100, 200, 150, kLightGrey); });
+    Draw(s, [](Program& p) { DrawPanel(p.Screen(), 100, 100, 200, 150, kLightGrey); });
     ExpectPoints(s, {
         {150, 125, kLightGrey}, {102, 102, kLightGrey}, {199, 149, kLightGrey},  // the face
         {150, 100, kWhite},     {150, 101, kWhite},     {100, 125, kWhite},     {101, 125, kWhite},
@@ -55,7 +55,7 @@ TEST(Drawing, PanelLightEdgeInsideDarkEdgeBeyond) {
 
 TEST(Drawing, EtchedFrameIsAGrooveDrawnTopRightBottomLeft) {
     Scenario s;
-    Draw(s, [](Program& p) { DrawEtchedFrame(p, 50, 50, 100, 80); });
+    Draw(s, [](Program& p) { DrawEtchedFrame(p.Screen(), 50, 50, 100, 80); });
     ExpectPoints(s, {
         {75, 50, kWhite},   {75, 51, kDarkGrey},   // top
         {100, 65, kWhite},  {101, 65, kDarkGrey},  // right
@@ -76,7 +76,7 @@ TEST(Drawing, CircledMarkPattern) {
         p.Screen().SetColours(kLightGrey, kBlack);
         p.Screen().FillBox(10, 30, 30, 50);
         p.Screen().SetColours(kYellow, kBlack);
-        DrawCircledMark(p, 15, 45);
+        DrawCircledMark(p.Screen(), 15, 45);
     });
     for (int y = 37; y <= 46; ++y)
         for (int x = 14; x <= 23; ++x) {
@@ -90,9 +90,9 @@ TEST(Drawing, CentredTextAndShadowLabel) {
     Scenario s;
     Draw(s, [](Program& p) {
         p.Screen().SetColours(kGreen, kBlack);
-        DrawCentredText(p, "abcd", 320, 100);
-        DrawCentredText(p, "", 320, 200);
-        DrawShadowLabel(p, 100, 300, "Ab");
+        DrawCentredText(p.Screen(), "abcd", 320, 100);
+        DrawCentredText(p.Screen(), "", 320, 200);
+        DrawShadowLabel(p.Screen(), 100, 300, "Ab");
     });
     EXPECT_TRUE(s.TextIs(304, 100, "abcd", kGreen, kBlack));
     for (int x = 300; x < 340; ++x) EXPECT_EQ(s.Pixel(x, 190), kBlack);
@@ -114,7 +114,7 @@ TEST(Drawing, ButtonLabelCentredWithFirstLetterUnderlined) {
     Scenario s;
     platform::GraphMode modeAfter{};
     Draw(s, [&](Program& p) {
-        DrawButton(p, "&Goto", 11, 201, 90, 224, false, kLightGrey);
+        DrawButton(p.Ui(), "&Goto", 11, 201, 90, 224, false, kLightGrey);
         modeAfter = p.Screen().Mode();
     });
     EXPECT_EQ(s.Pixel(11, 201), kWhite);
@@ -141,7 +141,7 @@ TEST(Drawing, ButtonOfMissingDriveIsGreyed) {
         Scenario s;
         Draw(s, [&](Program& p) {
             p.Values().availableDrives = "AC";
-            DrawButton(p, c.label, 100, 100, 122, 122, c.driveCheck, kLightGrey);
+            DrawButton(p.Ui(), c.label, 100, 100, 122, 122, c.driveCheck, kLightGrey);
         });
         EXPECT_TRUE(s.TextIs(107, 119, c.label, c.foreground, kLightGrey)) << c.label << " " << c.driveCheck;
     }
@@ -158,7 +158,7 @@ TEST(Drawing, FlashButtonInvertsWhileTheButtonIsDown) {
         box(p);
         while (p.Screen().MouseButtons() == 0) {
         }
-        FlashButton(p, 50, 50, 100, 80);
+        FlashButton(p.Pc(), 50, 50, 100, 80);
     };
     EXPECT_EQ(Draw(held, flash, "press 300 300\n"), 3);
     ExpectPoints(held, {{50, 50, kBlue ^ kWhite}, {100, 80, kBlue ^ kWhite}, {49, 50, kBlack}, {101, 80, kBlack}});
@@ -168,7 +168,7 @@ TEST(Drawing, FlashButtonInvertsWhileTheButtonIsDown) {
     EXPECT_EQ(Draw(up, [&](Program& p) {
                   box(p);
                   std::uint16_t before = TickWord(p.Pc());
-                  FlashButton(p, 50, 50, 100, 80);
+                  FlashButton(p.Pc(), 50, 50, 100, 80);
                   ticks = TickWord(p.Pc()) - before;
               }, Waits(10)),
               0);
@@ -183,7 +183,7 @@ TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {
     EXPECT_EQ(Draw(s, [](Program& p) {
         while (p.Screen().MouseButtons() == 0) {
         }
-        FlashButton(p, 50, 50, 100, 80);
+        FlashButton(p.Pc(), 50, 50, 100, 80);
     }, script), 0);
     EXPECT_FALSE(s.Pc().Keys().Empty());
     EXPECT_EQ(s.Pixel(75, 65), kBlack);
@@ -192,7 +192,7 @@ TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {
 TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClockUntilAKey) {
     Scenario s;
     // The clock is drawn once after the chirp, and again after 40 ticks (2.2 s) have passed.
-    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p); }, "wait 40\nkey a\n"), 0);
+    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p.Pc()); }, "wait 40\nkey a\n"), 0);
     EXPECT_TRUE(s.TextIs(460, 32, "07/08/1995", kRed, kBlack));
     EXPECT_TRUE(s.TextIs(560, 32, "10:20:32", kRed, kBlack));  // started at 10:20:30
     EXPECT_TRUE(s.Pc().Keys().Empty());                         // the key is consumed
@@ -205,7 +205,7 @@ TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClockUntilAKey) {
 
 TEST(Drawing, WaitKeyOrButtonWithClockEndsOnAButton) {
     Scenario s;
-    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p); }, "click 10 300\n"), 0);
+    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p.Pc()); }, "click 10 300\n"), 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ int RunEntry(Scenario& s, const LineInputState& setup, const std::string& keys, 
     return s.Run(kPastAbout + keys, [&](Program& p) {
         if (!p.StartUp()) return;
         p.Input() = setup;
-        std::string text = LineInput(p);
+        std::string text = LineInput(p.Ui());
         if (result) *result = text;
     });
 }
@@ -55,7 +55,7 @@ TEST(Chirp, ThreeTonesOverNineTicksTracedOnce) {
     int ticks = 0, gate = -1;
     EXPECT_EQ(s.Run("", [&](Program& p) {
         std::uint16_t before = TickWord(p.Pc());
-        Chirp(p);
+        Chirp(p.Pc());
         ticks = TickWord(p.Pc()) - before;
         gate = p.Pc().InPort(0x61) & 3;
     }), 0);
@@ -70,7 +70,7 @@ TEST(Pause, WaitsForNPlusOneTickChangesWithIdleCalls) {
     bool keyCameIn = false;
     EXPECT_EQ(s.Run("key a\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\n", [&](Program& p) {
         std::uint16_t before = TickWord(p.Pc());
-        Pause(p, 3);
+        Pause(p.Pc(), 3);
         ticks = TickWord(p.Pc()) - before;
         keyCameIn = !s.Pc().Keys().Empty();
     }), 0);
@@ -190,7 +190,7 @@ TEST(CheckRange, ValuesAndAlerts) {
         Scenario s;
         bool inRange = !c.inRange;
         EXPECT_EQ(s.Run(kPastAbout + "key Enter\n", [&](Program& p) {
-            if (p.StartUp()) inRange = CheckRange(p, c.text, c.lo, c.hi);
+            if (p.StartUp()) inRange = CheckRange(p.Ui(), c.text, c.lo, c.hi);
         }), 0) << c.text;
         EXPECT_EQ(inRange, c.inRange) << c.text;
         std::string message = c.message;
