@@ -89,10 +89,10 @@ int main() {
     }
     auto attach = [&]() -> std::optional<platform::DiskDrive> {
         auto opened = platform::ImageFile::Open(image, true);
-        if (!std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened)) return std::nullopt;
-        auto attached = platform::AttachVolume(std::move(std::get<0>(opened)), 0);
-        if (!std::holds_alternative<platform::DiskDrive>(attached)) return std::nullopt;
-        return std::get<platform::DiskDrive>(std::move(attached));
+        if (!opened.has_value()) return std::nullopt;
+        auto attached = platform::AttachVolume(std::move(opened.value()), 0);
+        if (!attached.has_value()) return std::nullopt;
+        return std::move(attached).value();
     };
     auto drive = attach();
     if (!drive || !drive->fat || !Fill(image, *drive->fat)) {

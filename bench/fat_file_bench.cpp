@@ -33,11 +33,11 @@ public:
     std::uint32_t SectorSize() const override { return inner_.SectorSize(); }
     std::uint64_t SectorCount() const override { return inner_.SectorCount(); }
     bool ReadOnly() const override { return inner_.ReadOnly(); }
-    std::optional<DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override {
+    platform::Expected<void, DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override {
         ++(first.value >= fatFirst_ && first.value < fatEnd_ ? fatReads : otherReads);
         return inner_.Read(first, into);
     }
-    std::optional<DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override {
+    platform::Expected<void, DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override {
         return inner_.Write(first, bytes);
     }
     std::uint64_t fatReads = 0, otherReads = 0;
@@ -67,16 +67,16 @@ int main() {
     std::filesystem::remove(host);
 
     auto opened = platform::ImageFile::Open(image, true);
-    if (auto* reason = std::get_if<std::string>(&opened)) {
+    if (auto* reason = (opened ? nullptr : &opened.error())) {
         std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;
     }
-    auto attached = platform::AttachVolume(std::move(std::get<0>(opened)), 0);
-    if (auto* reason = std::get_if<std::string>(&attached)) {
+    auto attached = platform::AttachVolume(std::move(opened.value()), 0);
+    if (auto* reason = (attached ? nullptr : &attached.error())) {
         std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;
     }
-    platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    platform::DiskDrive& drive = attached.value();
     const platform::FatGeometry& g = *drive.fat;
     CountingDevice device(*drive.device, g.FatSector(0), g.FatSector(g.fatCount));
     platform::FatVolume volume(device, g, [] { return platform::DosStamp{}; });

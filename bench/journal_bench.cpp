@@ -28,7 +28,7 @@ struct Figures {
 
 Figures Measure(const std::string& image, std::shared_ptr<platform::WriteJournal> journal) {
     auto opened = platform::ImageFile::Open(image, false);
-    auto& file = std::get<std::unique_ptr<platform::ImageFile>>(opened);
+    auto& file = opened.value();
     if (journal) file->Journal(journal, 0);
     std::mt19937 random(1995);
     std::vector<std::uint8_t> sector(512);
@@ -37,7 +37,7 @@ Figures Measure(const std::string& image, std::shared_ptr<platform::WriteJournal
         for (auto& b : sector) b = static_cast<std::uint8_t>(random());
         platform::SectorNumber at{random() % kSectors};
         auto start = std::chrono::steady_clock::now();
-        if (file->Write(at, sector)) {
+        if (!file->Write(at, sector)) {
             std::fprintf(stderr, "a write failed\n");
             std::exit(1);
         }

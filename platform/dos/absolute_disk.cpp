@@ -1,7 +1,6 @@
 // INT 25h and INT 26h: whole logical sectors of a drive, read into or written from a buffer in
 // the program's memory.
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -37,16 +36,16 @@ std::uint32_t BufferByte(FarPointer buffer, std::uint64_t k) {
     return FarPointer{buffer.segment, static_cast<std::uint16_t>((buffer.offset + k) & 0xFFFF)}.Linear();
 }
 
-std::optional<DiskError> Run(Machine& pc, Registers& regs, Transfer direction) {
+Expected<void, DiskError> Run(Machine& pc, Registers& regs, Transfer direction) {
     DiskDrive* disk = pc.Disk(regs.al());
-    if (!disk) return disk_error::kUnknownUnit;
+    if (!disk) return Fail(disk_error::kUnknownUnit);
     BlockDevice& device = *disk->device;
-    if (auto notReady = device.Ready()) return notReady;
-    if (regs.cx != kLargeForm && device.SectorCount() > 0xFFFF) return disk_error::kUseLargeForm;
+    TRY(device.Ready());
+    if (regs.cx != kLargeForm && device.SectorCount() > 0xFFFF) return Fail(disk_error::kUseLargeForm);
     SectorRequest request = ReadRequest(pc.Mem(), regs);
-    if (direction == Transfer::Write && device.ReadOnly()) return disk_error::kWriteProtected;
+    if (direction == Transfer::Write && device.ReadOnly()) return Fail(disk_error::kWriteProtected);
     if (request.first > device.SectorCount() || request.count > device.SectorCount() - request.first)
-        return disk_error::kSectorNotFound;
+        return Fail(disk_error::kSectorNotFound);
 
     const std::uint32_t size = device.SectorSize();
     const std::uint32_t shown = std::min(size, kBufferBytesPerSector);
@@ -66,7 +65,7 @@ std::optional<DiskError> Run(Machine& pc, Registers& regs, Transfer direction) {
         std::span<std::uint8_t> chunk = std::span(scratch).first(std::size_t{n} * size);
         SectorNumber at{request.first + done};
         if (direction == Transfer::Read || size > kBufferBytesPerSector)
-            if (auto failed = device.Read(at, chunk)) return failed;
+            TRY(device.Read(at, chunk));
         for (std::uint32_t i = 0; i < n; ++i) {
             std::uint64_t base = std::uint64_t{done + i} * kBufferBytesPerSector;
             std::uint8_t* sector = chunk.data() + std::size_t{i} * size;
@@ -79,17 +78,17 @@ std::optional<DiskError> Run(Machine& pc, Registers& regs, Transfer direction) {
             }
         }
         if (direction == Transfer::Write)
-            if (auto failed = device.Write(at, chunk)) return failed;
+            TRY(device.Write(at, chunk));
         done += n;
     }
-    return std::nullopt;
+    return {};
 }
 
 void Serve(Machine& pc, Registers& regs, Transfer direction) {
     std::uint16_t callerFlags = regs.flags;
-    if (auto failed = Run(pc, regs, direction)) {
-        regs.setAh(failed->biosStatus);
-        regs.setAl(failed->dosCode);
+    if (auto done = Run(pc, regs, direction); !done) {
+        regs.setAh(done.error().biosStatus);
+        regs.setAl(done.error().dosCode);
         regs.setCarry(true);
     } else {
         regs.Succeed();

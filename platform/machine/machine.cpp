@@ -51,8 +51,8 @@ std::variant<std::unique_ptr<Machine>, std::string> Machine::Create(MachineConfi
             if (auto& drive = (*attached)[static_cast<std::size_t>(letter - 'A')]) BindDisk(*drive, config.Drive(letter), journal, lock);
     } else {
         auto opened = AttachDrives(config, journal, lock);
-        if (auto* why = std::get_if<std::string>(&opened)) return *why;
-        attached = std::move(std::get<DiskDrives>(opened));
+        if (!opened) return opened.error();
+        attached = std::move(*opened);
     }
     auto dos = std::make_unique<DosKernel>(std::move(*attached), journal, config.fallbackFiles);
     for (int d = 0; d < 26; ++d) {

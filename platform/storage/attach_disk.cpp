@@ -11,14 +11,14 @@ namespace ravelton::platform {
 namespace {
 
 // FAT32's root directory must start a chain that is in use.
-std::optional<std::string> CheckRootCluster(BlockDevice& volume, const FatGeometry& g) {
-    if (g.type != FatType::Fat32) return std::nullopt;
+Expected<void, std::string> CheckRootCluster(BlockDevice& volume, const FatGeometry& g) {
+    if (g.type != FatType::Fat32) return {};
     auto entry = FatTable(volume, g).Get(g.rootCluster);
-    if (std::holds_alternative<DiskError>(entry)) return "the FAT entry of the root directory cannot be read";
-    FatEntry::Kind kind = std::get<FatEntry>(entry).kind;
+    if (!entry) return Fail("the FAT entry of the root directory cannot be read");
+    FatEntry::Kind kind = entry->kind;
     if (kind != FatEntry::Kind::Next && kind != FatEntry::Kind::End)
-        return "the root directory cluster " + std::to_string(g.rootCluster) + " is not in use in the FAT";
-    return std::nullopt;
+        return Fail("the root directory cluster " + std::to_string(g.rootCluster) + " is not in use in the FAT");
+    return {};
 }
 
 }  // namespace
@@ -30,58 +30,55 @@ std::string DriveName(char letter, const DriveConfig& config) {
     return std::string("drive ") + letter + ": (" + config.hostPath + suffix + ")";
 }
 
-std::variant<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk, int partition) {
+Expected<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk, int partition) {
     std::array<std::uint8_t, 512> sector{};
-    if (partition < 0) return std::string("'@all' names many drives; each is attached by its own number");
-    if (disk->SectorSize() != 512) return std::string("the disk's sectors are not 512 bytes");
-    if (disk->Read({0}, sector)) return std::string("sector 0 cannot be read");
+    if (partition < 0) return Fail(std::string("'@all' names many drives; each is attached by its own number"));
+    if (disk->SectorSize() != 512) return Fail(std::string("the disk's sectors are not 512 bytes"));
+    if (!disk->Read({0}, sector)) return Fail(std::string("sector 0 cannot be read"));
     SectorNumber first{0};
     std::uint64_t count = disk->SectorCount();
-    bool partitioned = partition != 0 || (std::holds_alternative<std::string>(ParseBootSector(sector, count * 512)) &&
-                                          LooksLikePartitionTable(sector));
+    bool partitioned = partition != 0 || (!ParseBootSector(sector, count * 512) && LooksLikePartitionTable(sector));
     DiskDrive drive;
     // Sectors without a FAT boot sector to size them are the table's own.
     std::uint32_t sectorSize = 512;
     if (partitioned) {
-        auto found = FindPartition(*disk, partition, &drive.notice);
-        if (auto* why = std::get_if<std::string>(&found)) return *why;
-        const Partition& p = std::get<Partition>(found);
+        auto [p, notice] = TRY(FindPartition(*disk, partition));
+        drive.notice = std::move(notice);
         first = p.first;
         count = p.sectorCount;
         sectorSize = p.lbaSize;
         drive.partition = p;
-        if (disk->Read(first, sector)) return "the first sector of partition " + std::to_string(p.number) + " cannot be read";
+        if (!disk->Read(first, sector)) return Fail("the first sector of partition " + std::to_string(p.number) + " cannot be read");
     }
-    auto parsed = ParseBootSector(sector, count * 512);
-    if (auto* g = std::get_if<FatGeometry>(&parsed)) {
-        drive.fat = *g;
-        sectorSize = g->bytesPerSector;
+    if (auto parsed = ParseBootSector(sector, count * 512)) {
+        drive.fat = *parsed;
+        sectorSize = parsed->bytesPerSector;
     } else {
-        drive.notFatReason = std::get<std::string>(parsed);
+        drive.notFatReason = parsed.error();
     }
     if (first.value == 0 && count == disk->SectorCount() && sectorSize == 512)
         drive.device = std::move(disk);
     else
         drive.device = std::make_unique<SectorWindow>(std::move(disk), first, count, sectorSize);
     if (drive.fat) {
-        if (auto why = CheckRootCluster(*drive.device, *drive.fat)) {
-            drive.notFatReason = *why;
+        if (auto root = CheckRootCluster(*drive.device, *drive.fat); !root) {
+            drive.notFatReason = root.error();
             drive.fat.reset();
         }
     }
     return drive;
 }
 
-std::variant<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config,
-                                                std::shared_ptr<WriteJournal> journal, std::shared_ptr<TargetLock> lock) {
+Expected<DiskDrive, std::string> AttachDisk(char letter, const DriveConfig& config, std::shared_ptr<WriteJournal> journal,
+                                            std::shared_ptr<TargetLock> lock) {
     std::string name = DriveName(letter, config) + ": ";
     if (config.kind == DriveConfig::Kind::EmptyRemovable) return DiskDrive{std::make_unique<EmptyDrive>(), {}, "no disk", {}, {}};
     auto opened = ImageFile::Open(config.hostPath, config.readOnly);
-    if (auto* why = std::get_if<std::string>(&opened)) return name + *why;
-    ImageFile* image = std::get<std::unique_ptr<ImageFile>>(opened).get();  // owned by the drive from here
-    auto attached = AttachVolume(std::move(std::get<std::unique_ptr<ImageFile>>(opened)), config.partition);
-    if (auto* why = std::get_if<std::string>(&attached)) return name + *why;
-    DiskDrive& drive = std::get<DiskDrive>(attached);
+    if (!opened) return Fail(name + opened.error());
+    ImageFile* image = opened->get();  // owned by the drive from here
+    auto attached = AttachVolume(std::move(*opened), config.partition);
+    if (!attached) return Fail(name + attached.error());
+    DiskDrive& drive = *attached;
     // A floppy that cannot serve files is still a disk to mend: the user is told why it has no files.
     if (drive.notice.empty() && config.removable && !drive.fat && !drive.partition)
         drive.notice = "no FAT boot sector (" + drive.notFatReason + "), so its sectors only, for the sector editor";
@@ -99,16 +96,13 @@ void BindDisk(DiskDrive& drive, const DriveConfig& config, std::shared_ptr<Write
     if (lock && !config.readOnly) drive.image->LockWith(std::move(lock));
 }
 
-std::variant<DiskDrives, std::string> AttachDrives(const MachineConfig& config,
-                                                  const std::shared_ptr<WriteJournal>& journal,
-                                                  const std::shared_ptr<TargetLock>& lock) {
+Expected<DiskDrives, std::string> AttachDrives(const MachineConfig& config, const std::shared_ptr<WriteJournal>& journal,
+                                              const std::shared_ptr<TargetLock>& lock) {
     DiskDrives drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);
         if (drive.kind != DriveConfig::Kind::Image && drive.kind != DriveConfig::Kind::EmptyRemovable) continue;
-        auto attached = AttachDisk(letter, drive, journal, lock);
-        if (auto* why = std::get_if<std::string>(&attached)) return *why;
-        drives[static_cast<std::size_t>(letter - 'A')] = std::move(std::get<DiskDrive>(attached));
+        drives[static_cast<std::size_t>(letter - 'A')] = TRY(AttachDisk(letter, drive, journal, lock));
     }
     return drives;
 }

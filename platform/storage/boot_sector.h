@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <variant>
+
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -38,6 +39,6 @@ struct FatGeometry {
 // Checks the BIOS parameter block in the first 512 bytes of a volume of `volumeBytes` bytes.
 // The reason in a few words when it is not a FAT volume this machine will use for files.
 // A sectors-per-cluster byte of 0 is refused (it is not read as 256).
-std::variant<FatGeometry, std::string> ParseBootSector(std::span<const std::uint8_t> sector, std::uint64_t volumeBytes);
+Expected<FatGeometry, std::string> ParseBootSector(std::span<const std::uint8_t> sector, std::uint64_t volumeBytes);
 
 }  // namespace ravelton::platform

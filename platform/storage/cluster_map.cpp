@@ -100,7 +100,7 @@ private:
         for (std::uint64_t s = 0; s < sectors; s += kChunkSectors) {
             chunk.resize(static_cast<std::size_t>(std::min(kChunkSectors, sectors - s) * size));
             const std::uint64_t first = s * size * 8 / bits;  // the first entry that starts in the chunk
-            if (volume_.Read({g_.FatSector(g_.activeFat) + s}, chunk)) {
+            if (!volume_.Read({g_.FatSector(g_.activeFat) + s}, chunk)) {
                 if (!unreadable) map_.faults_.push_back({FaultKind::Unreadable, "FAT", static_cast<std::uint32_t>(first)});
                 unreadable = true;
                 continue;
@@ -173,11 +173,11 @@ private:
                 }
                 ++count;
                 auto entry = fat_.Get(c);
-                if (std::holds_alternative<DiskError>(entry)) {
+                if (!entry) {
                     Fault(FaultKind::Unreadable, holder, c);
                     break;
                 }
-                const FatEntry& e = std::get<FatEntry>(entry);
+                const FatEntry& e = *entry;
                 if (e.kind == FatEntry::Kind::End) break;
                 if (e.kind != FatEntry::Kind::Next) {
                     Fault(FaultKind::BrokenLink, holder, c);
@@ -202,7 +202,7 @@ private:
             for (std::uint64_t done = 0; done < sectors;) {
                 std::uint64_t n = std::min<std::uint64_t>(sectors - done, 64);
                 buffer.resize(n * g_.bytesPerSector);
-                if (volume_.Read({first + done}, buffer)) {
+                if (!volume_.Read({first + done}, buffer)) {
                     Fault(FaultKind::Unreadable, d.holder, RegionOf(g_, first + done).cluster);
                     done += n;
                     continue;
@@ -265,7 +265,7 @@ private:
 };
 
 std::variant<ClusterMap, DosError> ClusterMap::Build(BlockDevice& volume, const FatGeometry& g) {
-    if (auto failed = volume.Ready()) return DosErrorFromDisk(*failed, Transfer::Read);
+    if (auto ready = volume.Ready(); !ready) return DosErrorFromDisk(ready.error(), Transfer::Read);
     ClusterMap map(g);
     Builder(volume, map).Run();
     return map;

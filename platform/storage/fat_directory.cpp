@@ -25,8 +25,8 @@ public:
 
     // False when the walk is over: the end slot, the caller stopped, or an error.
     bool Sector(std::uint64_t number) {
-        if (auto failed = device_.Read({number}, sector_)) {
-            error_ = DosErrorFromDisk(*failed, Transfer::Read);
+        if (auto done = device_.Read({number}, sector_); !done) {
+            error_ = DosErrorFromDisk(done.error(), Transfer::Read);
             return false;
         }
         for (std::uint32_t at = 0; at + slot::kSize <= g_.bytesPerSector; at += slot::kSize) {

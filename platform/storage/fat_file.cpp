@@ -102,8 +102,8 @@ DosError FatFile::Follow(FatTable& fat, std::uint32_t first, std::uint32_t last)
             if (i == extent->index + extent->count) ++extent;
             std::uint32_t next = extent->cluster + (i - extent->index);
             auto entry = fat.Get(cluster);
-            if (auto* failed = std::get_if<DiskError>(&entry)) return DosErrorFromDisk(*failed, Transfer::Read);
-            const FatEntry& e = std::get<FatEntry>(entry);
+            if (!entry) return DosErrorFromDisk(entry.error(), Transfer::Read);
+            const FatEntry& e = *entry;
             changed = e.kind != FatEntry::Kind::Next || e.next != next;
             cluster = next;
         }
@@ -152,10 +152,10 @@ std::variant<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into
         std::span<std::uint8_t> target = into.subspan(done, p.length);
         // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
         if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
-            if (auto failed = device_.Read({p.firstSector}, target)) return DosErrorFromDisk(*failed, Transfer::Read);
+            if (auto done = device_.Read({p.firstSector}, target); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
         } else {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto failed = device_.Read({p.firstSector}, partial_)) return DosErrorFromDisk(*failed, Transfer::Read);
+            if (auto done = device_.Read({p.firstSector}, partial_); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
             std::copy_n(partial_.begin() + p.skip, p.length, target.begin());
         }
         done += p.length;
@@ -181,11 +181,11 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
         if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto failed = device_.Read({p.firstSector}, partial_)) return DosErrorFromDisk(*failed, Transfer::Read);
+            if (auto done = device_.Read({p.firstSector}, partial_); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
             std::copy(source.begin(), source.end(), partial_.begin() + p.skip);
             source = partial_;
         }
-        if (auto failed = device_.Write({p.firstSector}, source)) return DosErrorFromDisk(*failed, Transfer::Write);
+        if (auto done = device_.Write({p.firstSector}, source); !done) return DosErrorFromDisk(done.error(), Transfer::Write);
         written_ = true;
         done += p.length;
     }
@@ -232,7 +232,7 @@ std::variant<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whe
 
 DosError FatFile::WriteEntry(Stamp stamp, bool archive) {
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto failed = device_.Read({entry_.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Read);
+    if (auto done = device_.Read({entry_.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
     auto at = sector.begin() + entry_.place.offset;
     // Someone (the sector editor) may have changed the directory since the open: only the
     // entry that was opened is stamped.
@@ -241,7 +241,7 @@ DosError FatFile::WriteEntry(Stamp stamp, bool archive) {
     PutLe(entry, slot::kTime, stamp.time, 2);
     PutLe(entry, slot::kDate, stamp.date, 2);
     if (archive) at[slot::kAttributes] |= attribute::kArchive;
-    if (auto failed = device_.Write({entry_.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Write);
+    if (auto done = device_.Write({entry_.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Write);
     stamp_ = stamp;
     return DosError::None;
 }

@@ -29,8 +29,8 @@ std::uint64_t FatTable::EntrySector(std::uint32_t cluster) const {
     return g_.FatSector(g_.activeFat) + offset / g_.bytesPerSector;
 }
 
-std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
-    if (cluster < 2 || cluster > g_.MaxCluster()) return disk_error::kSectorNotFound;
+Expected<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
+    if (cluster < 2 || cluster > g_.MaxCluster()) return Fail(disk_error::kSectorNotFound);
     std::uint64_t offset = 0;
     switch (g_.type) {
         case FatType::Fat12: offset = std::uint64_t{cluster} * 3 / 2; break;
@@ -42,7 +42,7 @@ std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     std::size_t at = static_cast<std::size_t>(offset % size);
     // A FAT12 entry can straddle two sectors; both are needed then (entries are at most 4 bytes).
     std::size_t width = g_.type == FatType::Fat32 ? 4 : 2;
-    if (auto failed = Load(sector, at + width > size ? 2 : 1)) return *failed;
+    TRY(Load(sector, at + width > size ? 2 : 1));
     const std::uint8_t* bytes = kept_ + (sector - windowFirst_) * size;
     std::uint32_t raw = Le({bytes, at + width}, at, static_cast<int>(width));
     switch (g_.type) {
@@ -53,9 +53,9 @@ std::variant<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     return Classify(raw);
 }
 
-std::optional<DiskError> FatTable::Load(std::uint64_t first, std::size_t count) {
+Expected<void, DiskError> FatTable::Load(std::uint64_t first, std::size_t count) {
     auto kept = [&](std::uint64_t s) { return s >= windowFirst_ && s - windowFirst_ < windowSectors_; };
-    if (kept(first) && kept(first + count - 1)) return std::nullopt;
+    if (kept(first) && kept(first + count - 1)) return {};
     std::size_t size = g_.bytesPerSector;
     // A walk along consecutive clusters reads the FAT sectors it expects to need together; where
     // one of them cannot be read, only those needed now are.
@@ -63,11 +63,11 @@ std::optional<DiskError> FatTable::Load(std::uint64_t first, std::size_t count) 
     if (ahead > count) {
         aheadWindow_.resize(static_cast<std::size_t>(ahead) * size);
         windowSectors_ = 0;
-        if (!volume_.Read({first}, aheadWindow_)) {
+        if (volume_.Read({first}, aheadWindow_)) {
             kept_ = aheadWindow_.data();
             windowFirst_ = first;
             windowSectors_ = static_cast<std::size_t>(ahead);
-            return std::nullopt;
+            return {};
         }
     }
     std::span<std::uint8_t> window(window_.data(), 2 * size);
@@ -79,10 +79,10 @@ std::optional<DiskError> FatTable::Load(std::uint64_t first, std::size_t count) 
     }
     kept_ = window_.data();
     windowSectors_ = 0;  // a failed read leaves nothing kept
-    if (auto failed = volume_.Read({first + reuse}, window.subspan(reuse * size, (count - reuse) * size))) return failed;
+    TRY(volume_.Read({first + reuse}, window.subspan(reuse * size, (count - reuse) * size)));
     windowFirst_ = first;
     windowSectors_ = count;
-    return std::nullopt;
+    return {};
 }
 
 ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint32_t)>& visit, std::uint32_t expected) {
@@ -102,8 +102,8 @@ ChainEnd FatTable::Walk(std::uint32_t first, const std::function<bool(std::uint3
         const std::uint64_t rest = expected >= end.clusters ? expected - end.clusters : 0;
         aheadTo_ = rest > 0 && cluster + rest <= g_.MaxCluster() ? EntrySector(static_cast<std::uint32_t>(cluster + rest)) : 0;
         auto entry = Get(cluster);
-        if (auto* failed = std::get_if<DiskError>(&entry)) return {ChainFault::DiskFailed, end.clusters, *failed};
-        const FatEntry& e = std::get<FatEntry>(entry);
+        if (!entry) return {ChainFault::DiskFailed, end.clusters, entry.error()};
+        const FatEntry& e = *entry;
         if (e.kind == FatEntry::Kind::End) return end;
         if (e.kind != FatEntry::Kind::Next) return {ChainFault::BrokenLink, end.clusters, {}};
         cluster = e.next;

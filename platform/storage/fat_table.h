@@ -2,8 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <variant>
 #include <vector>
 
 #include "platform/storage/block_device.h"
@@ -57,7 +55,7 @@ public:
     FatTable(BlockDevice& volume, const FatGeometry& geometry) : volume_(volume), g_(geometry) {}
 
     // The entry of a cluster in 2 .. max.
-    std::variant<FatEntry, DiskError> Get(std::uint32_t cluster);
+    Expected<FatEntry, DiskError> Get(std::uint32_t cluster);
     // Follows a chain from `first`, handing each cluster to visit (false stops the walk). A walk
     // never takes more steps than the volume has clusters, so a loop ends as Loop. `expected`:
     // how many clusters the caller expects the chain to have (a file's size tells), so that the
@@ -68,7 +66,7 @@ private:
     FatEntry Classify(std::uint32_t value) const;
     // Makes sectors `first` .. `first` + count - 1 (count 1 or 2) of the volume part of the
     // window, reading only those not in it.
-    std::optional<DiskError> Load(std::uint64_t first, std::size_t count);
+    Expected<void, DiskError> Load(std::uint64_t first, std::size_t count);
     // The FAT sector that holds the entry of `cluster`.
     std::uint64_t EntrySector(std::uint32_t cluster) const;
     static constexpr std::uint64_t kAheadSectors = 64;  // read together at most

@@ -114,10 +114,10 @@ DosError FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) 
     if (device_.ReadOnly()) return DosError::WriteProtected;
     const StoredEntry& entry = std::get<StoredEntry>(found);
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto failed = device_.Read({entry.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Read);
+    if (auto done = device_.Read({entry.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
     std::uint8_t& stored = sector[entry.place.offset + slot::kAttributes];
     stored = static_cast<std::uint8_t>((stored & ~kSettable) | attributes);
-    if (auto failed = device_.Write({entry.place.sector}, sector)) return DosErrorFromDisk(*failed, Transfer::Write);
+    if (auto done = device_.Write({entry.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Write);
     return DosError::None;
 }
 

@@ -50,7 +50,7 @@ struct Layout {
     bool Read(std::uint64_t first, std::uint64_t count, std::vector<std::uint8_t>& into) const {
         if (first >= lbaCount || count > lbaCount - first) return false;
         into.assign(count * lbaSize, 0);
-        return !disk.Read({first * (lbaSize / kDiskSector)}, into);
+        return disk.Read({first * (lbaSize / kDiskSector)}, into).has_value();
     }
 };
 
@@ -67,22 +67,22 @@ struct Header {
     std::vector<std::uint8_t> array;
 };
 
-std::variant<Header, std::string> ReadHeader(const Layout& layout, std::uint64_t at) {
+Expected<Header, std::string> ReadHeader(const Layout& layout, std::uint64_t at) {
     std::vector<std::uint8_t> sector;
-    if (!layout.Read(at, 1, sector)) return std::string("cannot be read");
-    if (!std::equal(sector.begin(), sector.begin() + 8, "EFI PART")) return std::string("has no signature \"EFI PART\"");
+    if (!layout.Read(at, 1, sector)) return Fail(std::string("cannot be read"));
+    if (!std::equal(sector.begin(), sector.begin() + 8, "EFI PART")) return Fail(std::string("has no signature \"EFI PART\""));
     std::uint32_t revision = Le(sector, kRevision, 4);
     if (revision >> 16 != 1) {
         char text[16];
         std::snprintf(text, sizeof text, "%08X", revision);
-        return "has revision " + std::string(text) + "h, not 1.x";
+        return Fail("has revision " + std::string(text) + "h, not 1.x");
     }
     std::uint32_t size = Le(sector, kHeaderSize, 4);
     if (size < kHeaderMinimum || size > layout.lbaSize)
-        return "has a header size of " + std::to_string(size) + ", outside 92 to " + std::to_string(layout.lbaSize);
+        return Fail("has a header size of " + std::to_string(size) + ", outside 92 to " + std::to_string(layout.lbaSize));
     std::uint32_t stored = Le(sector, kHeaderCrc, 4);
     PutLe(sector, kHeaderCrc, 0, 4);
-    if (Crc32(std::span(sector).first(size)) != stored) return std::string("fails its CRC32");
+    if (Crc32(std::span(sector).first(size)) != stored) return Fail(std::string("fails its CRC32"));
     Header h;
     h.myLba = Le64(sector, kMyLba);
     h.alternateLba = Le64(sector, kAlternateLba);
@@ -93,42 +93,42 @@ std::variant<Header, std::string> ReadHeader(const Layout& layout, std::uint64_t
     h.entryCount = Le(sector, kEntryCount, 4);
     h.entrySize = Le(sector, kEntrySize, 4);
     h.arrayCrc = Le(sector, kArrayCrc, 4);
-    if (h.myLba != at) return "says it lies at " + Lba(h.myLba);
+    if (h.myLba != at) return Fail("says it lies at " + Lba(h.myLba));
     const std::uint64_t last = layout.LastLba();
     if (h.firstUsable > h.lastUsable)
-        return "has its first usable LBA " + std::to_string(h.firstUsable) + " past its last usable LBA " +
-               std::to_string(h.lastUsable);
+        return Fail("has its first usable LBA " + std::to_string(h.firstUsable) + " past its last usable LBA " +
+                    std::to_string(h.lastUsable));
     if (h.lastUsable >= last)
-        return "has usable LBAs up to " + std::to_string(h.lastUsable) + ", which reach the backup header at " + Lba(last) +
-               " or pass the end of the disk";
-    if (h.firstUsable < 2) return "has usable LBAs from " + std::to_string(h.firstUsable) + ", over the primary header at LBA 1";
+        return Fail("has usable LBAs up to " + std::to_string(h.lastUsable) + ", which reach the backup header at " + Lba(last) +
+                    " or pass the end of the disk");
+    if (h.firstUsable < 2) return Fail("has usable LBAs from " + std::to_string(h.firstUsable) + ", over the primary header at LBA 1");
     if (h.entrySize < kEntryUnit || h.entrySize % kEntryUnit != 0 || h.entrySize > kEntryMaximum)
-        return "has an entry size of " + std::to_string(h.entrySize) + ", not a multiple of 128 from 128 to " +
-               std::to_string(kEntryMaximum);
+        return Fail("has an entry size of " + std::to_string(h.entrySize) + ", not a multiple of 128 from 128 to " +
+                    std::to_string(kEntryMaximum));
     if (h.entryCount > kMaxGptEntries)
-        return "has " + std::to_string(h.entryCount) + " entries, more than " + std::to_string(kMaxGptEntries);
+        return Fail("has " + std::to_string(h.entryCount) + " entries, more than " + std::to_string(kMaxGptEntries));
     if (h.entryCount == 0) return h;
     const std::uint64_t bytes = std::uint64_t{h.entryCount} * h.entrySize;
     const std::uint64_t lbas = (bytes + layout.lbaSize - 1) / layout.lbaSize;
     if (h.entriesLba >= layout.lbaCount || lbas > layout.lbaCount - h.entriesLba)
-        return "has its entry array at " + Lba(h.entriesLba) + " (" + std::to_string(lbas) +
-               " LBAs), past the end of the disk (" + std::to_string(layout.lbaCount) + " LBAs)";
+        return Fail("has its entry array at " + Lba(h.entriesLba) + " (" + std::to_string(lbas) +
+                    " LBAs), past the end of the disk (" + std::to_string(layout.lbaCount) + " LBAs)");
     const std::uint64_t arrayLast = h.entriesLba + lbas - 1;
     auto holds = [&](std::uint64_t lba) { return h.entriesLba <= lba && lba <= arrayLast; };
     std::string where = "has its entry array at " + Lbas(h.entriesLba, arrayLast);
-    if (holds(0)) return where + ", over the protective MBR at LBA 0";
-    if (holds(1)) return where + ", over the primary header at LBA 1";
-    if (holds(last)) return where + ", over the backup header at " + Lba(last);
+    if (holds(0)) return Fail(where + ", over the protective MBR at LBA 0");
+    if (holds(1)) return Fail(where + ", over the primary header at LBA 1");
+    if (holds(last)) return Fail(where + ", over the backup header at " + Lba(last));
     if (h.entriesLba <= h.lastUsable && h.firstUsable <= arrayLast)
-        return where + ", inside the usable " + Lbas(h.firstUsable, h.lastUsable);
-    if (!layout.Read(h.entriesLba, lbas, h.array)) return "has an entry array that cannot be read";
+        return Fail(where + ", inside the usable " + Lbas(h.firstUsable, h.lastUsable));
+    if (!layout.Read(h.entriesLba, lbas, h.array)) return Fail("has an entry array that cannot be read");
     h.array.resize(bytes);
-    if (Crc32(h.array) != h.arrayCrc) return std::string("has an entry array that fails its CRC32");
+    if (Crc32(h.array) != h.arrayCrc) return Fail(std::string("has an entry array that fails its CRC32"));
     return h;
 }
 
-// The first field in which two valid headers of one disk differ, if any.
-std::optional<std::string> Disagreement(const Header& primary, const Header& backup) {
+// Two valid headers of one disk agree, or the first field in which they differ.
+Expected<void, std::string> Agreement(const Header& primary, const Header& backup) {
     struct Field {
         const char* name;
         std::uint64_t inPrimary, inBackup;
@@ -144,10 +144,10 @@ std::optional<std::string> Disagreement(const Header& primary, const Header& bac
     };
     for (const Field& f : fields)
         if (f.inPrimary != f.inBackup)
-            return std::string(f.name) + " is " + std::to_string(f.inPrimary) + " in the primary and " +
-                   std::to_string(f.inBackup) + " in the backup";
-    if (primary.diskGuid != backup.diskGuid) return std::string("disk GUID differs");
-    return std::nullopt;
+            return Fail(std::string(f.name) + " is " + std::to_string(f.inPrimary) + " in the primary and " +
+                        std::to_string(f.inBackup) + " in the backup");
+    if (primary.diskGuid != backup.diskGuid) return Fail(std::string("disk GUID differs"));
+    return {};
 }
 
 // UTF-16LE to UTF-8, up to the first NUL.
@@ -173,7 +173,7 @@ std::string NameText(std::span<const std::uint8_t> units) {
 std::string Named(int number) { return "GPT partition " + std::to_string(number); }
 
 // Every used entry inside the usable LBAs, none ending before it starts, no two overlapping.
-std::variant<std::vector<GptEntry>, std::string> UsedEntries(const Header& h) {
+Expected<std::vector<GptEntry>, std::string> UsedEntries(const Header& h) {
     std::vector<GptEntry> used;
     for (std::uint32_t i = 0; i < h.entryCount; ++i) {
         std::span<const std::uint8_t> entry = std::span(h.array).subspan(std::size_t{i} * h.entrySize, kEntryUnit);
@@ -185,10 +185,10 @@ std::variant<std::vector<GptEntry>, std::string> UsedEntries(const Header& h) {
         e.lastLba = Le64(entry, kEntryLast);
         e.name = NameText(entry.subspan(kEntryName, 2 * kNameUnits));
         if (e.lastLba < e.firstLba)
-            return Named(e.number) + " ends at " + Lba(e.lastLba) + ", before it starts at " + Lba(e.firstLba);
+            return Fail(Named(e.number) + " ends at " + Lba(e.lastLba) + ", before it starts at " + Lba(e.firstLba));
         if (e.firstLba < h.firstUsable || e.lastLba > h.lastUsable)
-            return Named(e.number) + " (" + Lbas(e.firstLba, e.lastLba) + ") lies outside the usable " +
-                   Lbas(h.firstUsable, h.lastUsable);
+            return Fail(Named(e.number) + " (" + Lbas(e.firstLba, e.lastLba) + ") lies outside the usable " +
+                        Lbas(h.firstUsable, h.lastUsable));
         used.push_back(std::move(e));
     }
     std::vector<const GptEntry*> order;
@@ -200,8 +200,8 @@ std::variant<std::vector<GptEntry>, std::string> UsedEntries(const Header& h) {
         if (b.firstLba <= a.lastLba) {
             const GptEntry& low = a.number < b.number ? a : b;
             const GptEntry& high = a.number < b.number ? b : a;
-            return "GPT partitions " + std::to_string(low.number) + " and " + std::to_string(high.number) + " overlap (" +
-                   Lbas(low.firstLba, low.lastLba) + " and " + Lbas(high.firstLba, high.lastLba) + ")";
+            return Fail("GPT partitions " + std::to_string(low.number) + " and " + std::to_string(high.number) + " overlap (" +
+                        Lbas(low.firstLba, low.lastLba) + " and " + Lbas(high.firstLba, high.lastLba) + ")");
         }
     }
     return used;
@@ -216,8 +216,8 @@ std::string GuidText(const Guid& g) {
     return text;
 }
 
-std::variant<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk) {
-    if (disk.SectorSize() != kDiskSector) return std::string("GPT is read on disks of 512-byte sectors only");
+Expected<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk) {
+    if (disk.SectorSize() != kDiskSector) return Fail(std::string("GPT is read on disks of 512-byte sectors only"));
     // An image does not say its sector size: the header's place does.
     std::optional<Layout> layout;
     for (bool backup : {false, true}) {
@@ -228,8 +228,8 @@ std::variant<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk) {
         }
     }
     if (!layout)
-        return std::string("the MBR's protective entry (EEh) says GPT, but no GPT header lies at LBA 1 or at the "
-                           "last LBA, for sectors of 512 or 4096 bytes");
+        return Fail(std::string("the MBR's protective entry (EEh) says GPT, but no GPT header lies at LBA 1 or at the "
+                                "last LBA, for sectors of 512 or 4096 bytes"));
     const std::uint64_t last = layout->LastLba();
     auto primary = ReadHeader(*layout, 1);
     auto backup = ReadHeader(*layout, last);
@@ -237,24 +237,23 @@ std::variant<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk) {
     GptTable table;
     table.lbaSize = layout->lbaSize;
     const Header* chosen = nullptr;
-    if (auto* p = std::get_if<Header>(&primary)) {
-        chosen = p;
-        if (auto* b = std::get_if<Header>(&backup)) {
-            if (auto differs = Disagreement(*p, *b)) return backupName + " disagrees with the primary: its " + *differs;
+    if (primary) {
+        chosen = &*primary;
+        if (backup) {
+            if (auto agree = Agreement(*primary, *backup); !agree)
+                return Fail(backupName + " disagrees with the primary: its " + agree.error());
         } else {
-            table.notice = backupName + " " + std::get<std::string>(backup) + "; the primary header is used";
+            table.notice = backupName + " " + backup.error() + "; the primary header is used";
         }
-    } else if (auto* b = std::get_if<Header>(&backup)) {
-        chosen = b;
-        table.notice = "the primary GPT header at LBA 1 " + std::get<std::string>(primary) + "; " + backupName + " is used";
+    } else if (backup) {
+        chosen = &*backup;
+        table.notice = "the primary GPT header at LBA 1 " + primary.error() + "; " + backupName + " is used";
     } else {
-        return "neither GPT header can be used: the primary at LBA 1 " + std::get<std::string>(primary) +
-               "; the backup at " + Lba(last) + " " + std::get<std::string>(backup);
+        return Fail("neither GPT header can be used: the primary at LBA 1 " + primary.error() + "; the backup at " + Lba(last) +
+                    " " + backup.error());
     }
-    auto used = UsedEntries(*chosen);
-    if (auto* why = std::get_if<std::string>(&used)) return *why;
     table.entryCount = chosen->entryCount;
-    table.used = std::move(std::get<std::vector<GptEntry>>(used));
+    table.used = TRY(UsedEntries(*chosen));
     return table;
 }
 

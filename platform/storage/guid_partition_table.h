@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/storage/block_device.h"
@@ -35,7 +34,7 @@ struct GptTable {
 // primary gives way to the backup (said in `notice`), two valid ones must agree. Every used
 // entry is checked against the usable LBAs and the others. The reason in words otherwise.
 // The disk is read in its own 512-byte sectors; all arithmetic is 64-bit.
-std::variant<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk);
+Expected<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk);
 
 // "C12A7328-F81F-11D2-BA4B-00A0C93EC93B"
 std::string GuidText(const Guid& guid);

@@ -32,7 +32,7 @@ std::string OpenFailure(const std::string& path, int error, bool readOnly, bool 
 
 }  // namespace
 
-std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std::string& path, bool readOnly) {
+Expected<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std::string& path, bool readOnly) {
     struct stat info {};
     bool device = ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
     // A device written to is taken for this run alone: Linux refuses that while it is mounted,
@@ -40,14 +40,14 @@ std::variant<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std:
     int flags = (readOnly ? O_RDONLY : O_RDWR | (device ? O_EXCL : 0)) | O_CLOEXEC;
     UniqueFd fd(::open(path.c_str(), flags));
     if (!fd && errno == EBUSY && device)
-        return "'" + path + "' is in use (mounted?); unmount it first, or add ,ro to read it only";
-    if (!fd) return OpenFailure(path, errno, readOnly, device);
+        return Fail("'" + path + "' is in use (mounted?); unmount it first, or add ,ro to read it only");
+    if (!fd) return Fail(OpenFailure(path, errno, readOnly, device));
     if (::fstat(fd.Get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)))
-        return "'" + path + "' is not an image file or a block device";
+        return Fail("'" + path + "' is not an image file or a block device");
     std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
     if (S_ISBLK(info.st_mode) && ::ioctl(fd.Get(), BLKGETSIZE64, &bytes) != 0)
-        return "cannot read the size of '" + path + "': " + std::strerror(errno);
-    if (bytes < kSectorSize) return "'" + path + "' holds no whole sector (" + std::to_string(bytes) + " bytes)";
+        return Fail("cannot read the size of '" + path + "': " + std::strerror(errno));
+    if (bytes < kSectorSize) return Fail("'" + path + "' holds no whole sector (" + std::to_string(bytes) + " bytes)");
     // The journal names the file as an undo run from anywhere finds it again.
     char real[PATH_MAX];
     WriteTarget target{::realpath(path.c_str(), real) ? std::string(real) : path, static_cast<std::uint64_t>(info.st_dev),
@@ -66,33 +66,33 @@ void ImageFile::Lock() {
     if (lock_ && !isJournal_) lock_->Take(fd_.Get());
 }
 
-std::optional<DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
-    if (auto bad = CheckRun(first, into.size())) return bad;
+Expected<void, DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
+    TRY(CheckRun(first, into.size()));
     Lock();
     std::uint64_t offset = first.value * kSectorSize;
     std::size_t done = 0;
     while (done < into.size()) {
         ssize_t got = ::pread(fd_.Get(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return DiskErrorFromErrno(errno, Transfer::Read);
+        if (got < 0) return Fail(DiskErrorFromErrno(errno, Transfer::Read));
         // The file was made shorter from outside since it was opened.
-        if (got == 0) return disk_error::kSectorNotFound;
+        if (got == 0) return Fail(disk_error::kSectorNotFound);
         done += static_cast<std::size_t>(got);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const std::uint8_t> bytes) {
-    if (readOnly_) return disk_error::kWriteProtected;
-    if (auto bad = CheckRun(first, bytes.size())) return bad;
+Expected<void, DiskError> ImageFile::Write(SectorNumber first, std::span<const std::uint8_t> bytes) {
+    if (readOnly_) return Fail(disk_error::kWriteProtected);
+    TRY(CheckRun(first, bytes.size()));
     std::uint64_t offset = first.value * kSectorSize;
     Lock();
     if (journal_) {
         std::vector<std::uint8_t> before(bytes.size());
-        if (Read(first, before)) {
+        if (!Read(first, before)) {
             journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
                              " of " + target_.path + " was not made: the bytes it replaces cannot be read for the journal");
-            return disk_error::kWriteFault;
+            return Fail(disk_error::kWriteFault);
         }
         // Named as the write leaves it, so that an undo tells it from another file or disk that
         // takes its name and inode later.
@@ -102,19 +102,19 @@ std::optional<DiskError> ImageFile::Write(SectorNumber first, std::span<const st
             journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
                              " of " + target_.path + " was not made: it cannot be looked at for the journal: " +
                              std::strerror(*error));
-            return disk_error::kWriteFault;
+            return Fail(disk_error::kWriteFault);
         }
         target.identity = std::get<TargetIdentity>(identity);
         std::uint64_t sequence = 0;
-        if (!journal_->RecordWrite(target, offset, before, bytes, &sequence)) return disk_error::kWriteFault;
+        if (!journal_->RecordWrite(target, offset, before, bytes, &sequence)) return Fail(disk_error::kWriteFault);
         // Only once the bytes are durable (or have failed) does the journal say how it went.
         int error = Put(offset, bytes);
         journal_->RecordOutcome(target, sequence, error);
-        if (error) return DiskErrorFromErrno(error, Transfer::Write);
-        return std::nullopt;
+        if (error) return Fail(DiskErrorFromErrno(error, Transfer::Write));
+        return {};
     }
-    if (int error = Put(offset, bytes)) return DiskErrorFromErrno(error, Transfer::Write);
-    return std::nullopt;
+    if (int error = Put(offset, bytes)) return Fail(DiskErrorFromErrno(error, Transfer::Write));
+    return {};
 }
 
 int ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {

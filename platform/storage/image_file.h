@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "platform/host/unique_fd.h"
 #include "platform/storage/data_sync.h"
@@ -21,17 +20,17 @@ class ImageFile final : public BlockDevice {
 public:
     static constexpr std::uint32_t kSectorSize = 512;
     // The reason in words when the path cannot be opened as asked.
-    static std::variant<std::unique_ptr<ImageFile>, std::string> Open(const std::string& path, bool readOnly);
+    static Expected<std::unique_ptr<ImageFile>, std::string> Open(const std::string& path, bool readOnly);
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
     std::uint32_t SectorSize() const override { return kSectorSize; }
     std::uint64_t SectorCount() const override { return sectors_; }
     bool ReadOnly() const override { return readOnly_; }
-    std::optional<DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override;
+    Expected<void, DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override;
     // With a journal, each write is recorded there first, with the bytes it replaces, and fails as
     // a write fault when its record cannot be made.
-    std::optional<DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
+    Expected<void, DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
 
     // From now on every write goes into the journal, as a write to this file of the drive
     // whose partition starts at byte partitionStart.

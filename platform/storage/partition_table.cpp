@@ -50,71 +50,70 @@ Partition MbrPartition(int number, std::uint8_t type, std::uint64_t first, std::
 std::string Name(int number) { return "partition " + std::to_string(number); }
 
 // The checks a partition taken from the table must pass.
-std::optional<std::string> CheckBounds(const Partition& p, std::uint64_t diskSectors) {
-    if (p.type == 0 || p.sectorCount == 0) return Name(p.number) + " is empty";
+Expected<void, std::string> CheckBounds(const Partition& p, std::uint64_t diskSectors) {
+    if (p.type == 0 || p.sectorCount == 0) return Fail(Name(p.number) + " is empty");
     std::uint64_t end = p.first.value + p.sectorCount;
     if (end > 0x100000000ull)
-        return Name(p.number) + ": its start " + std::to_string(p.first.value) + " and size " +
-               std::to_string(p.sectorCount) + " wrap past 2^32 sectors";
+        return Fail(Name(p.number) + ": its start " + std::to_string(p.first.value) + " and size " +
+                    std::to_string(p.sectorCount) + " wrap past 2^32 sectors");
     if (end > diskSectors)
-        return Name(p.number) + " ends at sector " + std::to_string(end) + ", past the end of the disk (" +
-               std::to_string(diskSectors) + " sectors)";
-    return std::nullopt;
+        return Fail(Name(p.number) + " ends at sector " + std::to_string(end) + ", past the end of the disk (" +
+                    std::to_string(diskSectors) + " sectors)");
+    return {};
 }
 
 using Sector = std::array<std::uint8_t, 512>;
 
-std::optional<std::string> ReadSector(BlockDevice& disk, std::uint64_t at, Sector& into, const std::string& what) {
-    if (disk.Read({at}, into)) return "cannot read " + what + " at sector " + std::to_string(at);
-    return std::nullopt;
+Expected<void, std::string> ReadSector(BlockDevice& disk, std::uint64_t at, Sector& into, const std::string& what) {
+    if (!disk.Read({at}, into)) return Fail("cannot read " + what + " at sector " + std::to_string(at));
+    return {};
 }
 
 // Shows `visit` the slots 1 to 4, then the logical partitions along the extended chain, until
 // it answers true. The reason when the chain breaks before that; its end is no failure.
-std::optional<std::string> WalkMbr(BlockDevice& disk, const Sector& mbr, const std::function<bool(const Partition&)>& visit) {
+Expected<void, std::string> WalkMbr(BlockDevice& disk, const Sector& mbr, const std::function<bool(const Partition&)>& visit) {
     std::optional<Partition> extended;
     for (int i = 0; i < 4; ++i) {
         Slot slot = SlotAt(mbr, i);
         Partition p = MbrPartition(i + 1, slot.type, slot.start, slot.count);
         if (IsExtended(slot.type) && !extended) extended = p;
-        if (visit(p)) return std::nullopt;
+        if (visit(p)) return {};
     }
-    if (!extended) return std::nullopt;
-    if (auto bad = CheckBounds(*extended, disk.SectorCount())) return *bad;
+    if (!extended) return {};
+    TRY(CheckBounds(*extended, disk.SectorCount()));
 
     // The chain of extended boot records: each holds one logical partition, placed relative to
     // itself, and a link to the next, placed relative to the extended partition.
     std::set<std::uint64_t> visited;
     std::uint64_t ebr = extended->first.value;
     for (int logical = 5; logical < 5 + kMaxLogicalPartitions; ++logical) {
-        if (!visited.insert(ebr).second) return "the chain of logical partitions loops back at " + Name(logical);
+        if (!visited.insert(ebr).second) return Fail("the chain of logical partitions loops back at " + Name(logical));
         Sector record{};
-        if (auto bad = ReadSector(disk, ebr, record, "the extended boot record of " + Name(logical))) return *bad;
-        if (!HasSignature(record)) return std::nullopt;
+        TRY(ReadSector(disk, ebr, record, "the extended boot record of " + Name(logical)));
+        if (!HasSignature(record)) return {};
         Slot here = SlotAt(record, 0), next = SlotAt(record, 1);
-        if (visit(MbrPartition(logical, here.type, ebr + here.start, here.count))) return std::nullopt;
-        if (!IsExtended(next.type) || (next.start == 0 && next.count == 0)) return std::nullopt;
+        if (visit(MbrPartition(logical, here.type, ebr + here.start, here.count))) return {};
+        if (!IsExtended(next.type) || (next.start == 0 && next.count == 0)) return {};
         ebr = extended->first.value + next.start;
         if (ebr >= extended->first.value + extended->sectorCount)
-            return "the extended boot record of " + Name(logical + 1) + " lies outside " + Name(extended->number);
+            return Fail("the extended boot record of " + Name(logical + 1) + " lies outside " + Name(extended->number));
     }
-    return "the chain of logical partitions is longer than " + std::to_string(kMaxLogicalPartitions);
+    return Fail("the chain of logical partitions is longer than " + std::to_string(kMaxLogicalPartitions));
 }
 
-std::variant<Partition, std::string> FindMbrPartition(BlockDevice& disk, const Sector& mbr, int number) {
+Expected<Partition, std::string> FindMbrPartition(BlockDevice& disk, const Sector& mbr, int number) {
     std::optional<Partition> found;
-    auto broken = WalkMbr(disk, mbr, [&](const Partition& p) {
+    TRY(WalkMbr(disk, mbr, [&](const Partition& p) {
         if (p.number == number || (number == 0 && IsFatPartitionType(p.type))) found = p;
         return found.has_value();
-    });
-    if (broken) return *broken;
+    }));
     if (!found) {
-        if (number == 0) return std::string("the partition table holds no FAT partition");
-        return Name(number) + " does not exist";
+        if (number == 0) return Fail(std::string("the partition table holds no FAT partition"));
+        return Fail(Name(number) + " does not exist");
     }
     if (IsExtended(found->type) && found->number <= 4)
-        return Name(number) + " is an extended partition; its logical partitions are numbered from 5";
-    if (auto bad = CheckBounds(*found, disk.SectorCount())) return *bad;
+        return Fail(Name(number) + " is an extended partition; its logical partitions are numbered from 5");
+    TRY(CheckBounds(*found, disk.SectorCount()));
     return *found;
 }
 
@@ -134,35 +133,27 @@ Partition FromGpt(const GptEntry& e, std::uint32_t lbaSize) {
 // A GPT says nothing reliable of a FAT volume in its types: what the partition holds decides.
 bool HoldsFatBootSector(BlockDevice& disk, const Partition& p) {
     Sector boot{};
-    return !disk.Read(p.first, boot) && std::holds_alternative<FatGeometry>(ParseBootSector(boot, p.sectorCount * 512));
+    return disk.Read(p.first, boot).has_value() && ParseBootSector(boot, p.sectorCount * 512).has_value();
 }
 
-std::variant<GptTable, std::string> ReadGpt(BlockDevice& disk, std::string* notice) {
-    auto table = ReadGuidPartitionTable(disk);
-    if (auto* read = std::get_if<GptTable>(&table); read && notice) *notice = read->notice;
-    return table;
-}
-
-std::variant<Partition, std::string> FindGptPartition(BlockDevice& disk, int number, std::string* notice) {
-    auto read = ReadGpt(disk, notice);
-    if (auto* why = std::get_if<std::string>(&read)) return *why;
-    const GptTable& table = std::get<GptTable>(read);
+Expected<FoundPartition, std::string> FindGptPartition(BlockDevice& disk, int number) {
+    const GptTable table = TRY(ReadGuidPartitionTable(disk));
     if (number > static_cast<int>(table.entryCount))
-        return "GPT partition " + std::to_string(number) + " does not exist (the table has " +
-               std::to_string(table.entryCount) + " entries)";
+        return Fail("GPT partition " + std::to_string(number) + " does not exist (the table has " +
+                    std::to_string(table.entryCount) + " entries)");
     for (const GptEntry& e : table.used) {
         Partition p = FromGpt(e, table.lbaSize);
-        if (e.number == number || (number == 0 && HoldsFatBootSector(disk, p))) return p;
+        if (e.number == number || (number == 0 && HoldsFatBootSector(disk, p))) return FoundPartition{p, table.notice};
     }
-    if (number == 0) return std::string("the partition table holds no FAT partition");
-    return "GPT partition " + std::to_string(number) + " is empty";
+    if (number == 0) return Fail(std::string("the partition table holds no FAT partition"));
+    return Fail("GPT partition " + std::to_string(number) + " is empty");
 }
 
-std::optional<std::string> ReadMbr(BlockDevice& disk, Sector& mbr) {
-    if (disk.SectorSize() != 512) return std::string("partition tables are read on disks of 512-byte sectors only");
-    if (auto bad = ReadSector(disk, 0, mbr, "the partition table")) return *bad;
-    if (!LooksLikePartitionTable(mbr)) return std::string("there is no partition table in sector 0");
-    return std::nullopt;
+Expected<void, std::string> ReadMbr(BlockDevice& disk, Sector& mbr) {
+    if (disk.SectorSize() != 512) return Fail(std::string("partition tables are read on disks of 512-byte sectors only"));
+    TRY(ReadSector(disk, 0, mbr, "the partition table"));
+    if (!LooksLikePartitionTable(mbr)) return Fail(std::string("there is no partition table in sector 0"));
+    return {};
 }
 
 }  // namespace
@@ -183,34 +174,31 @@ bool IsFatPartitionType(std::uint8_t type) {
     return std::find(std::begin(kFat), std::end(kFat), type) != std::end(kFat);
 }
 
-std::variant<Partition, std::string> FindPartition(BlockDevice& disk, int number, std::string* notice) {
-    if (number < 0) return Name(number) + " does not exist";
+Expected<FoundPartition, std::string> FindPartition(BlockDevice& disk, int number) {
+    if (number < 0) return Fail(Name(number) + " does not exist");
     Sector mbr{};
-    if (auto bad = ReadMbr(disk, mbr)) return *bad;
-    if (HasProtectiveSlot(mbr)) return FindGptPartition(disk, number, notice);
-    return FindMbrPartition(disk, mbr, number);
+    TRY(ReadMbr(disk, mbr));
+    if (HasProtectiveSlot(mbr)) return FindGptPartition(disk, number);
+    return FoundPartition{TRY(FindMbrPartition(disk, mbr, number)), {}};
 }
 
-std::variant<std::vector<Partition>, std::string> FindFatPartitions(BlockDevice& disk, std::string* notice) {
+Expected<FoundPartitions, std::string> FindFatPartitions(BlockDevice& disk) {
     Sector mbr{};
-    if (auto bad = ReadMbr(disk, mbr)) return *bad;
-    std::vector<Partition> found;
+    TRY(ReadMbr(disk, mbr));
+    FoundPartitions found;
     if (HasProtectiveSlot(mbr)) {
-        auto read = ReadGpt(disk, notice);
-        if (auto* why = std::get_if<std::string>(&read)) return *why;
-        const GptTable& table = std::get<GptTable>(read);
+        const GptTable table = TRY(ReadGuidPartitionTable(disk));
+        found.notice = table.notice;
         for (const GptEntry& e : table.used)
-            if (Partition p = FromGpt(e, table.lbaSize); HoldsFatBootSector(disk, p)) found.push_back(p);
+            if (Partition p = FromGpt(e, table.lbaSize); HoldsFatBootSector(disk, p)) found.partitions.push_back(p);
     } else {
-        auto broken = WalkMbr(disk, mbr, [&](const Partition& p) {
-            if (IsFatPartitionType(p.type)) found.push_back(p);
+        TRY(WalkMbr(disk, mbr, [&](const Partition& p) {
+            if (IsFatPartitionType(p.type)) found.partitions.push_back(p);
             return false;
-        });
-        if (broken) return *broken;
-        for (const Partition& p : found)
-            if (auto bad = CheckBounds(p, disk.SectorCount())) return *bad;
+        }));
+        for (const Partition& p : found.partitions) TRY(CheckBounds(p, disk.SectorCount()));
     }
-    if (found.empty()) return std::string("the partition table holds no FAT partition");
+    if (found.partitions.empty()) return Fail(std::string("the partition table holds no FAT partition"));
     return found;
 }
 

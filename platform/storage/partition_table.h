@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/storage/block_device.h"
@@ -43,14 +42,24 @@ bool LooksLikePartitionTable(std::span<const std::uint8_t> sector);
 // True for the partition types of FAT12, FAT16 and FAT32 volumes (hidden ones included).
 bool IsFatPartitionType(std::uint8_t type);
 
+// What was found, with the notice (empty when there is none) that one GPT header was damaged
+// and the other one read.
+struct FoundPartition {
+    Partition partition;
+    std::string notice;
+};
+struct FoundPartitions {
+    std::vector<Partition> partitions;
+    std::string notice;
+};
+
 // Partition `number`, or with number 0 the first FAT partition: on an MBR disk the first of a
 // FAT type, on a GPT disk (any slot of type EEh, hybrid MBRs included) the first that holds a
 // FAT boot sector. On MBR disks only the partition taken and the extended chain leading to it
-// are checked; a GPT is checked whole. The reason, naming the partition, otherwise. *notice
-// is set when one GPT header was damaged and the other one read.
-std::variant<Partition, std::string> FindPartition(BlockDevice& disk, int number, std::string* notice = nullptr);
+// are checked; a GPT is checked whole. The reason, naming the partition, otherwise.
+Expected<FoundPartition, std::string> FindPartition(BlockDevice& disk, int number);
 
 // Every FAT partition of the disk, as number 0 picks the first, in table order.
-std::variant<std::vector<Partition>, std::string> FindFatPartitions(BlockDevice& disk, std::string* notice = nullptr);
+Expected<FoundPartitions, std::string> FindFatPartitions(BlockDevice& disk);
 
 }  // namespace ravelton::platform

@@ -13,14 +13,14 @@ SectorWindow::SectorWindow(std::unique_ptr<BlockDevice> parent, SectorNumber par
     count_ = ratio_ == 0 ? 0 : usable / ratio_;
 }
 
-std::optional<DiskError> SectorWindow::Read(SectorNumber first, std::span<std::uint8_t> into) {
-    if (auto bad = CheckRun(first, into.size())) return bad;
+Expected<void, DiskError> SectorWindow::Read(SectorNumber first, std::span<std::uint8_t> into) {
+    TRY(CheckRun(first, into.size()));
     return parent_->Read(ParentSector(first), into);
 }
 
-std::optional<DiskError> SectorWindow::Write(SectorNumber first, std::span<const std::uint8_t> bytes) {
-    if (parent_->ReadOnly()) return disk_error::kWriteProtected;
-    if (auto bad = CheckRun(first, bytes.size())) return bad;
+Expected<void, DiskError> SectorWindow::Write(SectorNumber first, std::span<const std::uint8_t> bytes) {
+    if (parent_->ReadOnly()) return Fail(disk_error::kWriteProtected);
+    TRY(CheckRun(first, bytes.size()));
     return parent_->Write(ParentSector(first), bytes);
 }
 

@@ -16,9 +16,9 @@ public:
     std::uint32_t SectorSize() const override { return sectorSize_; }
     std::uint64_t SectorCount() const override { return count_; }
     bool ReadOnly() const override { return parent_->ReadOnly(); }
-    std::optional<DiskError> Ready() const override { return parent_->Ready(); }
-    std::optional<DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override;
-    std::optional<DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
+    Expected<void, DiskError> Ready() const override { return parent_->Ready(); }
+    Expected<void, DiskError> Read(SectorNumber first, std::span<std::uint8_t> into) override;
+    Expected<void, DiskError> Write(SectorNumber first, std::span<const std::uint8_t> bytes) override;
 
 private:
     SectorNumber ParentSector(SectorNumber sector) const { return {first_.value + sector.value * ratio_}; }

@@ -32,8 +32,8 @@ std::uint64_t ArrayLba(const std::string& disk, const Layout& layout, bool backu
 
 std::unique_ptr<platform::ImageFile> Open(const std::string& path, bool readOnly = true) {
     auto opened = platform::ImageFile::Open(path, readOnly);
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened));
-    return std::move(std::get<std::unique_ptr<platform::ImageFile>>(opened));
+    EXPECT_TRUE(opened.has_value());
+    return std::move(opened.value());
 }
 
 class GptDisk : public ::testing::TestWithParam<const Layout*> {
@@ -48,13 +48,12 @@ TEST_P(GptDisk, PartitionsAreTheEntriesSfdiskNumbersAndTheFirstFatOneIsTakenWith
     auto image = Open(disk);
     for (int asked : {1, 2, 0}) {
         SCOPED_TRACE(asked);
-        std::string notice;
-        auto found = FindPartition(*image, asked, &notice);
-        if (auto* why = std::get_if<std::string>(&found)) {
+        auto found = FindPartition(*image, asked);
+        if (auto* why = (found ? nullptr : &found.error())) {
             ADD_FAILURE() << *why;
             continue;
         }
-        const Partition& p = std::get<Partition>(found);
+        const Partition& p = found->partition;
         const D::GptPartitionLayout& made = layout.partitions[asked == 0 ? 0 : asked - 1];
         EXPECT_EQ(p.number, made.number);
         EXPECT_EQ(p.scheme, platform::PartitionScheme::Gpt);
@@ -63,14 +62,14 @@ TEST_P(GptDisk, PartitionsAreTheEntriesSfdiskNumbersAndTheFirstFatOneIsTakenWith
         EXPECT_EQ(p.sectorCount, made.lbaCount * ratio);
         EXPECT_EQ(p.name, made.name);
         EXPECT_EQ(platform::GuidText(p.typeGuid), made.typeGuid);
-        EXPECT_EQ(notice, "");
+        EXPECT_EQ(found->notice, "");
     }
     // Without a number, a partition that holds no FAT boot sector is passed over.
     const Bytes boot = ReadAt(disk, layout.Offset(1), 512);
     WriteAt(disk, layout.Offset(1) + 11, Bytes{0, 0});
     auto second = FindPartition(*Open(disk), 0);
-    ASSERT_TRUE(std::holds_alternative<Partition>(second)) << std::get<std::string>(second);
-    EXPECT_EQ(std::get<Partition>(second).number, 2);
+    ASSERT_TRUE(second.has_value()) << second.error();
+    EXPECT_EQ(second->partition.number, 2);
     WriteAt(disk, layout.Offset(1), boot);
     // A hybrid MBR's own entries are not read: the GPT's partition 1 is still the one taken.
     Bytes slot(16, 0);
@@ -79,8 +78,8 @@ TEST_P(GptDisk, PartitionsAreTheEntriesSfdiskNumbersAndTheFirstFatOneIsTakenWith
     PutLe(slot, 12, 2048, 4);
     WriteAt(disk, 446 + 16, slot);
     auto hybrid = FindPartition(*Open(disk), 1);
-    ASSERT_TRUE(std::holds_alternative<Partition>(hybrid)) << std::get<std::string>(hybrid);
-    EXPECT_EQ(std::get<Partition>(hybrid).first.value, layout.partitions[0].firstLba * ratio);
+    ASSERT_TRUE(hybrid.has_value()) << hybrid.error();
+    EXPECT_EQ(hybrid->partition.first.value, layout.partitions[0].firstLba * ratio);
 }
 
 // Each drive reads its own partition's sectors, 512 bytes of each as INT 25h gives them, and
@@ -149,12 +148,11 @@ TEST_P(GptDisk, ADamagedHeaderGivesWayToTheOtherOne) {
         SCOPED_TRACE(c.name);
         WriteFile(disk, pristine);
         WriteAt(disk, c.offset, c.bytes);
-        std::string notice;
-        auto found = FindPartition(*Open(disk), 2, &notice);
-        ASSERT_TRUE(std::holds_alternative<Partition>(found)) << std::get<std::string>(found);
-        EXPECT_EQ(std::get<Partition>(found).first.value, layout.Offset(2) / 512);
-        EXPECT_EQ(std::get<Partition>(found).name, "Basic data");
-        EXPECT_EQ(notice, c.notice);
+        auto found = FindPartition(*Open(disk), 2);
+        ASSERT_TRUE(found.has_value()) << found.error();
+        EXPECT_EQ(found->partition.first.value, layout.Offset(2) / 512);
+        EXPECT_EQ(found->partition.name, "Basic data");
+        EXPECT_EQ(found->notice, c.notice);
     }
 }
 

@@ -492,15 +492,15 @@ TEST_F(Journal, AnUndoWaitingForItsTargetLeavesTheJournalFree) {
 TEST_F(Journal, AWriteWhoseDataSyncFailedIsListedAsFailed) {
     std::string image = dir.MakeFloppy("a.img");
     auto opened = platform::ImageFile::Open(image, false);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened)) << std::get<std::string>(opened);
-    auto& file = std::get<std::unique_ptr<platform::ImageFile>>(opened);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    auto& file = opened.value();
     platform::JournalConfig config;
     config.path = journal;
     file->Journal(std::make_shared<platform::WriteJournal>(config), 0);
     std::vector<std::uint8_t> sector(512, 0x41);
-    EXPECT_FALSE(file->Write(platform::SectorNumber{2}, sector)) << "a data sync that works";
+    EXPECT_TRUE(file->Write(platform::SectorNumber{2}, sector).has_value()) << "a data sync that works";
     file->SyncWith([](int) { return EIO; });
-    EXPECT_TRUE(file->Write(platform::SectorNumber{3}, sector)) << "a data sync that fails is a write fault";
+    EXPECT_FALSE(file->Write(platform::SectorNumber{3}, sector).has_value()) << "a data sync that fails is a write fault";
     Outcome history = History();
     EXPECT_EQ(history.code, 0) << history.err;
     EXPECT_EQ(Lines(history.out), 2) << history.out;

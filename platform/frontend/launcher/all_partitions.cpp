@@ -14,10 +14,10 @@ std::optional<std::string> ExpandAllPartitions(MachineConfig& config) {
         if (drive.kind != DriveConfig::Kind::Image || drive.partition != DriveConfig::kAllFatPartitions) continue;
         const std::string name = DriveName(letter, drive) + ": ";
         auto opened = ImageFile::Open(drive.hostPath, true);
-        if (auto* why = std::get_if<std::string>(&opened)) return name + *why;
-        auto found = FindFatPartitions(*std::get<std::unique_ptr<ImageFile>>(opened));
-        if (auto* why = std::get_if<std::string>(&found)) return name + *why;
-        const std::vector<Partition>& partitions = std::get<std::vector<Partition>>(found);
+        if (!opened) return name + opened.error();
+        auto found = FindFatPartitions(**opened);
+        if (!found) return name + found.error();
+        const std::vector<Partition>& partitions = found->partitions;
         const DriveConfig all = drive;
         drive.partition = partitions.front().number;
         // The others take the next free letters after this one, never A: or B:.

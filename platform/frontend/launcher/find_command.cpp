@@ -112,8 +112,8 @@ struct Target {
 
 std::variant<Target, std::string> OpenTarget(const std::string& given) {
     auto split = ParseDrivePath(given);
-    if (auto* why = std::get_if<std::string>(&split)) return *why;
-    const DrivePath& drive = std::get<DrivePath>(split);
+    if (!split) return split.error();
+    const DrivePath& drive = *split;
     if (drive.partition == DriveConfig::kAllFatPartitions) return "@all names many partitions: give one number";
     struct stat info {};
     if (::stat(drive.path.c_str(), &info) != 0) return std::string(std::strerror(errno));
@@ -127,16 +127,16 @@ std::variant<Target, std::string> OpenTarget(const std::string& given) {
     target.end = static_cast<std::uint64_t>(size);
     // A boot sector or a partition table makes it a disk; anything else is searched as bytes.
     auto image = ImageFile::Open(drive.path, true);
-    if (auto* why = std::get_if<std::string>(&image)) {
-        if (drive.partition != 0) return *why;
+    if (!image) {
+        if (drive.partition != 0) return image.error();
         return target;
     }
-    auto attached = AttachVolume(std::move(std::get<0>(image)), drive.partition);
-    if (auto* why = std::get_if<std::string>(&attached)) {
-        if (drive.partition != 0) return *why;
+    auto attached = AttachVolume(std::move(*image), drive.partition);
+    if (!attached) {
+        if (drive.partition != 0) return attached.error();
         return target;
     }
-    DiskDrive& disk = std::get<DiskDrive>(attached);
+    DiskDrive& disk = *attached;
     std::uint64_t start = disk.partition ? disk.partition->first.value * 512 : 0;
     if (drive.partition != 0) {
         target.partitionOnly = true;

@@ -137,11 +137,11 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
 // read from its backup) is said once a disk. The machine takes them as they are.
 std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string& refused) {
     auto attached = AttachDrives(machine);
-    if (auto* why = std::get_if<std::string>(&attached)) {
-        refused = *why;
+    if (!attached) {
+        refused = attached.error();
         return std::nullopt;
     }
-    DiskDrives& drives = std::get<DiskDrives>(attached);
+    DiskDrives& drives = *attached;
     std::set<std::string> told;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const auto& drive = drives[static_cast<std::size_t>(letter - 'A')];

@@ -78,12 +78,12 @@ std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int pa
     if (partition != 0) return PathKind::Disk;
     if (S_ISREG(info.st_mode) && info.st_size < static_cast<off_t>(ImageFile::kSectorSize)) return PathKind::File;
     auto opened = ImageFile::Open(path, true);
-    if (auto* why = std::get_if<std::string>(&opened)) return *why;
-    ImageFile& image = *std::get<std::unique_ptr<ImageFile>>(opened);
+    if (!opened) return opened.error();
+    ImageFile& image = **opened;
     std::array<std::uint8_t, ImageFile::kSectorSize> sector{};
     const std::uint64_t bytes = image.SectorCount() * ImageFile::kSectorSize;
-    const bool readable = !image.Read({0}, sector);
-    if (readable && std::holds_alternative<FatGeometry>(ParseBootSector(sector, bytes)))
+    const bool readable = image.Read({0}, sector).has_value();
+    if (readable && ParseBootSector(sector, bytes).has_value())
         return bytes >= kSmallestFloppy && bytes <= kLargestFloppy ? PathKind::Floppy : PathKind::Disk;
     if ((readable && LooksLikePartitionTable(sector)) || S_ISBLK(info.st_mode)) return PathKind::Disk;
     if (StandardFloppySize(bytes)) return PathKind::Floppy;
@@ -125,8 +125,8 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
     for (const std::string& text : paths) {
         if (text.empty()) return std::string("an empty path is not a drive");
         auto split = ParseDrivePath(text);
-        if (auto* why = std::get_if<std::string>(&split)) return Quoted(text) + ": " + *why;
-        const DrivePath& given = std::get<DrivePath>(split);
+        if (!split) return Quoted(text) + ": " + split.error();
+        const DrivePath& given = *split;
         auto kind = ClassifyPath(given.path, given.partition);
         if (auto* why = std::get_if<std::string>(&kind)) return *why;
         switch (std::get<PathKind>(kind)) {

@@ -506,10 +506,10 @@ TEST_F(AbsoluteDisk, AnImageTheUserMayNotWriteNamesTheWayOut) {
     // 0 when the refusal names the way out and the read-only drive attaches.
     auto check = [&floppy] {
         auto attached = platform::AttachDisk('A', ImageDrive(floppy));
-        if (!std::holds_alternative<std::string>(attached)) return 1;
-        const std::string& why = std::get<std::string>(attached);
+        if (attached.has_value()) return 1;
+        const std::string& why = attached.error();
         if (why.find("permission denied opening") == std::string::npos || why.find("add ,ro") == std::string::npos) return 2;
-        return std::holds_alternative<platform::DiskDrive>(platform::AttachDisk('A', ImageDrive(floppy, 0, true))) ? 0 : 3;
+        return platform::AttachDisk('A', ImageDrive(floppy, 0, true)).has_value() ? 0 : 3;
     };
     // Root may write anything: as root the check runs as an ordinary user, who must reach the file.
     std::filesystem::permissions(std::filesystem::path(floppy).parent_path(), std::filesystem::perms::all);

@@ -23,11 +23,11 @@ public:
     std::uint32_t SectorSize() const override { return disk_->SectorSize(); }
     std::uint64_t SectorCount() const override { return disk_->SectorCount(); }
     bool ReadOnly() const override { return disk_->ReadOnly(); }
-    std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
+    platform::Expected<void, platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
         if (first.value == 0) ++reads_;
         return disk_->Read(first, into);
     }
-    std::optional<platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
+    platform::Expected<void, platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
         return disk_->Write(first, bytes);
     }
 
@@ -42,7 +42,7 @@ TEST(MachineFactory, TakesTheDrivesItsCallerAttachedWithoutReadingOrOpeningThemA
     int bootReads = 0;
     auto volume = platform::AttachVolume(
         std::make_unique<BootReadCounter>(std::make_unique<MemoryDisk>(MemoryDisk::FromImage(image)), bootReads), 0);
-    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(volume)) << std::get<std::string>(volume);
+    ASSERT_TRUE(volume.has_value()) << volume.error();
     const int readsToCheck = bootReads;
     ASSERT_GT(readsToCheck, 0);
 
@@ -50,7 +50,7 @@ TEST(MachineFactory, TakesTheDrivesItsCallerAttachedWithoutReadingOrOpeningThemA
     platform::MachineConfig config = BareConfig();
     config.Drive('D') = ImageDrive(dir.Path("moved.img"));
     platform::DiskDrives drives;
-    drives['D' - 'A'] = std::move(std::get<platform::DiskDrive>(volume));
+    drives['D' - 'A'] = std::move(volume.value());
     platform::HeadlessFrontend frontend({});
     platform::Trace trace;
     auto built = Machine::Create(config, frontend, trace, std::move(drives));

@@ -18,9 +18,9 @@ using platform::FatGeometry;
 using platform::FatType;
 using platform::ParseBootSector;
 
-const FatGeometry* Parsed(const std::variant<FatGeometry, std::string>& result) {
-    if (auto* why = std::get_if<std::string>(&result)) ADD_FAILURE() << *why;
-    return std::get_if<FatGeometry>(&result);
+const FatGeometry* Parsed(const platform::Expected<FatGeometry, std::string>& result) {
+    if (auto* why = (result ? nullptr : &result.error())) ADD_FAILURE() << *why;
+    return (result ? &result.value() : nullptr);
 }
 
 class BootSector : public ::testing::Test {
@@ -142,12 +142,12 @@ TEST_P(MalformedBootSector, IsRefusedWithItsReason) {
     std::string image = c.fat32 ? dir.MakeFat("base.img", 65536, "-F 32 -s 1") : dir.MakeFloppy("base.img");
     std::uint64_t bytes = c.fat32 ? 65536 * 1024 : 1474560;
     Bytes sector = ReadAt(image, 0, 512);
-    ASSERT_TRUE(std::holds_alternative<FatGeometry>(ParseBootSector(sector, bytes)));
+    ASSERT_TRUE(ParseBootSector(sector, bytes).has_value());
     for (const Patch& p : c.patches) PutLe(sector, p.offset, p.value, p.width);
     auto result = ParseBootSector(sector, bytes);
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << "accepted";
-    SCOPED_TRACE(std::get<std::string>(result));
-    EXPECT_NE(std::get<std::string>(result).find(c.reason), std::string::npos) << std::get<std::string>(result);
+    ASSERT_FALSE(result.has_value()) << "accepted";
+    SCOPED_TRACE(result.error());
+    EXPECT_NE(result.error().find(c.reason), std::string::npos) << result.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedBootSector, ::testing::ValuesIn(kMalformed),
@@ -209,8 +209,8 @@ TEST_P(FatGeometryLimits, TheClusterCountGivesTheTypeAndTheLastClusterIsUsed) {
     EXPECT_EQ(layout.clusters, c.clusters) << "the fixture is not what the row says";
 
     auto attached = platform::AttachDisk('D', ImageDrive(image));
-    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached)) << std::get<std::string>(attached);
-    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    ASSERT_TRUE(attached.has_value()) << attached.error();
+    const platform::DiskDrive& drive = attached.value();
     if (c.refused) {
         EXPECT_FALSE(drive.fat);
         EXPECT_NE(drive.notFatReason.find(c.refused), std::string::npos) << drive.notFatReason;
@@ -277,7 +277,7 @@ TEST_F(BootSector, AForeignOrBlankBootSectorIsNotFat) {
     std::string name = "EXFAT   ";
     std::copy(name.begin(), name.end(), exfat.begin() + 3);
     exfat[108] = 9;  // exFAT keeps its sector size as a shift, far from the BPB
-    for (const Bytes& sector : {zeros, exfat}) EXPECT_TRUE(std::holds_alternative<std::string>(ParseBootSector(sector, 1 << 30)));
+    for (const Bytes& sector : {zeros, exfat}) EXPECT_FALSE(ParseBootSector(sector, 1 << 30).has_value());
 }
 
 // The clusters of a file, as its directory entry and the FAT give them.
@@ -295,7 +295,7 @@ std::vector<std::uint32_t> ChainOf(platform::BlockDevice& volume, const FatGeome
 TEST_F(BootSector, Fat32EntriesAreReadWithoutTheirTopFourBits) {
     std::string image = dir.MakeFat("fat32.img", 65536, "-F 32 -s 1");
     MemoryDisk disk = MemoryDisk::FromImage(image);
-    const FatGeometry g = std::get<FatGeometry>(ParseBootSector(ReadAt(image, 0, 512), disk.SectorCount() * 512));
+    const FatGeometry g = ParseBootSector(ReadAt(image, 0, 512), disk.SectorCount() * 512).value();
     std::uint64_t entry2 = g.FatSector(0) * 512 + 2 * 4;
     disk.Put(entry2, 0xF0000003, 4);
     disk.Put(entry2 + 4, 0x1FFFFFFF, 4);  // an end mark with its top bits set
@@ -306,11 +306,11 @@ TEST_F(BootSector, Fat32EntriesAreReadWithoutTheirTopFourBits) {
 
 TEST_F(BootSector, AFat32RootClusterNotInUseIsNotAFatVolume) {
     std::string image = dir.MakeFat("fat32.img", 65536, "-F 32 -s 1");
-    const FatGeometry g = std::get<FatGeometry>(ParseBootSector(ReadAt(image, 0, 512), 65536 * 1024));
+    const FatGeometry g = ParseBootSector(ReadAt(image, 0, 512), 65536 * 1024).value();
     WriteAt(image, g.FatSector(0) * 512 + g.rootCluster * 4, Bytes{0, 0, 0, 0});
     auto attached = platform::AttachDisk('D', ImageDrive(image));
-    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached));
-    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    ASSERT_TRUE(attached.has_value());
+    const platform::DiskDrive& drive = attached.value();
     EXPECT_FALSE(drive.fat);
     EXPECT_NE(drive.notFatReason.find("root directory cluster 2 is not in use"), std::string::npos) << drive.notFatReason;
     EXPECT_EQ(drive.device->SectorCount(), 131072u);

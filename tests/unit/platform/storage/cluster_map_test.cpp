@@ -51,7 +51,7 @@ protected:
         ASSERT_EQ(gone.size(), 1u);
         ASSERT_TRUE(Shell("mdel -i " + Quoted(image) + " ::GONE.TXT"));
         disk = MemoryDisk::FromImage(image);
-        g = std::get<FatGeometry>(platform::ParseBootSector(ReadAt(image, 0, 512), disk.SectorCount() * 512));
+        g = platform::ParseBootSector(ReadAt(image, 0, 512), disk.SectorCount() * 512).value();
     }
     bool Copy(const std::string& name, std::size_t bytes) {
         WriteFile(dir.Path("host.bin"), Bytes(bytes, 'x'));
@@ -289,8 +289,7 @@ TEST(VolumeRegions, EachBoundaryIsWhereMinfoPutsIt) {
         std::uint64_t rootSectors = field("max available root directory slots") * 32 / 512;
         std::uint64_t perCluster = field("cluster size");
         Bytes boot = ReadAt(image, 0, 512);
-        FatGeometry g = std::get<FatGeometry>(
-            platform::ParseBootSector(boot, std::filesystem::file_size(image)));
+        FatGeometry g = platform::ParseBootSector(boot, std::filesystem::file_size(image)).value();
         std::uint64_t data = reserved + fats * perFat + rootSectors;
         using R = platform::VolumeRegion;
         struct Row {

@@ -28,12 +28,12 @@ public:
     std::uint32_t SectorSize() const override { return inner_.SectorSize(); }
     std::uint64_t SectorCount() const override { return inner_.SectorCount(); }
     bool ReadOnly() const override { return false; }
-    std::optional<platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
+    platform::Expected<void, platform::DiskError> Read(platform::SectorNumber first, std::span<std::uint8_t> into) override {
         transfers.push_back({first.value, into.size() / 512});
         for (std::uint64_t s = 0; s < into.size() / 512; ++s) ++reads[first.value + s];
         return inner_.Read(first, into);
     }
-    std::optional<platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
+    platform::Expected<void, platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
         return inner_.Write(first, bytes);
     }
     std::map<std::uint64_t, int> reads;
@@ -44,7 +44,7 @@ private:
 };
 
 FatGeometry GeometryOf(const std::string& image, std::uint64_t sectors) {
-    return std::get<FatGeometry>(platform::ParseBootSector(ReadAt(image, 0, 512), sectors * 512));
+    return platform::ParseBootSector(ReadAt(image, 0, 512), sectors * 512).value();
 }
 
 std::vector<std::uint32_t> Walk(platform::FatTable& fat, std::uint32_t first, platform::ChainEnd* end) {
@@ -106,8 +106,8 @@ TEST_P(FatChainWalks, AFileCopiedWithMcopyIsARunAndEachFatSectorIsReadOnce) {
     std::ofstream(file, std::ios::binary) << std::string(v.fileBytes, 'x');
     ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::DATA.BIN"));
     auto attached = platform::AttachDisk('C', ImageDrive(image));
-    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached));
-    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    ASSERT_TRUE(attached.has_value());
+    const platform::DiskDrive& drive = attached.value();
     ASSERT_TRUE(drive.fat) << drive.notFatReason;
     const FatGeometry g = *drive.fat;
     // The file is the first entry of the root directory (FAT32: of the root cluster).

@@ -162,7 +162,7 @@ TEST_P(FatDamage, EachCaseEndsInItsDosErrorQuicklyAndWritesNothing) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Image image{ReadFile(dir_->Path(GetParam().name)), {}};
-        image.g = std::get<platform::FatGeometry>(platform::ParseBootSector(image.bytes, image.bytes.size()));
+        image.g = platform::ParseBootSector(image.bytes, image.bytes.size()).value();
         if (c.fat32Only && image.g.type != platform::FatType::Fat32) continue;
         c.damage(image);
         std::string path = dir_->Path("damaged");
@@ -191,7 +191,7 @@ TEST_P(FatDamage, EachCaseEndsInItsDosErrorQuicklyAndWritesNothing) {
 TEST_P(FatDamage, AChainBrokenUnderAnOpenHandleGivesAnError) {
     std::string path = dir_->Path(std::string("changed-") + GetParam().name);
     Image image{ReadFile(dir_->Path(GetParam().name)), {}};
-    image.g = std::get<platform::FatGeometry>(platform::ParseBootSector(image.bytes, image.bytes.size()));
+    image.g = platform::ParseBootSector(image.bytes, image.bytes.size()).value();
     Save(path, image.bytes);
     platform::MachineConfig config = BareConfig();
     config.Drive('D') = ImageDrive(path);

@@ -93,8 +93,8 @@ protected:
     }
     platform::FatGeometry Geometry() {
         auto parsed = platform::ParseBootSector(ReadAt(image_, 0, 512), ReadFile(image_).size());
-        EXPECT_TRUE(std::holds_alternative<platform::FatGeometry>(parsed));
-        return std::get<platform::FatGeometry>(parsed);
+        EXPECT_TRUE(parsed.has_value());
+        return parsed.value();
     }
     Bytes Mtype(const std::string& dosName) {
         std::string name = dosName;

@@ -27,8 +27,8 @@ std::uint64_t Le64At(const std::string& path, std::uint64_t offset) {
 
 std::unique_ptr<platform::ImageFile> Open(const std::string& path) {
     auto opened = platform::ImageFile::Open(path, true);
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened));
-    return std::move(std::get<std::unique_ptr<platform::ImageFile>>(opened));
+    EXPECT_TRUE(opened.has_value());
+    return std::move(opened.value());
 }
 
 // Each header's byte offset in the disk: the primary's, then the backup's.
@@ -40,9 +40,8 @@ void Seal(const std::string& disk, const Layout& layout) {
 }
 
 // Partition 2 as the drive D:=disk@2 would take it, and the notice that came with it.
-std::variant<Partition, std::string> SecondPartition(const std::string& disk, std::string& notice) {
-    notice.clear();
-    return FindPartition(*Open(disk), 2, &notice);
+platform::Expected<platform::FoundPartition, std::string> SecondPartition(const std::string& disk) {
+    return FindPartition(*Open(disk), 2);
 }
 
 class GptEdges : public ::testing::Test {
@@ -94,11 +93,10 @@ TEST_F(GptEdges, AHeaderLongerThan92BytesIsCheckedOverItsStatedSize) {
         }
         Seal(disk, layout);
         if (c.changedAfterSealing >= 0) WriteAt(disk, layout.lbaSize + static_cast<std::uint64_t>(c.changedAfterSealing), Bytes{0xA5});
-        std::string notice;
-        auto found = SecondPartition(disk, notice);
-        ASSERT_TRUE(std::holds_alternative<Partition>(found)) << std::get<std::string>(found);
-        EXPECT_EQ(std::get<Partition>(found).first.value, layout.Offset(2) / 512);
-        EXPECT_EQ(notice, c.primaryFails ? usesBackup + std::to_string(layout.LastLba()) + " is used" : "");
+        auto found = SecondPartition(disk);
+        ASSERT_TRUE(found.has_value()) << found.error();
+        EXPECT_EQ(found->partition.first.value, layout.Offset(2) / 512);
+        EXPECT_EQ(found->notice, c.primaryFails ? usesBackup + std::to_string(layout.LastLba()) + " is used" : "");
     }
 }
 
@@ -127,15 +125,15 @@ TEST_F(GptEdges, AnEntryArrayEndingInsideItsLastLbaHoldsOnlyItsStatedEntries) {
         Seal(disk, layout);
         auto image = Open(disk);
         auto table = platform::ReadGuidPartitionTable(*image);
-        ASSERT_TRUE(std::holds_alternative<platform::GptTable>(table)) << std::get<std::string>(table);
-        const auto& read = std::get<platform::GptTable>(table);
+        ASSERT_TRUE(table.has_value()) << table.error();
+        const auto& read = table.value();
         EXPECT_EQ(read.notice, "");
         EXPECT_EQ(read.entryCount, c.entries);
         ASSERT_EQ(read.used.size(), 2u);
         EXPECT_EQ(read.used[1].firstLba, layout.partitions[1].firstLba);
         auto past = FindPartition(*image, static_cast<int>(c.entries) + 1);
-        ASSERT_TRUE(std::holds_alternative<std::string>(past));
-        EXPECT_EQ(std::get<std::string>(past), "GPT partition " + std::to_string(c.entries + 1) + " does not exist (the table has " +
+        ASSERT_FALSE(past.has_value());
+        EXPECT_EQ(past.error(), "GPT partition " + std::to_string(c.entries + 1) + " does not exist (the table has " +
                                                    std::to_string(c.entries) + " entries)");
     }
 }
@@ -167,8 +165,8 @@ TEST_F(GptEdges, AHybridMbrIsTheGptWhicheverSlotHoldsItsProtectiveEntry) {
         for (int number : {1, 2, 0}) {
             SCOPED_TRACE("@" + std::to_string(number));
             auto found = FindPartition(*Open(disk), number);
-            ASSERT_TRUE(std::holds_alternative<Partition>(found)) << std::get<std::string>(found);
-            const Partition& p = std::get<Partition>(found);
+            ASSERT_TRUE(found.has_value()) << found.error();
+            const Partition& p = found->partition;
             const int expected = number == 0 ? 1 : number;
             EXPECT_EQ(p.scheme, platform::PartitionScheme::Gpt);
             EXPECT_EQ(p.number, expected);
@@ -176,16 +174,16 @@ TEST_F(GptEdges, AHybridMbrIsTheGptWhicheverSlotHoldsItsProtectiveEntry) {
             EXPECT_EQ(p.sectorCount, layout.PartitionBytes(expected) / 512);
         }
         auto all = platform::FindFatPartitions(*Open(disk));
-        ASSERT_TRUE(std::holds_alternative<std::vector<Partition>>(all)) << std::get<std::string>(all);
-        const auto& fat = std::get<std::vector<Partition>>(all);
+        ASSERT_TRUE(all.has_value()) << all.error();
+        const auto& fat = all->partitions;
         ASSERT_EQ(fat.size(), 2u);
         EXPECT_EQ(fat[0].number, 1);
         EXPECT_EQ(fat[1].number, 2);
         EXPECT_EQ(fat[1].scheme, platform::PartitionScheme::Gpt);
         // No partition 3 or 4 of the MBR's: the GPT's entry 3 is unused.
         auto third = FindPartition(*Open(disk), 3);
-        ASSERT_TRUE(std::holds_alternative<std::string>(third));
-        EXPECT_EQ(std::get<std::string>(third), "GPT partition 3 is empty");
+        ASSERT_FALSE(third.has_value());
+        EXPECT_EQ(third.error(), "GPT partition 3 is empty");
     }
 }
 

@@ -19,8 +19,8 @@ TEST(PartitionTable, FindsPrimaryAndLogicalPartitionsAndTheFirstFatOne) {
     ImageDirectory dir;
     std::string disk = dir.MakePartitionedDisk("disk.img");
     auto opened = platform::ImageFile::Open(disk, true);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened));
-    platform::ImageFile& image = *std::get<std::unique_ptr<platform::ImageFile>>(opened);
+    ASSERT_TRUE(opened.has_value());
+    platform::ImageFile& image = *opened.value();
     struct Case {
         int asked;
         int number;
@@ -34,11 +34,11 @@ TEST(PartitionTable, FindsPrimaryAndLogicalPartitionsAndTheFirstFatOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         auto found = FindPartition(image, c.asked);
-        if (auto* why = std::get_if<std::string>(&found)) {
+        if (auto* why = (found ? nullptr : &found.error())) {
             ADD_FAILURE() << *why;
             continue;
         }
-        const Partition& p = std::get<Partition>(found);
+        const Partition& p = found->partition;
         EXPECT_EQ(p.number, c.number);
         EXPECT_EQ(p.type, c.type);
         EXPECT_EQ(p.first.value, c.first);
@@ -47,8 +47,8 @@ TEST(PartitionTable, FindsPrimaryAndLogicalPartitionsAndTheFirstFatOne) {
     // Without a FAT primary partition the first FAT one is the logical one.
     WriteAt(disk, 446 + 4, Bytes{0x83});
     auto attached = platform::AttachDisk('C', ImageDrive(disk));
-    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(attached)) << std::get<std::string>(attached);
-    const platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    ASSERT_TRUE(attached.has_value()) << attached.error();
+    const platform::DiskDrive& drive = attached.value();
     ASSERT_TRUE(drive.fat) << drive.notFatReason;
     EXPECT_EQ(drive.fat->type, platform::FatType::Fat12);
     EXPECT_EQ(drive.device->SectorCount(), D::kLogicalSectors);
@@ -146,8 +146,8 @@ TEST_P(BadPartitionTable, IsRefusedNamingThePartition) {
     const BadTable& c = GetParam();
     MemoryDisk disk = EditedTable(c.edits);
     auto found = FindPartition(disk, c.asked);
-    ASSERT_TRUE(std::holds_alternative<std::string>(found)) << "accepted";
-    EXPECT_NE(std::get<std::string>(found).find(c.reason), std::string::npos) << std::get<std::string>(found);
+    ASSERT_FALSE(found.has_value()) << "accepted";
+    EXPECT_NE(found.error().find(c.reason), std::string::npos) << found.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadPartitionTable, ::testing::ValuesIn(kBadTables), RowName<BadTable>);
@@ -184,8 +184,8 @@ TEST_P(EdgePartitionTable, IsAccepted) {
     const EdgeTable& c = GetParam();
     MemoryDisk disk = EditedTable(c.edits);
     auto found = FindPartition(disk, c.asked);
-    ASSERT_TRUE(std::holds_alternative<Partition>(found)) << std::get<std::string>(found);
-    const Partition& p = std::get<Partition>(found);
+    ASSERT_TRUE(found.has_value()) << found.error();
+    const Partition& p = found->partition;
     EXPECT_EQ(p.number, c.found.number);
     EXPECT_EQ(p.type, c.found.type);
     EXPECT_EQ(p.first.value, c.found.first);
@@ -210,16 +210,16 @@ TEST_P(LogicalChain, EachLogicalPartitionIsReadAtItsOwnSectors) {
     for (const D::Logical& l : D::kChain) WriteAt(disk, (l.first + l.count - 1) * 512, marker(l.number));
     {
         auto opened = platform::ImageFile::Open(disk, true);
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::ImageFile>>(opened));
-        platform::ImageFile& image = *std::get<std::unique_ptr<platform::ImageFile>>(opened);
+        ASSERT_TRUE(opened.has_value());
+        platform::ImageFile& image = *opened.value();
         for (const D::Logical& l : D::kChain) {
             SCOPED_TRACE(l.number);
             auto found = FindPartition(image, l.number);
-            if (auto* why = std::get_if<std::string>(&found)) {
+            if (auto* why = (found ? nullptr : &found.error())) {
                 ADD_FAILURE() << *why;
                 continue;
             }
-            const Partition& p = std::get<Partition>(found);
+            const Partition& p = found->partition;
             EXPECT_EQ(p.number, l.number);
             EXPECT_EQ(p.type, 0x01);
             EXPECT_EQ(p.first.value, l.first);
@@ -261,11 +261,11 @@ TEST(PartitionTable, AVolumeImageIsTakenWholeAndHasNoPartitions) {
     ImageDirectory dir;
     std::string floppy = dir.MakeFloppy("a.img");
     auto whole = platform::AttachDisk('A', ImageDrive(floppy));
-    ASSERT_TRUE(std::holds_alternative<platform::DiskDrive>(whole));
-    EXPECT_EQ(std::get<platform::DiskDrive>(whole).device->SectorCount(), 2880u);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole.value().device->SectorCount(), 2880u);
     auto part = platform::AttachDisk('A', ImageDrive(floppy, 1));
-    ASSERT_TRUE(std::holds_alternative<std::string>(part));
-    EXPECT_NE(std::get<std::string>(part).find("no partition table"), std::string::npos);
+    ASSERT_FALSE(part.has_value());
+    EXPECT_NE(part.error().find("no partition table"), std::string::npos);
 }
 
 }  // namespace

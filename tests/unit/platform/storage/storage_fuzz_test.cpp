@@ -79,18 +79,18 @@ std::string Describe(const std::string& seed, int partition, const std::vector<M
 // Everything a later user of the drive might do with what the attach accepted.
 void UseAttached(std::unique_ptr<platform::BlockDevice> disk, int partition) {
     auto attached = platform::AttachVolume(std::move(disk), partition);
-    if (auto* why = std::get_if<std::string>(&attached)) {
+    if (auto* why = (attached ? nullptr : &attached.error())) {
         ASSERT_FALSE(why->empty());
         return;
     }
-    platform::DiskDrive& drive = std::get<platform::DiskDrive>(attached);
+    platform::DiskDrive& drive = attached.value();
     platform::BlockDevice& device = *drive.device;
     std::vector<std::uint8_t> sector(device.SectorSize());
     if (device.SectorCount() > 0) {
-        EXPECT_FALSE(device.Read({0}, sector));
-        EXPECT_FALSE(device.Read({device.SectorCount() - 1}, sector));
+        EXPECT_TRUE(device.Read({0}, sector).has_value());
+        EXPECT_TRUE(device.Read({device.SectorCount() - 1}, sector).has_value());
     }
-    EXPECT_TRUE(device.Read({device.SectorCount()}, sector));
+    EXPECT_FALSE(device.Read({device.SectorCount()}, sector).has_value());
     if (!drive.fat) {
         ASSERT_FALSE(drive.notFatReason.empty());
         return;
