@@ -112,8 +112,8 @@ struct Target {
 
 std::variant<Target, std::string> OpenTarget(const std::string& given) {
     auto split = ParseDrivePath(given);
-    if (!split) return split.error();
-    const DrivePath& drive = *split;
+    if (auto* why = std::get_if<std::string>(&split)) return *why;
+    const DrivePath& drive = std::get<DrivePath>(split);
     if (drive.partition == DriveConfig::kAllFatPartitions) return "@all names many partitions: give one number";
     struct stat info {};
     if (::stat(drive.path.c_str(), &info) != 0) return std::string(std::strerror(errno));

@@ -125,8 +125,8 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
     for (const std::string& text : paths) {
         if (text.empty()) return std::string("an empty path is not a drive");
         auto split = ParseDrivePath(text);
-        if (!split) return Quoted(text) + ": " + split.error();
-        const DrivePath& given = *split;
+        if (auto* why = std::get_if<std::string>(&split)) return Quoted(text) + ": " + *why;
+        const DrivePath& given = std::get<DrivePath>(split);
         auto kind = ClassifyPath(given.path, given.partition);
         if (auto* why = std::get_if<std::string>(&kind)) return *why;
         switch (std::get<PathKind>(kind)) {
