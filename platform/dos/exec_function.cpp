@@ -120,11 +120,11 @@ std::variant<int, DosError> RunInterpreter(Machine& pc, std::uint16_t environmen
                                                 [](const char* name) { return std::getenv(name); }),
                                25, 80};
     auto started = HostShell::Start(options);
-    if (auto* why = std::get_if<std::string>(&started)) {
-        pc.Log().Line("exec failed: " + *why);
+    if (!started) {
+        pc.Log().Line("exec failed: " + started.error());
         return DosError::InsufficientMemory;
     }
-    HostShell& shell = *std::get<std::unique_ptr<HostShell>>(started);
+    HostShell& shell = **started;
     // The shell has no use for the mouse; its pointer comes back with the program's screen.
     pc.MouseDevice().HidePointer();
     struct PointerBack {

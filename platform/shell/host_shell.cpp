@@ -24,17 +24,20 @@ constexpr std::size_t kReadLimit = 1 << 16;  // a program that never stops writi
 constexpr auto kHangUpLimit = std::chrono::milliseconds(2000);
 constexpr int kSignalsToDefault[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
-UniqueFd OpenMaster(std::string& slave, std::string& error) {
+// The terminal's master side, and the name of its slave side.
+struct Terminal {
+    UniqueFd master;
+    std::string slave;
+};
+
+Expected<Terminal, std::string> OpenTerminal() {
     UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     char name[128];
     if (!master || ::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0 ||
-        ::ptsname_r(master.Get(), name, sizeof name) != 0) {
-        error = std::string("no pseudo-terminal: ") + std::strerror(errno);
-        return {};
-    }
-    slave = name;
+        ::ptsname_r(master.Get(), name, sizeof name) != 0)
+        return Fail(std::string("no pseudo-terminal: ") + std::strerror(errno));
     ::fcntl(master.Get(), F_SETFL, ::fcntl(master.Get(), F_GETFL) | O_NONBLOCK);
-    return master;
+    return Terminal{std::move(master), name};
 }
 
 // The spawn's attributes and file actions, released however the spawn goes.
@@ -53,10 +56,8 @@ struct SpawnSetup {
 
 }  // namespace
 
-std::variant<std::unique_ptr<HostShell>, std::string> HostShell::Start(const Options& options) {
-    std::string slave, error;
-    UniqueFd master = OpenMaster(slave, error);
-    if (!master) return error;
+Expected<std::unique_ptr<HostShell>, std::string> HostShell::Start(const Options& options) {
+    auto [master, slave] = TRY(OpenTerminal());
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
@@ -87,7 +88,7 @@ std::variant<std::unique_ptr<HostShell>, std::string> HostShell::Start(const Opt
     envp.push_back(nullptr);
     pid_t pid = 0;
     int spawned = ::posix_spawn(&pid, options.program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
-    if (spawned != 0) return "cannot run " + options.program + ": " + std::strerror(spawned);
+    if (spawned != 0) return Fail("cannot run " + options.program + ": " + std::strerror(spawned));
     return std::unique_ptr<HostShell>(new HostShell(std::move(master), pid));
 }
 

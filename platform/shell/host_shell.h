@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 #include <utility>
 
 #include "platform/host/unique_fd.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -23,7 +23,7 @@ public:
         int rows = 25, columns = 80;
     };
     // The running shell, or why it could not be started.
-    static std::variant<std::unique_ptr<HostShell>, std::string> Start(const Options& options);
+    static Expected<std::unique_ptr<HostShell>, std::string> Start(const Options& options);
     // Hangs up if it still runs, and reaps it.
     ~HostShell();
     HostShell(const HostShell&) = delete;

@@ -129,10 +129,10 @@ TEST_P(ShellWait, SleepsWhileIdleAndWakesForTheShellAlone) {
     Machine& pc = *pcBuilt;
     machine = &pc;
     auto started = HostShell::Start({"/bin/sh", directory, {"PATH=/usr/bin:/bin", "PS1=$ "}, 25, 80});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HostShell>>(started)) << std::get<std::string>(started);
+    ASSERT_TRUE(started) << started.error();
 
     MachineConsole console(pc);
-    RunShellSession(console, *std::get<std::unique_ptr<HostShell>>(started));
+    RunShellSession(console, **started);
     const auto ended = Clock::now();
 
     // A wait that woke each tick would end some 18 times in the idle second.
