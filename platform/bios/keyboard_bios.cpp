@@ -1,13 +1,12 @@
+#include "platform/bios/bios_services.h"
 #include "platform/devices/pc_keys.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
 
 namespace ravelton::platform {
 namespace {
 
 // The next key for the given function family: the non-extended functions translate grey keys
 // and drop keystrokes that only an enhanced keyboard has, as the BIOS does.
-std::optional<std::uint16_t> NextKey(Machine& pc, bool extended, bool remove) {
+std::optional<std::uint16_t> NextKey(BiosMachine& pc, bool extended, bool remove) {
     Keyboard& keys = pc.Keys();
     while (auto word = keys.Peek()) {
         std::optional<std::uint16_t> shown = extended ? word : CompatibleKeyWord(*word);
@@ -27,7 +26,7 @@ std::optional<std::uint16_t> NextKey(Machine& pc, bool extended, bool remove) {
 
 }  // namespace
 
-void KeyboardBios(Machine& pc, Registers& regs) {
+void KeyboardBios(BiosMachine& pc, Registers& regs) {
     const std::uint8_t function = regs.ah();
     const bool extended = function >= 0x10;
     switch (function) {

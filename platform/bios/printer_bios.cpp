@@ -1,9 +1,8 @@
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
+#include "platform/bios/bios_services.h"
 
 namespace ravelton::platform {
 
-void PrinterBios(Machine& pc, Registers& regs) {
+void PrinterBios(BiosMachine& pc, Registers& regs) {
     // Like the BIOS: a port number past the table, or a port with no address, returns at once.
     if (regs.dx >= 3) return;
     PrinterPort& port = pc.Printer(regs.dx);

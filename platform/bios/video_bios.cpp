@@ -1,9 +1,8 @@
 #include <cstdio>
 
-#include "platform/machine/bios_data_area.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
+#include "platform/bios/bios_services.h"
 #include "platform/devices/font.h"
+#include "platform/machine/bios_data_area.h"
 
 namespace ravelton::platform {
 namespace {
@@ -23,7 +22,7 @@ void WriteCursor(Memory& mem, Cursor c) {
 
 int Rows(const Vga& vga) { return vga.Graphics() ? 30 : Vga::kTextRows; }
 
-void ScrollUp(Machine& pc, int lines, std::uint8_t attribute, int top, int left, int bottom, int right) {
+void ScrollUp(BiosMachine& pc, int lines, std::uint8_t attribute, int top, int left, int bottom, int right) {
     Vga& vga = pc.Video();
     Memory& mem = pc.Mem();
     if (vga.Graphics()) {
@@ -47,7 +46,7 @@ void ScrollUp(Machine& pc, int lines, std::uint8_t attribute, int top, int left,
         }
 }
 
-void PutGlyph(Machine& pc, Cursor at, std::uint8_t ch, std::uint8_t attribute, bool keepAttribute) {
+void PutGlyph(BiosMachine& pc, Cursor at, std::uint8_t ch, std::uint8_t attribute, bool keepAttribute) {
     Vga& vga = pc.Video();
     if (vga.Graphics()) {
         auto rows = GlyphRows(16, ch);
@@ -67,7 +66,7 @@ void PutGlyph(Machine& pc, Cursor at, std::uint8_t ch, std::uint8_t attribute, b
     if (!keepAttribute) pc.Mem().Write8(address + 1, attribute);
 }
 
-void Teletype(Machine& pc, std::uint8_t ch, std::uint8_t colour) {
+void Teletype(BiosMachine& pc, std::uint8_t ch, std::uint8_t colour) {
     Memory& mem = pc.Mem();
     Cursor c = ReadCursor(mem);
     int rows = Rows(pc.Video());
@@ -99,7 +98,7 @@ void Teletype(Machine& pc, std::uint8_t ch, std::uint8_t colour) {
     WriteCursor(mem, c);
 }
 
-void SetMode(Machine& pc, std::uint8_t mode) {
+void SetMode(BiosMachine& pc, std::uint8_t mode) {
     Memory& mem = pc.Mem();
     std::uint8_t number = mode & 0x7F;
     bool graphics = number == 0x12;
@@ -119,7 +118,7 @@ void SetMode(Machine& pc, std::uint8_t mode) {
 
 }  // namespace
 
-void VideoBios(Machine& pc, Registers& regs) {
+void VideoBios(BiosMachine& pc, Registers& regs) {
     Memory& mem = pc.Mem();
     const VideoAdapter adapter = pc.Config().video;
     switch (regs.ah()) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/bios/bios_services.h"
 #include "platform/devices/host_clock.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/drivers/driver_services.h"
@@ -33,7 +34,12 @@ struct Service {
 };
 
 constexpr Service kServices[] = {
-    {0x10, VideoBios},    {0x11, EquipmentList}, {0x12, MemorySize}, {0x16, KeyboardBios}, {0x17, PrinterBios}, {0x21, DosFunctions},
+    {0x10, [](Machine& pc, Registers& regs) { VideoBios(pc, regs); }},
+    {0x11, [](Machine& pc, Registers& regs) { EquipmentList(pc.Mem(), regs); }},
+    {0x12, [](Machine& pc, Registers& regs) { MemorySize(pc.Mem(), regs); }},
+    {0x16, [](Machine& pc, Registers& regs) { KeyboardBios(pc, regs); }},
+    {0x17, [](Machine& pc, Registers& regs) { PrinterBios(pc, regs); }},
+    {0x21, DosFunctions},
     {0x25, AbsoluteDiskRead}, {0x26, AbsoluteDiskWrite},
     {0x28, DosIdle},      {0x2F, Multiplex},
     {0x33, [](Machine& pc, Registers& regs) { MouseDriver(pc, regs); }},

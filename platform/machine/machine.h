@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/bios/bios_services.h"
 #include "platform/devices/clock.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse.h"
@@ -37,7 +38,7 @@ struct DiskDrive;
 class TargetLock;
 
 // The virtual PC: memory, devices and the services behind every interrupt.
-class Machine final : public Pc, public MouseMachine {
+class Machine final : public Pc, public BiosMachine, public MouseMachine {
 public:
     // Attaches the configured drives first, the image drives from `attached` when the caller
     // attached them already (to check them), so each disk is read once: the reason, naming the
@@ -59,9 +60,9 @@ public:
 
     // For the services and the front-ends.
     const MachineConfig& Config() const override { return config_; }
-    Memory& Mem() { return memory_; }
-    Vga& Video() { return vga_; }
-    Keyboard& Keys() { return keyboard_; }
+    Memory& Mem() override { return memory_; }
+    Vga& Video() override { return vga_; }
+    Keyboard& Keys() override { return keyboard_; }
     Mouse& MouseDevice() override { return mouse_; }
     Clock& Time() { return clock_; }
     // The machine's time since it was switched on. It moves on only where the machine waits or
@@ -76,7 +77,7 @@ public:
     DateTime ReadTime();
     DosState& Dos();
     // The trace, with any tones still held as a possible chirp written first.
-    Trace& Log() {
+    Trace& Log() override {
         speakerTrace_.Settle();
         return trace_;
     }
@@ -89,15 +90,15 @@ public:
     const FallbackFiles& Fallbacks() const;
     // The sectors behind drive 0 = A: .. 25 = Z:, or nullptr for a host directory or no drive.
     DiskDrive* Disk(int drive);
-    PrinterPort& Printer(int port) { return printers_[static_cast<std::size_t>(port)]; }
+    PrinterPort& Printer(int port) override { return printers_[static_cast<std::size_t>(port)]; }
     // Delivers a printer's job and traces it; false when it could not be delivered.
-    bool FinishPrintJob(int port);
+    bool FinishPrintJob(int port) override;
 
     // The program is waiting for input: show the picture, then take what input comes until
     // the next tick (or, with input already waiting, only what is there now). In real time the
     // wait lasts until input, or until what the program has read of the time can have changed.
     // Where a quit cannot go to the main loop, this is where the run ends.
-    void WaitPoint();
+    void WaitPoint() override;
     // The wait of the shell escape: until input, or until the host descriptor has something
     // to read (the shell wrote), sleeping meanwhile.
     void ShellWaitPoint(int wakeFd);
@@ -123,9 +124,9 @@ public:
     std::uint16_t ReadMouseButtons() override;
     void Apply(const InputEvent& event);
     // The sound of the BIOS bell.
-    void Bell();
+    void Bell() override;
     // INT 16h took a key from the buffer.
-    void KeyConsumed();
+    void KeyConsumed() override;
     // The program is to end (window closed, terminal signal) and, with unwritten changes after a
     // close of the window, the user said to lose them.
     bool QuitRequested() const { return quitRequested_; }

@@ -7,11 +7,6 @@ class Machine;
 
 // One handler per interrupt family; each answers as the real BIOS, DOS or driver does,
 // including when the hardware or driver is absent.
-void VideoBios(Machine& pc, Registers& regs);       // INT 10h
-void EquipmentList(Machine& pc, Registers& regs);   // INT 11h
-void MemorySize(Machine& pc, Registers& regs);      // INT 12h
-void KeyboardBios(Machine& pc, Registers& regs);    // INT 16h
-void PrinterBios(Machine& pc, Registers& regs);     // INT 17h
 void DosFunctions(Machine& pc, Registers& regs);    // INT 21h
 void AbsoluteDiskRead(Machine& pc, Registers& regs);   // INT 25h
 void AbsoluteDiskWrite(Machine& pc, Registers& regs);  // INT 26h
