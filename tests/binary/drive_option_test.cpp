@@ -26,7 +26,11 @@ protected:
         std::ofstream(comma, std::ios::binary) << std::string(4096, '\0');
         std::filesystem::create_directory(folder + "/a,b@c");
     }
-    std::optional<std::string> Parse(const std::string& text) { return platform::ParseDriveOption(text, config); }
+    // The refusal, or nothing when the option is taken.
+    std::optional<std::string> Parse(const std::string& text) {
+        auto parsed = platform::ParseDriveOption(text, config);
+        return parsed ? std::nullopt : std::optional<std::string>(parsed.error());
+    }
 
     ImageDirectory dir;
     std::string folder = dir.Path("dir"), image = dir.Path("disk.img"), comma = dir.Path("one,two,ro.img");

@@ -8,15 +8,15 @@
 
 namespace ravelton::platform {
 
-std::optional<std::string> ExpandAllPartitions(MachineConfig& config) {
+Expected<void, std::string> ExpandAllPartitions(MachineConfig& config) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         DriveConfig& drive = config.Drive(letter);
         if (drive.kind != DriveConfig::Kind::Image || drive.partition != DriveConfig::kAllFatPartitions) continue;
         const std::string name = DriveName(letter, drive) + ": ";
         auto opened = ImageFile::Open(drive.hostPath, true);
-        if (!opened) return name + opened.error();
+        if (!opened) return Fail(name + opened.error());
         auto found = FindFatPartitions(**opened);
-        if (!found) return name + found.error();
+        if (!found) return Fail(name + found.error());
         const std::vector<Partition>& partitions = found->partitions;
         const DriveConfig all = drive;
         drive.partition = partitions.front().number;
@@ -25,13 +25,13 @@ std::optional<std::string> ExpandAllPartitions(MachineConfig& config) {
         for (std::size_t i = 1; i < partitions.size(); ++i) {
             while (next <= 'Z' && config.Drive(next).kind != DriveConfig::Kind::None) ++next;
             if (next > 'Z')
-                return name + "no drive letter is left for partition " + std::to_string(partitions[i].number) +
-                       " (" + std::to_string(partitions.size()) + " FAT partitions)";
+                return Fail(name + "no drive letter is left for partition " + std::to_string(partitions[i].number) +
+                            " (" + std::to_string(partitions.size()) + " FAT partitions)");
             config.Drive(next) = all;
             config.Drive(next).partition = partitions[i].number;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace ravelton::platform

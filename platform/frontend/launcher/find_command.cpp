@@ -110,30 +110,30 @@ struct Target {
     bool partitionOnly = false;         // PATH@N: offsets are the partition's
 };
 
-std::variant<Target, std::string> OpenTarget(const std::string& given) {
+Expected<Target, std::string> OpenTarget(const std::string& given) {
     auto split = ParseDrivePath(given);
-    if (auto* why = std::get_if<std::string>(&split)) return *why;
-    const DrivePath& drive = std::get<DrivePath>(split);
-    if (drive.partition == DriveConfig::kAllFatPartitions) return "@all names many partitions: give one number";
+    if (!split) return Fail(split.error());
+    const DrivePath& drive = *split;
+    if (drive.partition == DriveConfig::kAllFatPartitions) return Fail("@all names many partitions: give one number");
     struct stat info {};
-    if (::stat(drive.path.c_str(), &info) != 0) return std::string(std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return "a directory (give an image, a partition, a device or a file)";
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) return "not a file, an image or a block device";
+    if (::stat(drive.path.c_str(), &info) != 0) return Fail(std::string(std::strerror(errno)));
+    if (S_ISDIR(info.st_mode)) return Fail("a directory (give an image, a partition, a device or a file)");
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) return Fail("not a file, an image or a block device");
     Target target;
     target.fd = UniqueFd(::open(drive.path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!target.fd) return std::string(std::strerror(errno));
+    if (!target.fd) return Fail(std::string(std::strerror(errno)));
     off_t size = ::lseek(target.fd.Get(), 0, SEEK_END);
-    if (size < 0) return std::string(std::strerror(errno));
+    if (size < 0) return Fail(std::string(std::strerror(errno)));
     target.end = static_cast<std::uint64_t>(size);
     // A boot sector or a partition table makes it a disk; anything else is searched as bytes.
     auto image = ImageFile::Open(drive.path, true);
     if (!image) {
-        if (drive.partition != 0) return image.error();
+        if (drive.partition != 0) return Fail(image.error());
         return target;
     }
     auto attached = AttachVolume(std::move(*image), drive.partition);
     if (!attached) {
-        if (drive.partition != 0) return attached.error();
+        if (drive.partition != 0) return Fail(attached.error());
         return target;
     }
     DiskDrive& disk = *attached;
@@ -164,12 +164,12 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
     bool found = false, failed = false;
     for (const std::string& path : paths) {
         auto opened = OpenTarget(path);
-        if (auto* why = std::get_if<std::string>(&opened)) {
-            complain(path + ": " + *why);
+        if (!opened) {
+            complain(path + ": " + opened.error());
             failed = true;
             continue;
         }
-        Target& target = std::get<Target>(opened);
+        Target& target = *opened;
         const std::string prefix = TerminalText(path) + ": ";
         std::string mapError;
         int fd = target.fd.Get();

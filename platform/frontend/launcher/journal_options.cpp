@@ -29,27 +29,26 @@ std::optional<std::string> DefaultJournalPath() {
     return home + "/.local/state/ravelton/journal";
 }
 
-std::optional<std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal) {
+Expected<void, std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal) {
     if (given.off) {
-        if (!given.path.empty() || !given.limit.empty()) return "--no-journal goes with neither --journal nor --journal-limit";
+        if (!given.path.empty() || !given.limit.empty()) return Fail("--no-journal goes with neither --journal nor --journal-limit");
         journal.path.clear();
-        return std::nullopt;
+        return {};
     }
     if (!given.limit.empty()) {
-        std::uint32_t megabytes = 0;
-        if (auto e = ParseNumberOption("--journal-limit", given.limit, 1, kLargestLimit, megabytes)) return e;
+        const std::uint32_t megabytes = TRY(ParseNumberOption("--journal-limit", given.limit, 1, kLargestLimit));
         journal.limitBytes = std::uint64_t{megabytes} << 20;
     }
     if (!given.path.empty()) {
         std::error_code ec;
-        if (std::filesystem::is_directory(given.path, ec)) return "--journal: '" + given.path + "' is a directory";
+        if (std::filesystem::is_directory(given.path, ec)) return Fail("--journal: '" + given.path + "' is a directory");
         journal.path = std::filesystem::absolute(given.path, ec).lexically_normal().string();
-        return std::nullopt;
+        return {};
     }
     auto path = DefaultJournalPath();
-    if (!path) return "no home directory to keep the write journal in; give --journal FILE or --no-journal";
+    if (!path) return Fail("no home directory to keep the write journal in; give --journal FILE or --no-journal");
     journal.path = *path;
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace ravelton::platform

@@ -32,21 +32,14 @@ namespace {
 // One line on standard error; what it echoes of the user's input cannot drive the terminal.
 void Complain(const std::string& message) { std::cerr << "ravelton: " << TerminalText(message) << '\n'; }
 
-// The trace the options ask for: standard output, a file, or none. False when the file cannot
-// be written, with the message printed.
-bool OpenTrace(const std::string& path, std::ofstream& file, std::ostream*& trace) {
-    trace = nullptr;
-    if (path == "-") {
-        trace = &std::cout;
-    } else if (!path.empty()) {
-        file.open(path, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            Complain("cannot write trace " + path + ": " + std::strerror(errno));
-            return false;
-        }
-        trace = &file;
-    }
-    return true;
+// The trace the options ask for: standard output, the file, opened, or none (nullptr); or why
+// the file cannot be written.
+Expected<std::ostream*, std::string> OpenTrace(const std::string& path, std::ofstream& file) {
+    if (path == "-") return &std::cout;
+    if (path.empty()) return nullptr;
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) return Fail("cannot write trace " + path + ": " + std::strerror(errno));
+    return &file;
 }
 
 int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::shared_ptr<DiskDrives> drives) {
@@ -62,9 +55,12 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::sh
         return 2;
     }
     std::ofstream traceFile;
-    std::ostream* trace = nullptr;
-    if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
-    HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), trace, options.finalShot,
+    auto trace = OpenTrace(options.tracePath, traceFile);
+    if (!trace) {
+        Complain(trace.error());
+        return 2;
+    }
+    HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), *trace, options.finalShot,
                     std::move(drives)};
     auto ran = RunHeadless(run, program);
     if (!ran) {
@@ -102,8 +98,11 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
         return 2;
     }
     std::ofstream traceFile;
-    std::ostream* trace = nullptr;
-    if (!OpenTrace(options.tracePath, traceFile, trace)) return 2;
+    auto trace = OpenTrace(options.tracePath, traceFile);
+    if (!trace) {
+        Complain(trace.error());
+        return 2;
+    }
     std::ofstream record;
     if (!options.recordPath.empty()) {
         record.open(options.recordPath, std::ios::binary | std::ios::trunc);
@@ -113,7 +112,7 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
         }
     }
     const char* home = std::getenv("HOME");
-    WindowRun run{options.machine, trace, options.scale, record.is_open() ? &record : nullptr,
+    WindowRun run{options.machine, *trace, options.scale, record.is_open() ? &record : nullptr,
                   WindowTitle(title, options.machine, home ? home : "")};
     run.drives = std::move(drives);
     // Without --clock the window shows the host's time. Where it stands as the machine starts is
@@ -135,13 +134,8 @@ int RunWindow(const LaunchOptions& options, const std::vector<std::string>& argu
 // Attaches the image drives once before any front-end starts, so that one that cannot be
 // attached stops the run with its reason, and what the user should know of one that could (a GPT
 // read from its backup) is said once a disk. The machine takes them as they are.
-std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string& refused) {
-    auto attached = AttachDrives(machine);
-    if (!attached) {
-        refused = attached.error();
-        return std::nullopt;
-    }
-    DiskDrives& drives = *attached;
+Expected<DiskDrives, std::string> CheckDrives(const MachineConfig& machine) {
+    DiskDrives drives = TRY(AttachDrives(machine));
     std::set<std::string> told;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const auto& drive = drives[static_cast<std::size_t>(letter - 'A')];
@@ -152,7 +146,7 @@ std::optional<DiskDrives> CheckDrives(const MachineConfig& machine, std::string&
             notice = DriveName(letter, config) + ": " + drive->notFatReason + ", so its sectors only, for the sector editor";
         if (!notice.empty() && told.insert(config.hostPath).second) Complain(notice);
     }
-    return std::move(drives);
+    return drives;
 }
 
 // A run that would show the window: none of the options that run without one.
@@ -196,16 +190,15 @@ int Launch(const std::vector<std::string>& arguments, const ProgramIdentity& ide
     outcome.options->machine.journal.report = [](const std::string& line) { Complain(line); };
     if (outcome.options->journalCommand != JournalCommand::None) return RunJournalCommand(*outcome.options);
     // Both outputs are checked before either is opened, so a refused one has truncated nothing.
-    if (auto badOutput = CheckOutputFiles(outcome.options->tracePath, outcome.options->recordPath, outcome.options->machine);
-        badOutput && !outcome.options->listDrives) {
-        Complain(*badOutput);
+    if (auto outputs = CheckOutputFiles(outcome.options->tracePath, outcome.options->recordPath, outcome.options->machine);
+        !outputs && !outcome.options->listDrives) {
+        Complain(outputs.error());
         return 2;
     }
-    std::string refused;
-    auto drives = CheckDrives(outcome.options->machine, refused);
+    auto drives = CheckDrives(outcome.options->machine);
     if (!drives) {
-        Complain(refused);
-        if (windowRun) ShowOnDesktop(refusal, identity.title, "ravelton: " + Printable(refused));
+        Complain(drives.error());
+        if (windowRun) ShowOnDesktop(refusal, identity.title, "ravelton: " + Printable(drives.error()));
         return kExitBadDrive;
     }
     if (outcome.options->listDrives) {

@@ -37,37 +37,36 @@ constexpr std::uint16_t kDoubleSpaceVersion = 102;
 
 }  // namespace
 
-std::optional<std::string> ParseVersionOption(const std::string& option, const std::string& text, int minorDigits,
-                                              int majorMin, int majorMax, std::uint16_t& bcd) {
+Expected<std::uint16_t, std::string> ParseVersionOption(const std::string& option, const std::string& text,
+                                                        int minorDigits, int majorMin, int majorMax) {
     int major = 0, minor = 0;
     if (!SplitVersion(text, minorDigits, major, minor) || major < majorMin || major > majorMax)
-        return option + ": expected a version " + (minorDigits == 1 ? "X.Y" : "X.YY") + " with X from " +
-               std::to_string(majorMin) + " to " + std::to_string(majorMax) + ", got '" + text + "'";
-    bcd = minorDigits == 1 ? static_cast<std::uint16_t>((major << 4) | minor)
-                           : static_cast<std::uint16_t>((Bcd(major) << 8) | Bcd(minor));
-    return std::nullopt;
+        return Fail(option + ": expected a version " + (minorDigits == 1 ? "X.Y" : "X.YY") + " with X from " +
+                    std::to_string(majorMin) + " to " + std::to_string(majorMax) + ", got '" + text + "'");
+    return minorDigits == 1 ? static_cast<std::uint16_t>((major << 4) | minor)
+                            : static_cast<std::uint16_t>((Bcd(major) << 8) | Bcd(minor));
 }
 
-std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor) {
+Expected<void, std::string> ParseDosVersion(const std::string& text, int& major, int& minor) {
     int a = 0, b = 0;
-    if (!SplitVersion(text, 2, a, b) || a < 2 || a > 9) return "--dos: expected a version like 6.22, got '" + text + "'";
+    if (!SplitVersion(text, 2, a, b) || a < 2 || a > 9) return Fail("--dos: expected a version like 6.22, got '" + text + "'");
     major = a;
     minor = b;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ParseBootDrive(const std::string& text, MachineConfig& config) {
+Expected<void, std::string> ParseBootDrive(const std::string& text, MachineConfig& config) {
     if (text.size() > 2 || text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])) ||
         (text.size() == 2 && text[1] != ':'))
-        return "--boot-drive: expected a drive letter such as C, got '" + text + "'";
+        return Fail("--boot-drive: expected a drive letter such as C, got '" + text + "'");
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     if (config.Drive(letter).kind == DriveConfig::Kind::None)
-        return std::string("--boot-drive: the machine has no drive ") + letter + ": (add it with --drive)";
+        return Fail(std::string("--boot-drive: the machine has no drive ") + letter + ": (add it with --drive)");
     config.bootDrive = letter;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ParseResidentOption(const std::string& text, MachineConfig& config) {
+Expected<void, std::string> ParseResidentOption(const std::string& text, MachineConfig& config) {
     std::size_t equals = text.find('=');
     std::string name = text.substr(0, equals);
     std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
@@ -77,39 +76,39 @@ std::optional<std::string> ParseResidentOption(const std::string& text, MachineC
     if (!found) {
         std::string names;
         for (const ResidentName& r : kResidents) names += std::string(names.empty() ? "" : ", ") + r.name;
-        return "--tsr: unknown resident '" + name + "' (expected one of " + names + ")";
+        return Fail("--tsr: unknown resident '" + name + "' (expected one of " + names + ")");
     }
     std::string named = "--tsr " + text + ": ";
     ResidentConfig& resident = config.Tsr(found->resident);
-    if (resident.state != ResidentConfig::State::Absent) return named + "'" + name + "' is given twice";
-    if (equals != std::string::npos && value.empty()) return named + "a value must follow '='";
+    if (resident.state != ResidentConfig::State::Absent) return Fail(named + "'" + name + "' is given twice");
+    if (equals != std::string::npos && value.empty()) return Fail(named + "a value must follow '='");
     resident.state = ResidentConfig::State::Installed;
     if (value == "notok") {
-        if (!found->standardCheck) return named + "'notok' is for print, assign, driver, share, network, cdrom and ansi";
+        if (!found->standardCheck) return Fail(named + "'notok' is for print, assign, driver, share, network, cdrom and ansi");
         resident.state = ResidentConfig::State::NotOkToInstall;
-        return std::nullopt;
+        return {};
     }
     switch (found->resident) {
         case Resident::Keyb: {
             // KEYB reports its version as plain numbers, BH major and BL minor.
             int major = config.dosMajor, minor = config.dosMinor;
             if (!value.empty() && (!SplitVersion(value, 2, major, minor) || major > 9))
-                return named + "expected keyb=X.YY, as keyb=6.22";
+                return Fail(named + "expected keyb=X.YY, as keyb=6.22");
             resident.version = static_cast<std::uint16_t>((major << 8) | minor);
-            return std::nullopt;
+            return {};
         }
         case Resident::DoubleSpace: {
-            if (config.dosMajor < 6) return named + "DoubleSpace comes with DOS 6.00 and later (see --dos)";
+            if (config.dosMajor < 6) return Fail(named + "DoubleSpace comes with DOS 6.00 and later (see --dos)");
             resident.version = kDoubleSpaceVersion;
-            if (value.empty()) return std::nullopt;
+            if (value.empty()) return {};
             auto number = ParseDigits(value, 10, 0xFFFF);
-            if (!number) return named + "expected dblspace=N, its version number 0 to 65535";
+            if (!number) return Fail(named + "expected dblspace=N, its version number 0 to 65535");
             resident.version = static_cast<std::uint16_t>(*number);
-            return std::nullopt;
+            return {};
         }
         default:
-            if (!value.empty()) return named + "'" + name + "' takes no value but notok";
-            return std::nullopt;
+            if (!value.empty()) return Fail(named + "'" + name + "' takes no value but notok");
+            return {};
     }
 }
 

@@ -63,7 +63,7 @@ std::string Joined(const std::vector<std::string>& parts, std::size_t count, cha
 
 }  // namespace
 
-std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
+Expected<DrivePath, std::string> ParseDrivePath(const std::string& text) {
     DrivePath drive{text, 0};
     std::size_t at = text.rfind('@');
     if (at == std::string::npos || at + 1 == text.size()) return drive;
@@ -75,29 +75,29 @@ std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text) {
         auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
         const bool partition = suffix == "all" || (number && *number != 0);
         if (partition && ::stat(text.substr(0, at).c_str(), &disk) == 0 && !S_ISDIR(disk.st_mode))
-            return "ambiguous: both the file '" + text + "' and partition " + suffix + " of '" + text.substr(0, at) +
-                   "' exist; rename one of them";
+            return Fail("ambiguous: both the file '" + text + "' and partition " + suffix + " of '" +
+                        text.substr(0, at) + "' exist; rename one of them");
         return drive;
     }
     if (suffix == "all") {
         drive.partition = DriveConfig::kAllFatPartitions;
     } else if (suffix.find_first_not_of("0123456789") == std::string::npos) {
         auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
-        if (!number || *number == 0) return PartitionRefused(suffix);
+        if (!number || *number == 0) return Fail(PartitionRefused(suffix));
         drive.partition = static_cast<int>(*number);
     } else {
         // An '@' that belongs to a name that is not there; unless before the '@' there is a disk
         // to which a mistyped partition was given.
-        if (::stat(text.substr(0, at).c_str(), &disk) == 0 && !S_ISDIR(disk.st_mode)) return PartitionRefused(suffix);
+        if (::stat(text.substr(0, at).c_str(), &disk) == 0 && !S_ISDIR(disk.st_mode)) return Fail(PartitionRefused(suffix));
         return drive;
     }
     drive.path.resize(at);
     return drive;
 }
 
-std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config) {
+Expected<void, std::string> ParseDriveOption(const std::string& text, MachineConfig& config) {
     if (text.size() < 3 || text[1] != ':' || text[2] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
-        return "--drive: expected X:=PATH[@N|@all][,ro|,rw][,removable|,fixed], got '" + text + "'";
+        return Fail("--drive: expected X:=PATH[@N|@all][,ro|,rw][,removable|,fixed], got '" + text + "'");
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     std::string named = "--drive " + text + ": ";
     DriveConfig drive;
@@ -106,7 +106,7 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
         drive.kind = DriveConfig::Kind::EmptyRemovable;
         drive.removable = true;
         config.Drive(letter) = drive;
-        return std::nullopt;
+        return {};
     }
     // Only the list of words at the end is words: a comma before them belongs to the path.
     std::vector<std::string> parts = SplitAt(text.substr(3), ',');
@@ -119,56 +119,55 @@ std::optional<std::string> ParseDriveOption(const std::string& text, MachineConf
     auto exists = [](const std::string& given) {
         struct stat info {};
         auto split = ParseDrivePath(given);
-        return std::holds_alternative<DrivePath>(split) && ::stat(std::get<DrivePath>(split).path.c_str(), &info) == 0;
+        return split && ::stat(split->path.c_str(), &info) == 0;
     };
     // A mistyped word leaves a path that does not exist, where the path before it does.
     if (inPath > 1 && !exists(path) && exists(Joined(parts, pathParts(inPath - 1), ',')))
-        return named + "unknown word '" + parts[inPath - 1] + "' (expected ro, rw, removable or fixed)";
+        return Fail(named + "unknown word '" + parts[inPath - 1] + "' (expected ro, rw, removable or fixed)");
     std::optional<bool> words[2];
     for (std::size_t i = inPath; i < parts.size(); ++i) {
         const DriveWord* found = FindDriveWord(parts[i]);
-        if (words[found->group]) return named + "'" + parts[i] + "' repeats or contradicts an earlier word";
+        if (words[found->group]) return Fail(named + "'" + parts[i] + "' repeats or contradicts an earlier word");
         words[found->group] = found->value;
     }
-    if (path.empty()) return named + "no path before the options ('X:=' alone is an empty drive)";
+    if (path.empty()) return Fail(named + "no path before the options ('X:=' alone is an empty drive)");
     auto split = ParseDrivePath(path);
-    if (auto* why = std::get_if<std::string>(&split)) return named + *why;
-    path = std::get<DrivePath>(split).path;
-    drive.partition = std::get<DrivePath>(split).partition;
+    if (!split) return Fail(named + split.error());
+    path = split->path;
+    drive.partition = split->partition;
     if (words[1]) drive.removable = *words[1];
 
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return named + "'" + path + "': " + std::strerror(errno);
+        return Fail(named + "'" + path + "': " + std::strerror(errno));
     std::error_code ec;
     drive.hostPath = std::filesystem::absolute(path, ec).lexically_normal().string();
     if (S_ISDIR(info.st_mode)) {
-        if (drive.partition != 0) return named + "'" + path + "' is a directory, which has no partitions";
-        if (words[0]) return named + "ro and rw are for images and devices, and '" + path + "' is a directory";
+        if (drive.partition != 0) return Fail(named + "'" + path + "' is a directory, which has no partitions");
+        if (words[0]) return Fail(named + "ro and rw are for images and devices, and '" + path + "' is a directory");
         drive.kind = DriveConfig::Kind::HostDirectory;
     } else if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
         drive.kind = DriveConfig::Kind::Image;
         // A device is a real disk: it is written only when asked for.
         drive.readOnly = words[0] ? *words[0] : S_ISBLK(info.st_mode);
     } else {
-        return named + "'" + path + "' is not a directory, an image file or a block device";
+        return Fail(named + "'" + path + "' is not a directory, an image file or a block device");
     }
     config.Drive(letter) = drive;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock) {
+Expected<ClockSetting, std::string> ParseClockOption(const std::string& text) {
     const std::optional<ClockSetting> c = ParseClockText(text);
     if (!c || c->year < 1980 || c->year > 2099)
-        return "--clock: expected \"YYYY-MM-DD HH:MM:SS[.ffffff]\" (1980..2099), got '" + text + "'";
-    clock = *c;
-    return std::nullopt;
+        return Fail("--clock: expected \"YYYY-MM-DD HH:MM:SS[.ffffff]\" (1980..2099), got '" + text + "'");
+    return *c;
 }
 
-std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer) {
+Expected<void, std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer) {
     if (text == "none") {
         printer.kind = PrinterConfig::Kind::None;
-        return std::nullopt;
+        return {};
     }
     if (!text.empty() && text[0] == '|') {
         // The command's words, split at blanks; no shell sees them.
@@ -182,25 +181,25 @@ std::optional<std::string> ParsePrinterSink(const std::string& option, const std
             }
         }
         if (!word.empty()) words.push_back(word);
-        if (words.empty()) return option + ": '|' needs a command, as in '|lp -o raw'";
+        if (words.empty()) return Fail(option + ": '|' needs a command, as in '|lp -o raw'");
         printer.kind = PrinterConfig::Kind::Command;
         printer.command = std::move(words);
-        return std::nullopt;
+        return {};
     }
-    if (text.empty()) return option + ": expected a file, |COMMAND or none";
+    if (text.empty()) return Fail(option + ": expected a file, |COMMAND or none");
     std::error_code ec;
-    if (std::filesystem::is_directory(text, ec)) return option + ": '" + text + "' is a directory";
+    if (std::filesystem::is_directory(text, ec)) return Fail(option + ": '" + text + "' is a directory");
     printer.kind = PrinterConfig::Kind::File;
     printer.path = std::filesystem::absolute(text, ec).lexically_normal().string();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer) {
+Expected<void, std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer) {
     auto value = ParseDigits(text, 16, 0xFF);
-    if (!value) return option + ": expected a status byte in hexadecimal (00 to FF), got '" + text + "'";
+    if (!value) return Fail(option + ": expected a status byte in hexadecimal (00 to FF), got '" + text + "'");
     printer.fixedStatus = static_cast<std::uint8_t>(*value);
     if (printer.kind == PrinterConfig::Kind::Absent) printer.kind = PrinterConfig::Kind::None;
-    return std::nullopt;
+    return {};
 }
 
 OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory,
@@ -351,7 +350,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         options.findPaths = paths;
         return {options, 0, {}};
     }
-    if (auto e = ParseJournalOptions(journal, machine.journal)) return fail(*e);
+    if (auto e = ParseJournalOptions(journal, machine.journal); !e) return fail(e.error());
     if (history || undoOption->count() > 0) {
         if (history && undoOption->count() > 0) return fail("--history and --undo are one at a time");
         const std::string named = history ? "--history" : "--undo";
@@ -362,24 +361,25 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
                 return fail(named + " starts no machine: it takes only --journal and --journal-limit, not " +
                             option->get_name());
         options.journalCommand = history ? JournalCommand::History : JournalCommand::Undo;
-        if (!undo.empty())
-            if (auto e = ParseNumberOption("--undo", undo.front(), 1, 0xFFFFFFFF, options.undoCount)) return fail(*e);
+        if (!undo.empty()) {
+            auto count = ParseNumberOption("--undo", undo.front(), 1, 0xFFFFFFFF);
+            if (!count) return fail(count.error());
+            options.undoCount = *count;
+        }
         return {options, 0, {}};
     }
     // Not given, a count keeps the machine's default.
-    auto take = [](const Count& c, auto& target) -> std::optional<std::string> {
-        if (c.text.empty()) return std::nullopt;
-        std::uint32_t number = 0;
-        if (auto e = ParseNumberOption(c.name, c.text, c.min, c.max, number)) return e;
-        target = static_cast<std::remove_reference_t<decltype(target)>>(number);
-        return std::nullopt;
+    auto take = [](const Count& c, auto& target) -> Expected<void, std::string> {
+        if (c.text.empty()) return {};
+        target = static_cast<std::remove_reference_t<decltype(target)>>(TRY(ParseNumberOption(c.name, c.text, c.min, c.max)));
+        return {};
     };
     int mouseButtons = machine.mouseButtons;
-    if (auto e = take(scale, options.scale)) return fail(*e);
-    if (auto e = take(mouse, mouseButtons)) return fail(*e);
-    if (auto e = take(com, machine.serialPorts)) return fail(*e);
-    if (auto e = take(ems, machine.emsKilobytes)) return fail(*e);
-    if (auto e = take(xms, machine.xmsKilobytes)) return fail(*e);
+    if (auto e = take(scale, options.scale); !e) return fail(e.error());
+    if (auto e = take(mouse, mouseButtons); !e) return fail(e.error());
+    if (auto e = take(com, machine.serialPorts); !e) return fail(e.error());
+    if (auto e = take(ems, machine.emsKilobytes); !e) return fail(e.error());
+    if (auto e = take(xms, machine.xmsKilobytes); !e) return fail(e.error());
     static const std::map<std::string, VideoAdapter> kAdapters{
         {"vga", VideoAdapter::Vga}, {"ega", VideoAdapter::Ega}, {"cga", VideoAdapter::Cga}};
     machine.video = kAdapters.at(video);
@@ -395,48 +395,50 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     if (!mouseType.empty()) machine.mouseType = kMice.at(mouseType);
     if (machine.mouseType == MouseType::Serial && machine.serialPorts == 0 && machine.mouseButtons > 0)
         return fail("--mouse-type serial needs a serial port to sit on (not with --com 0)");
-    if (!mouseVersion.empty())
-        if (auto e = ParseVersionOption("--mouse-version", mouseVersion, 2, 1, 99, machine.mouseVersion)) return fail(*e);
-    if (!xmsVersion.empty())
-        if (auto e = ParseVersionOption("--xms-version", xmsVersion, 2, 1, 9, machine.xmsVersion)) return fail(*e);
-    if (!emsVersion.empty()) {
-        std::uint16_t version = 0;
-        if (auto e = ParseVersionOption("--ems-version", emsVersion, 1, 1, 9, version)) return fail(*e);
-        machine.emsVersion = static_cast<std::uint8_t>(version);
-    }
+    // Not given, a version too keeps the machine's default.
+    auto takeVersion = [](const char* name, const std::string& text, int minorDigits, int majorMax,
+                          auto& target) -> Expected<void, std::string> {
+        if (text.empty()) return {};
+        target = static_cast<std::remove_reference_t<decltype(target)>>(
+            TRY(ParseVersionOption(name, text, minorDigits, 1, majorMax)));
+        return {};
+    };
+    if (auto e = takeVersion("--mouse-version", mouseVersion, 2, 99, machine.mouseVersion); !e) return fail(e.error());
+    if (auto e = takeVersion("--xms-version", xmsVersion, 2, 9, machine.xmsVersion); !e) return fail(e.error());
+    if (auto e = takeVersion("--ems-version", emsVersion, 1, 9, machine.emsVersion); !e) return fail(e.error());
     if (!dos.empty())
-        if (auto e = ParseDosVersion(dos, machine.dosMajor, machine.dosMinor)) return fail(*e);
+        if (auto e = ParseDosVersion(dos, machine.dosMajor, machine.dosMinor); !e) return fail(e.error());
     if ((machine.dosHigh || machine.dosInRom) && machine.dosMajor < 5)
         return fail("--dos-high and --dos-rom need DOS 5.00 or later (see --dos)");
     if (machine.dosHigh && machine.xmsKilobytes == 0)
         return fail("--dos-high needs extended memory for the high memory area (not with --xms 0)");
     for (const std::string& resident : residents)
-        if (auto e = ParseResidentOption(resident, machine)) return fail(*e);
+        if (auto e = ParseResidentOption(resident, machine); !e) return fail(e.error());
     if (!clock.empty()) {
-        ClockSetting setting;
-        if (auto e = ParseClockOption(clock, setting)) return fail(*e);
-        options.machine.clock = setting;
+        auto setting = ParseClockOption(clock);
+        if (!setting) return fail(setting.error());
+        options.machine.clock = *setting;
     }
     for (std::size_t i = 0; i < 3; ++i) {
         std::string n = "--lpt" + std::to_string(i + 1);
         if (!printerSinks[i].empty())
-            if (auto e = ParsePrinterSink(n, printerSinks[i], options.machine.printers[i])) return fail(*e);
+            if (auto e = ParsePrinterSink(n, printerSinks[i], options.machine.printers[i]); !e) return fail(e.error());
         if (!printerStatus[i].empty())
-            if (auto e = ParsePrinterStatus(n + "-status", printerStatus[i], options.machine.printers[i])) return fail(*e);
+            if (auto e = ParsePrinterStatus(n + "-status", printerStatus[i], options.machine.printers[i]); !e) return fail(e.error());
     }
     std::string lettersGiven;
     for (const std::string& drive : drives) {
-        if (auto e = ParseDriveOption(drive, machine)) return fail(*e);
+        if (auto e = ParseDriveOption(drive, machine); !e) return fail(e.error());
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));  // a good form
         if (lettersGiven.find(letter) != std::string::npos)
             return fail("--drive " + drive + ": drive " + letter + ": is given twice");
         lettersGiven.push_back(letter);
     }
-    if (auto e = ExpandAllPartitionsTaking(machine, lettersGiven)) return fail(*e);
-    if (auto e = AttachPathArguments(paths, lettersGiven, machine)) return fail(*e);
+    if (auto e = ExpandAllPartitionsTaking(machine, lettersGiven); !e) return fail(e.error());
+    if (auto e = AttachPathArguments(paths, lettersGiven, machine); !e) return fail(e.error());
     if (readOnly)
         for (DriveConfig& drive : machine.drives) drive.readOnly = drive.kind != DriveConfig::Kind::None;
-    if (auto e = RefuseSharedDisks(machine)) return fail(*e);
+    if (auto e = RefuseSharedDisks(machine); !e) return fail(e.error());
     if (options.machine.Drive(options.machine.startDrive).kind == DriveConfig::Kind::None) {
         options.machine.startDrive = 0;
         for (char letter = 'C'; letter <= 'Z' && !options.machine.startDrive; ++letter)
@@ -444,7 +446,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         if (!options.machine.startDrive) return fail("no drive C: to Z: to start on; give one with --drive");
     }
     if (!bootDrive.empty()) {
-        if (auto e = ParseBootDrive(bootDrive, machine)) return fail(*e);
+        if (auto e = ParseBootDrive(bootDrive, machine); !e) return fail(e.error());
     } else if (machine.Drive(machine.bootDrive).kind == DriveConfig::Kind::None) {
         machine.bootDrive = machine.startDrive;  // C: is gone: DOS came from the drive it starts on
     }

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/machine/machine_config.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -44,13 +44,14 @@ struct ProgramIdentity {
 OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std::string& currentDirectory,
                             const ProgramIdentity& identity = {});
 
-// The value parsers, each returning an error text or nothing.
+// The value parsers: each gives the value it read (or fills in what it was given), or the reason
+// it was refused.
 
 // Plain digits of the base, without sign, blank or 0x prefix, of a value at most max.
 std::optional<std::uint32_t> ParseDigits(std::string_view text, int base, std::uint32_t max);
 // A number option's value: plain decimal digits, from min to max.
-std::optional<std::string> ParseNumberOption(const std::string& option, const std::string& text, std::uint32_t min,
-                                             std::uint32_t max, std::uint32_t& value);
+Expected<std::uint32_t, std::string> ParseNumberOption(const std::string& option, const std::string& text,
+                                                       std::uint32_t min, std::uint32_t max);
 // PATH[@N|@all], as --drive and the path arguments take it: the path and the partition its
 // suffix names (0 without one; DriveConfig::kAllFatPartitions for @all). An "@" followed by
 // anything but digits or "all" is part of the path, and so is any "@" of a file that exists by
@@ -59,24 +60,24 @@ struct DrivePath {
     std::string path;
     int partition = 0;
 };
-std::variant<DrivePath, std::string> ParseDrivePath(const std::string& text);
-std::optional<std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
+Expected<DrivePath, std::string> ParseDrivePath(const std::string& text);
+Expected<void, std::string> ParseDriveOption(const std::string& text, MachineConfig& config);
 // Each image drive given as PATH@all becomes one drive per FAT partition of its disk, in table
 // order: the first keeps the letter, the others take the next free letters after it (C: on).
-std::optional<std::string> ExpandAllPartitions(MachineConfig& config);
+Expected<void, std::string> ExpandAllPartitions(MachineConfig& config);
 // "YYYY-MM-DD HH:MM:SS", perhaps with a fraction of the second (".f" to ".ffffff"), in 1980..2099.
 // ClockText (devices/clock.h) writes the value that gives a setting.
-std::optional<std::string> ParseClockOption(const std::string& text, ClockSetting& clock);
-std::optional<std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
+Expected<ClockSetting, std::string> ParseClockOption(const std::string& text);
+Expected<void, std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
 // A version X.Y (minorDigits 1) or X.YY (2) into the BCD form drivers report: 4.0 as 40h, 3.00 as 0300h.
-std::optional<std::string> ParseVersionOption(const std::string& option, const std::string& text, int minorDigits,
-                                              int majorMin, int majorMax, std::uint16_t& bcd);
+Expected<std::uint16_t, std::string> ParseVersionOption(const std::string& option, const std::string& text,
+                                                        int minorDigits, int majorMin, int majorMax);
 // After the drives: the letter must be one of them.
-std::optional<std::string> ParseBootDrive(const std::string& text, MachineConfig& config);
+Expected<void, std::string> ParseBootDrive(const std::string& text, MachineConfig& config);
 // NAME[=VALUE] of a resident extension; after the DOS version, which KEYB takes by default.
-std::optional<std::string> ParseResidentOption(const std::string& text, MachineConfig& config);
-std::optional<std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer);
-std::optional<std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer);
+Expected<void, std::string> ParseResidentOption(const std::string& text, MachineConfig& config);
+Expected<void, std::string> ParsePrinterSink(const std::string& option, const std::string& text, PrinterConfig& printer);
+Expected<void, std::string> ParsePrinterStatus(const std::string& option, const std::string& text, PrinterConfig& printer);
 
 // Where the journal is unless --journal says otherwise: $XDG_STATE_HOME/ravelton/journal, else
 // ~/.local/state/ravelton/journal; nullopt when there is no home directory to put it in.
@@ -86,6 +87,6 @@ struct JournalOptionValues {
     std::string path, limit;
     bool off = false;
 };
-std::optional<std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal);
+Expected<void, std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal);
 
 }  // namespace ravelton::platform

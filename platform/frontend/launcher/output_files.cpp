@@ -38,11 +38,11 @@ bool EarlierRecording(std::ifstream& in) {
     return std::getline(in, line) && !in.eof() && line == kRecordingHead;
 }
 
-std::optional<std::string> CheckOne(const std::string& option, const std::string& path, const MachineConfig& machine) {
+Expected<void, std::string> CheckOne(const std::string& option, const std::string& path, const MachineConfig& machine) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // a new file; a failure to make it is told at the open
-    if (S_ISBLK(st.st_mode)) return option + " " + path + " is a block device; give a file";
-    if (!S_ISREG(st.st_mode)) return std::nullopt;  // /dev/null, a terminal, a pipe: nothing to lose
+    if (::stat(path.c_str(), &st) != 0) return {};  // a new file; a failure to make it is told at the open
+    if (S_ISBLK(st.st_mode)) return Fail(option + " " + path + " is a block device; give a file");
+    if (!S_ISREG(st.st_mode)) return {};  // /dev/null, a terminal, a pipe: nothing to lose
     // A drive's image, or the disk a partition drive is on. A host-directory drive is no reason
     // to refuse: C: is the current directory by default, and its files are kept by the rule below.
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -50,33 +50,31 @@ std::optional<std::string> CheckOne(const std::string& option, const std::string
         struct stat image {};
         if (drive.kind == DriveConfig::Kind::Image && ::stat(drive.hostPath.c_str(), &image) == 0 &&
             image.st_dev == st.st_dev && image.st_ino == st.st_ino)
-            return option + " " + path + " is the image of drive " + std::string(1, letter) + ":; give another file";
+            return Fail(option + " " + path + " is the image of drive " + std::string(1, letter) + ":; give another file");
     }
-    if (st.st_size == 0) return std::nullopt;
+    if (st.st_size == 0) return {};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + option + " " + path + ": " + std::strerror(errno);
+    if (!in) return Fail("cannot read " + option + " " + path + ": " + std::strerror(errno));
     bool trace = option == "--trace";
-    if (trace ? EarlierTrace(in) : EarlierRecording(in)) return std::nullopt;
-    return option + " " + path + " is there and is not an earlier " + (trace ? "trace" : "recording") +
-           "; give another file or remove it";
+    if (trace ? EarlierTrace(in) : EarlierRecording(in)) return {};
+    return Fail(option + " " + path + " is there and is not an earlier " + (trace ? "trace" : "recording") +
+                "; give another file or remove it");
 }
 
 }  // namespace
 
-std::optional<std::string> CheckOutputFiles(const std::string& tracePath, const std::string& recordPath,
-                                            const MachineConfig& machine) {
+Expected<void, std::string> CheckOutputFiles(const std::string& tracePath, const std::string& recordPath,
+                                             const MachineConfig& machine) {
     bool traceFile = !tracePath.empty() && tracePath != "-";
-    if (traceFile)
-        if (auto refused = CheckOne("--trace", tracePath, machine)) return refused;
-    if (!recordPath.empty())
-        if (auto refused = CheckOne("--record", recordPath, machine)) return refused;
+    if (traceFile) TRY(CheckOne("--trace", tracePath, machine));
+    if (!recordPath.empty()) TRY(CheckOne("--record", recordPath, machine));
     if (traceFile && !recordPath.empty()) {
         struct stat a {}, b {};
         bool same = tracePath == recordPath || (::stat(tracePath.c_str(), &a) == 0 && ::stat(recordPath.c_str(), &b) == 0 &&
                                                 a.st_dev == b.st_dev && a.st_ino == b.st_ino && S_ISREG(a.st_mode));
-        if (same) return "--trace and --record name the same file " + recordPath + "; give two";
+        if (same) return Fail("--trace and --record name the same file " + recordPath + "; give two");
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace ravelton::platform

@@ -1,8 +1,8 @@
 #pragma once
-#include <optional>
 #include <string>
 
 #include "platform/machine/machine_config.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -13,7 +13,7 @@ inline constexpr const char* kRecordingHead = "# A session recorded in the windo
 // either is opened: a file that is one of the run's images or a block device, the two naming one
 // file, or an existing file that is not an earlier output of the same kind. Empty paths and `-`
 // for the trace are no file.
-std::optional<std::string> CheckOutputFiles(const std::string& tracePath, const std::string& recordPath,
-                                            const MachineConfig& machine);
+Expected<void, std::string> CheckOutputFiles(const std::string& tracePath, const std::string& recordPath,
+                                             const MachineConfig& machine);
 
 }  // namespace ravelton::platform

@@ -66,19 +66,19 @@ char FreeLetter(char from, char to, const std::string& taken) {
 
 }  // namespace
 
-std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int partition) {
+Expected<PathKind, std::string> ClassifyPath(const std::string& path, int partition) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Quoted(path) + ": " + std::strerror(errno);
+    if (::stat(path.c_str(), &info) != 0) return Fail(Quoted(path) + ": " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) {
-        if (partition != 0) return Quoted(path) + " is a directory, which has no partitions";
+        if (partition != 0) return Fail(Quoted(path) + " is a directory, which has no partitions");
         return PathKind::Directory;
     }
     if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
-        return Quoted(path) + " is not a directory, a file or a block device";
+        return Fail(Quoted(path) + " is not a directory, a file or a block device");
     if (partition != 0) return PathKind::Disk;
     if (S_ISREG(info.st_mode) && info.st_size < static_cast<off_t>(ImageFile::kSectorSize)) return PathKind::File;
     auto opened = ImageFile::Open(path, true);
-    if (!opened) return opened.error();
+    if (!opened) return Fail(opened.error());
     ImageFile& image = **opened;
     std::array<std::uint8_t, ImageFile::kSectorSize> sector{};
     const std::uint64_t bytes = image.SectorCount() * ImageFile::kSectorSize;
@@ -94,21 +94,21 @@ std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int pa
     return PathKind::File;
 }
 
-std::optional<std::string> ExpandAllPartitionsTaking(MachineConfig& config, std::string& taken) {
+Expected<void, std::string> ExpandAllPartitionsTaking(MachineConfig& config, std::string& taken) {
     std::array<DriveConfig::Kind, 26> before{};
     for (std::size_t i = 0; i < before.size(); ++i) before[i] = config.drives[i].kind;
-    if (auto e = ExpandAllPartitions(config)) return e;
+    TRY(ExpandAllPartitions(config));
     for (std::size_t i = 0; i < before.size(); ++i)
         if (before[i] == DriveConfig::Kind::None && config.drives[i].kind != DriveConfig::Kind::None)
             taken.push_back(static_cast<char>('A' + i));
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> AttachPathArguments(const std::vector<std::string>& paths, const std::string& claimed,
-                                               MachineConfig& config) {
+Expected<void, std::string> AttachPathArguments(const std::vector<std::string>& paths, const std::string& claimed,
+                                                MachineConfig& config) {
     std::string taken = claimed;
     bool startChosen = false;
-    auto attachDirectory = [&](const std::string& directory) -> std::variant<char, std::string> {
+    auto attachDirectory = [&](const std::string& directory) -> Expected<char, std::string> {
         // A directory that is a drive already, by --drive or an earlier path, is not attached twice.
         for (char letter : taken) {
             const DriveConfig& drive = config.Drive(letter);
@@ -117,29 +117,27 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
                 return letter;
         }
         char letter = FreeLetter('C', 'Z', taken);
-        if (!letter) return std::string("no drive letter is left for it (C: to Z: are taken)");
+        if (!letter) return Fail(std::string("no drive letter is left for it (C: to Z: are taken)"));
         config.Drive(letter) = {DriveConfig::Kind::HostDirectory, directory, false};
         taken.push_back(letter);
         return letter;
     };
     for (const std::string& text : paths) {
-        if (text.empty()) return std::string("an empty path is not a drive");
+        if (text.empty()) return Fail(std::string("an empty path is not a drive"));
         auto split = ParseDrivePath(text);
-        if (auto* why = std::get_if<std::string>(&split)) return Quoted(text) + ": " + *why;
-        const DrivePath& given = std::get<DrivePath>(split);
-        auto kind = ClassifyPath(given.path, given.partition);
-        if (auto* why = std::get_if<std::string>(&kind)) return *why;
-        switch (std::get<PathKind>(kind)) {
+        if (!split) return Fail(Quoted(text) + ": " + split.error());
+        const DrivePath& given = *split;
+        switch (TRY(ClassifyPath(given.path, given.partition))) {
             case PathKind::Floppy: {
                 char letter = FreeLetter('A', 'B', taken);
-                if (!letter) return Quoted(text) + ": no floppy drive is left for it (A: and B: are taken)";
+                if (!letter) return Fail(Quoted(text) + ": no floppy drive is left for it (A: and B: are taken)");
                 config.Drive(letter) = {DriveConfig::Kind::Image, Absolute(given.path), true};
                 taken.push_back(letter);
                 break;
             }
             case PathKind::Disk: {
                 char letter = FreeLetter('C', 'Z', taken);
-                if (!letter) return Quoted(text) + ": no drive letter is left for it (C: to Z: are taken)";
+                if (!letter) return Fail(Quoted(text) + ": no drive letter is left for it (C: to Z: are taken)");
                 struct stat info {};
                 DriveConfig drive{DriveConfig::Kind::Image, Absolute(given.path), false, given.partition};
                 drive.sayWhenSectorsOnly = true;
@@ -148,20 +146,19 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
                 config.Drive(letter) = drive;
                 taken.push_back(letter);
                 // Its partitions come next, before the paths after it.
-                if (given.partition == DriveConfig::kAllFatPartitions)
-                    if (auto e = ExpandAllPartitionsTaking(config, taken)) return e;
+                if (given.partition == DriveConfig::kAllFatPartitions) TRY(ExpandAllPartitionsTaking(config, taken));
                 break;
             }
             case PathKind::Directory: {
                 auto letter = attachDirectory(Absolute(given.path));
-                if (auto* why = std::get_if<std::string>(&letter)) return Quoted(text) + ": " + *why;
+                if (!letter) return Fail(Quoted(text) + ": " + letter.error());
                 break;
             }
             case PathKind::File: {
                 auto letter = attachDirectory(Absolute(std::filesystem::path(Absolute(given.path)).parent_path()));
-                if (auto* why = std::get_if<std::string>(&letter)) return Quoted(text) + ": " + *why;
+                if (!letter) return Fail(Quoted(text) + ": " + letter.error());
                 if (!startChosen) {
-                    config.startDrive = std::get<char>(letter);
+                    config.startDrive = *letter;
                     config.startFile = DosNameIn(config.Drive(config.startDrive).hostPath, Absolute(given.path));
                 }
                 startChosen = true;
@@ -169,7 +166,7 @@ std::optional<std::string> AttachPathArguments(const std::vector<std::string>& p
             }
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace ravelton::platform

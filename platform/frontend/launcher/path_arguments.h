@@ -1,10 +1,9 @@
 #pragma once
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/machine/machine_config.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -17,18 +16,18 @@ enum class PathKind {
 };
 
 // Looks at the path (and its first sector); the reason in words when it cannot be a drive.
-std::variant<PathKind, std::string> ClassifyPath(const std::string& path, int partition);
+Expected<PathKind, std::string> ClassifyPath(const std::string& path, int partition);
 
 // Expands the drives given as PATH@all (ExpandAllPartitions) and adds the letters their other
 // partitions took to `taken`.
-std::optional<std::string> ExpandAllPartitionsTaking(MachineConfig& config, std::string& taken);
+Expected<void, std::string> ExpandAllPartitionsTaking(MachineConfig& config, std::string& taken);
 
 // Attaches each path as the next free drive of its kind, a PATH@all as one for each of its FAT
 // partitions. `claimed` holds the letters that
 // --drive gave: they keep what they have. A drive the paths do not take keeps its default
 // (C: the start directory, A: an empty floppy drive). The first file that is not a volume makes
 // its directory the start drive, and is the file the program opens at start. The refusal is one line naming the path and saying why.
-std::optional<std::string> AttachPathArguments(const std::vector<std::string>& paths, const std::string& claimed,
-                                               MachineConfig& config);
+Expected<void, std::string> AttachPathArguments(const std::vector<std::string>& paths, const std::string& claimed,
+                                                MachineConfig& config);
 
 }  // namespace ravelton::platform

@@ -26,7 +26,7 @@ bool Overlap(const Backing& a, const Backing& b) {
 
 }  // namespace
 
-std::optional<std::string> RefuseSharedDisks(const MachineConfig& config) {
+Expected<void, std::string> RefuseSharedDisks(const MachineConfig& config) {
     std::vector<Backing> backings;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);
@@ -43,10 +43,10 @@ std::optional<std::string> RefuseSharedDisks(const MachineConfig& config) {
             const Backing& b = backings[k];
             // One of two uses that overlap may write: the other reads what it finds.
             if (!Overlap(a, b) || a.readOnly || b.readOnly) continue;
-            return DriveName(a.letter, config.Drive(a.letter)) + " and " + DriveName(b.letter, config.Drive(b.letter)) +
-                   " are one disk: two drives writing it would corrupt it (give all but one ,ro or --read-only)";
+            return Fail(DriveName(a.letter, config.Drive(a.letter)) + " and " + DriveName(b.letter, config.Drive(b.letter)) +
+                        " are one disk: two drives writing it would corrupt it (give all but one ,ro or --read-only)");
         }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace ravelton::platform

@@ -1,8 +1,8 @@
 #pragma once
-#include <optional>
 #include <string>
 
 #include "platform/machine/machine_config.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -11,6 +11,6 @@ namespace ravelton::platform {
 // but one is read-only; two different partitions of one disk (@N and @M) are apart and may
 // both be written. A whole disk, or its first FAT partition as a path without @N names it,
 // overlaps every other use of that disk. The refusal is one line naming both drives.
-std::optional<std::string> RefuseSharedDisks(const MachineConfig& config);
+Expected<void, std::string> RefuseSharedDisks(const MachineConfig& config);
 
 }  // namespace ravelton::platform

@@ -215,9 +215,9 @@ TEST(WindowClock, OnTheHostsTimeTheRecordingNamesTheMomentTheMachineStarted) {
     // The replay's --clock reads back as the very same moment.
     const std::string named = " --clock '" + ClockText(c) + "'";
     ASSERT_TRUE(handed.replayLine.ends_with(named)) << handed.replayLine;
-    ClockSetting replayed;
-    ASSERT_FALSE(ParseClockOption(ClockText(c), replayed).has_value());
-    EXPECT_EQ(ClockText(replayed), ClockText(c));
+    const auto replayed = ParseClockOption(ClockText(c));
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(ClockText(*replayed), ClockText(c));
 }
 
 TEST(WindowClock, WithClockGivenItStaysOnMachineTimeAsTheRecordingSays) {

@@ -41,9 +41,10 @@ TEST(OutputFiles, AnExistingFileIsWrittenOverOnlyWhenAnEarlierOutputOfItsKind) {
         SCOPED_TRACE(c.what);
         std::string path = dir.Path("out");
         WriteFile(path, Text(c.contents));
-        auto refused = c.trace ? CheckOutputFiles(path, "", machine) : CheckOutputFiles("", path, machine);
-        EXPECT_EQ(!refused, c.accepted) << refused.value_or("");
-        EXPECT_EQ(refused.value_or("").find('\n'), std::string::npos) << "one line";
+        auto checked = c.trace ? CheckOutputFiles(path, "", machine) : CheckOutputFiles("", path, machine);
+        const std::string refused = checked ? "" : checked.error();
+        EXPECT_EQ(checked.has_value(), c.accepted) << refused;
+        EXPECT_EQ(refused.find('\n'), std::string::npos) << "one line";
     }
 }
 
@@ -55,9 +56,9 @@ TEST(OutputFiles, ABlockDeviceIsRefused) {
     if (::mknod(node.c_str(), S_IFBLK | 0600, ::makedev(7, 0)) != 0) GTEST_SKIP() << "cannot make a device node here (not root)";
     platform::MachineConfig machine;
     for (bool trace : {true, false}) {
-        auto refused = trace ? CheckOutputFiles(node, "", machine) : CheckOutputFiles("", node, machine);
-        ASSERT_TRUE(refused);
-        EXPECT_NE(refused->find("is a block device"), std::string::npos) << *refused;
+        auto checked = trace ? CheckOutputFiles(node, "", machine) : CheckOutputFiles("", node, machine);
+        ASSERT_FALSE(checked);
+        EXPECT_NE(checked.error().find("is a block device"), std::string::npos) << checked.error();
     }
 }
 
