@@ -10,25 +10,25 @@ constexpr mode_t kReadableByOthers = S_IRGRP | S_IROTH;
 
 }  // namespace
 
-std::optional<std::string> RefuseUnsafeJournalDirectory(const std::string& journal, const std::string& directory) {
+Expected<void, std::string> RefuseUnsafeJournalDirectory(const std::string& journal, const std::string& directory) {
     struct stat st {};
-    if (::stat(directory.c_str(), &st) != 0) return std::nullopt;  // not there yet: made 0700
+    if (::stat(directory.c_str(), &st) != 0) return {};  // not there yet: made 0700
     const std::string named = "the directory " + directory + " of the journal " + journal;
     if (st.st_uid != ::geteuid())
-        return named + " belongs to another user; give a journal in a directory of your own with --journal";
+        return Fail(named + " belongs to another user; give a journal in a directory of your own with --journal");
     if (st.st_mode & kWritableByOthers)
-        return named + " may be written by others; give a journal in a directory of your own with --journal";
-    return std::nullopt;
+        return Fail(named + " may be written by others; give a journal in a directory of your own with --journal");
+    return {};
 }
 
-std::optional<std::string> RefuseUnsafeJournal(const std::string& journal, const struct stat& file, bool appending) {
+Expected<void, std::string> RefuseUnsafeJournal(const std::string& journal, const struct stat& file, bool appending) {
     if (file.st_uid != ::geteuid())
-        return "the journal " + journal + " belongs to another user; give one of your own with --journal";
+        return Fail("the journal " + journal + " belongs to another user; give one of your own with --journal");
     if (file.st_mode & kWritableByOthers)
-        return "the journal " + journal + " may be written by others; give one of your own with --journal";
+        return Fail("the journal " + journal + " may be written by others; give one of your own with --journal");
     if (appending && (file.st_mode & kReadableByOthers))
-        return "the journal " + journal + " may be read by others, who would see what is written; chmod 600 it";
-    return std::nullopt;
+        return Fail("the journal " + journal + " may be read by others, who would see what is written; chmod 600 it");
+    return {};
 }
 
 }  // namespace ravelton::platform

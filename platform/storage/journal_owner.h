@@ -4,15 +4,16 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
+
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
 // Refused unless the directory belongs to the running user and no one else may write in it.
-std::optional<std::string> RefuseUnsafeJournalDirectory(const std::string& journal, const std::string& directory);
+Expected<void, std::string> RefuseUnsafeJournalDirectory(const std::string& journal, const std::string& directory);
 // Refused unless the journal belongs to the running user and no one else may write it; to be
 // appended to, no one else may read it either, for it holds the bytes written.
-std::optional<std::string> RefuseUnsafeJournal(const std::string& journal, const struct stat& file, bool appending);
+Expected<void, std::string> RefuseUnsafeJournal(const std::string& journal, const struct stat& file, bool appending);
 
 }  // namespace ravelton::platform

@@ -35,30 +35,30 @@ struct OpenTarget {
 };
 
 // `written`: the bytes the record's write put at `offset`, with which the target is as the write left it.
-std::variant<OpenTarget, std::string> Reopen(const WriteJournal& journal, const WriteTarget& target, std::uint64_t offset,
-                                             std::span<const std::uint8_t> written) {
+Expected<OpenTarget, std::string> Reopen(const WriteJournal& journal, const WriteTarget& target, std::uint64_t offset,
+                                         std::span<const std::uint8_t> written) {
     struct stat st {};
     bool device = ::stat(target.path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
     // A device is taken for the undo alone, as the machine takes one it writes.
     OpenTarget open{UniqueFd(::open(target.path.c_str(), O_RDWR | O_CLOEXEC | (device ? O_EXCL : 0))), 0};
-    if (!open.fd) return "cannot open " + target.path + ": " + std::strerror(errno);
-    if (::fstat(open.fd.Get(), &st) != 0) return "cannot look at " + target.path + ": " + std::strerror(errno);
+    if (!open.fd) return Fail("cannot open " + target.path + ": " + std::strerror(errno));
+    if (::fstat(open.fd.Get(), &st) != 0) return Fail("cannot look at " + target.path + ": " + std::strerror(errno));
     if (static_cast<std::uint64_t>(st.st_dev) != target.device || static_cast<std::uint64_t>(st.st_ino) != target.inode) {
         if (S_ISBLK(st.st_mode) || (target.identity && target.identity->blockDevice))
-            return "another disk has taken the device " + target.path;
-        return target.path + " is not the file that was written (another file has taken its name)";
+            return Fail("another disk has taken the device " + target.path);
+        return Fail(target.path + " is not the file that was written (another file has taken its name)");
     }
     // The lock every run that writes the target takes (TargetLock), held until the undo of this
     // record is written and said done: no run's check and write come in between. The journal
     // itself as the target is under the journal's own lock, which this one would wait for.
     while (!IsFileAt(open.fd.Get(), journal.Path()) && ::flock(open.fd.Get(), LOCK_EX) != 0)
-        if (errno != EINTR) return "cannot lock " + target.path + ": " + std::strerror(errno);
+        if (errno != EINTR) return Fail("cannot lock " + target.path + ": " + std::strerror(errno));
     auto identity = IdentityWith(open.fd.Get(), offset, written);
-    if (auto* error = std::get_if<int>(&identity)) return "cannot look at " + target.path + ": " + std::strerror(*error);
-    if (auto replaced = Replaced(target, std::get<TargetIdentity>(identity))) return *replaced;
+    if (auto* error = std::get_if<int>(&identity)) return Fail("cannot look at " + target.path + ": " + std::strerror(*error));
+    TRY(SameTarget(target, std::get<TargetIdentity>(identity)));
     open.size = static_cast<std::uint64_t>(st.st_size);
     if (S_ISBLK(st.st_mode) && ::ioctl(open.fd.Get(), BLKGETSIZE64, &open.size) != 0)
-        return "cannot read the size of " + target.path + ": " + std::strerror(errno);
+        return Fail("cannot read the size of " + target.path + ": " + std::strerror(errno));
     return open;
 }
 
@@ -115,8 +115,8 @@ std::string Difference(const std::vector<std::uint8_t>& current, const JournalRe
 
 // Records the undo, then writes `bytes` back (cutting the file where the write had made it
 // longer); the undo is taken out of the journal again when its bytes cannot be written.
-std::optional<std::string> Revert(WriteJournal& journal, OpenTarget& open, const JournalRecord& write,
-                                  const std::vector<std::uint8_t>& current, bool writeBack) {
+Expected<void, std::string> Revert(WriteJournal& journal, OpenTarget& open, const JournalRecord& write,
+                                   const std::vector<std::uint8_t>& current, bool writeBack) {
     JournalRecord undo;
     undo.kind = JournalRecord::Kind::Undo;
     undo.undoes = write.sequence;
@@ -124,8 +124,8 @@ std::optional<std::string> Revert(WriteJournal& journal, OpenTarget& open, const
     undo.offset = write.offset;
     undo.before = writeBack ? write.after : current;
     undo.after = writeBack ? write.before : current;
-    if (auto failed = journal.Append(undo)) return failed;
-    if (!writeBack) return std::nullopt;
+    TRY(journal.Append(undo));
+    if (!writeBack) return {};
     int error = WriteAt(open.fd.Get(), write.before, write.offset);
     if (!error && write.before.size() < write.after.size() &&
         ::ftruncate(open.fd.Get(), static_cast<off_t>(write.offset + write.before.size())) != 0)
@@ -133,59 +133,54 @@ std::optional<std::string> Revert(WriteJournal& journal, OpenTarget& open, const
     if (!error) {
         // Said done, so that no later --undo takes this one for an undo cut short and writes it again.
         journal.RecordOutcome(write.target, undo.sequence, 0);
-        return std::nullopt;
+        return {};
     }
     std::string why = "cannot write " + write.target.path + ": " + std::strerror(error);
-    if (auto dropped = journal.DropLast(undo.sequence)) why += "; " + *dropped;
-    return why;
+    if (auto dropped = journal.DropLast(undo.sequence); !dropped) why += "; " + dropped.error();
+    return Fail(why);
 }
 
 // One write taken back: true when its bytes were not there to begin with.
-std::variant<bool, std::string> UndoOne(WriteJournal& journal, const JournalRecord& write) {
-    auto reopened = Reopen(journal, write.target, write.offset, write.after);
-    if (auto* why = std::get_if<std::string>(&reopened)) return *why;
-    OpenTarget& open = std::get<OpenTarget>(reopened);
+Expected<bool, std::string> UndoOne(WriteJournal& journal, const JournalRecord& write) {
+    OpenTarget open = TRY(Reopen(journal, write.target, write.offset, write.after));
     // Target first, then the journal, as every write takes them.
-    auto held = journal.Lock();
-    if (auto* why = std::get_if<std::string>(&held)) return *why;
+    WriteJournal::Hold held = TRY(journal.Lock());
     // Another run may have taken this write back while this one waited for the target.
-    auto undone = journal.IsUndone(write.sequence);
-    if (auto* why = std::get_if<std::string>(&undone)) return *why;
-    if (std::get<bool>(undone)) return "#" + std::to_string(write.sequence) + " was undone by another run meanwhile";
+    if (TRY(journal.IsUndone(write.sequence))) return Fail("#" + std::to_string(write.sequence) + " was undone by another run meanwhile");
     auto current = ReadAt(open.fd.Get(), write.offset, std::max(write.after.size(), write.before.size()), open.size);
-    if (!current) return "cannot read " + write.target.path + ": " + std::strerror(errno);
+    if (!current) return Fail("cannot read " + write.target.path + ": " + std::strerror(errno));
     bool grew = write.before.size() < write.after.size();
     if (Holds(*current, open.size, write.offset, write.after, false)) {
         if (grew && open.size != write.offset + write.after.size())
-            return write.target.path + " has grown past the end of the write since";
-        if (auto failed = Revert(journal, open, write, *current, true)) return *failed;
+            return Fail(write.target.path + " has grown past the end of the write since");
+        TRY(Revert(journal, open, write, *current, true));
         return false;
     }
     if (Holds(*current, open.size, write.offset, write.before, grew)) {
         std::vector<std::uint8_t> there(current->begin(), current->begin() + static_cast<std::ptrdiff_t>(write.before.size()));
-        if (auto failed = Revert(journal, open, write, there, false)) return *failed;
+        TRY(Revert(journal, open, write, there, false));
         return true;
     }
-    return Difference(*current, write);
+    return Fail(Difference(*current, write));
 }
 
 // An undo recorded last whose bytes were never written (the run was killed in between): its
-// target still holds what it was to take back. Those bytes are written now.
-std::optional<std::string> FinishCutShortUndo(WriteJournal& journal, const JournalRecord& undo) {
-    if (undo.before == undo.after) return std::nullopt;
+// target still holds what it was to take back. Those bytes are written now: true when they were.
+Expected<bool, std::string> FinishCutShortUndo(WriteJournal& journal, const JournalRecord& undo) {
+    if (undo.before == undo.after) return false;
     auto reopened = Reopen(journal, undo.target, undo.offset, undo.before);
-    if (std::holds_alternative<std::string>(reopened)) return std::nullopt;  // looked at again when it comes up
-    OpenTarget& open = std::get<OpenTarget>(reopened);
+    if (!reopened) return false;  // looked at again when it comes up
+    OpenTarget& open = *reopened;
     auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);
     if (!current || !Holds(*current, open.size, undo.offset, undo.before, undo.after.size() < undo.before.size()))
-        return std::nullopt;
+        return false;
     int error = WriteAt(open.fd.Get(), undo.after, undo.offset);
     if (!error && undo.after.size() < undo.before.size() &&
         ::ftruncate(open.fd.Get(), static_cast<off_t>(undo.offset + undo.after.size())) != 0)
         error = errno;
-    if (error) return "cannot write " + undo.target.path + ": " + std::strerror(error);
+    if (error) return Fail("cannot write " + undo.target.path + ": " + std::strerror(error));
     journal.RecordOutcome(undo.target, undo.sequence, 0);
-    return std::string();
+    return true;
 }
 
 }  // namespace
@@ -205,7 +200,7 @@ struct Picked {
 
 // The newest `count` writes numbered below `below` not yet undone, as many of them as kBatchBytes
 // holds (one at least); the journal is locked while it is read, and no longer.
-std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t count, std::uint64_t below, bool lookForCutShort) {
+Expected<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t count, std::uint64_t below, bool lookForCutShort) {
     using Kind = JournalRecord::Kind;
     Picked picked;
     std::uint64_t bytes = 0;
@@ -226,8 +221,8 @@ std::variant<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t coun
         }
         return picked.open < count || (picked.cutShort && !picked.cutShortWrite);
     });
-    if (auto* why = std::get_if<std::string>(&read)) return *why;
-    if (std::get<JournalContents>(read).damaged) return journal.Damaged();
+    if (!read) return Fail(read.error());
+    if (read->damaged) return Fail(journal.Damaged());
     return picked;
 }
 
@@ -245,18 +240,18 @@ UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count, const std::fu
     // then the journal, in the order every write takes them, so that two runs never wait for
     // each other. It looks again under the journal's lock that the write is still not undone.
     auto picking = Pick(journal, count, ~std::uint64_t{0}, true);
-    if (auto* why = std::get_if<std::string>(&picking)) {
-        outcome.why = *why;
+    if (!picking) {
+        outcome.why = picking.error();
         return outcome;
     }
-    Picked picked = std::move(std::get<Picked>(picking));
+    Picked picked = std::move(*picking);
     if (picked.cutShort) {
         auto finished = FinishCutShortUndo(journal, *picked.cutShort);
-        if (finished && !finished->empty()) {
-            outcome.why = *finished;
+        if (!finished) {
+            outcome.why = finished.error();
             return outcome;
         }
-        if (finished) {
+        if (*finished) {
             outcome.finished = picked.cutShortWrite ? *picked.cutShortWrite : *picked.cutShort;
             if (tell) tell({*outcome.finished, false, true});
         }
@@ -268,12 +263,12 @@ UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count, const std::fu
     for (std::uint64_t left = count; left > 0;) {
         for (const JournalRecord& write : picked.writes) {
             auto done = UndoOne(journal, write);
-            if (auto* why = std::get_if<std::string>(&done)) {
+            if (!done) {
                 outcome.stoppedAt = write;
-                outcome.why = *why;
+                outcome.why = done.error();
                 return outcome;
             }
-            UndoneWrite undone{write, std::get<bool>(done)};
+            UndoneWrite undone{write, *done};
             if (tell)
                 tell(undone);
             else
@@ -283,11 +278,11 @@ UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count, const std::fu
         if (left == 0) break;
         // More than one batch holds: the next, older than the last taken back.
         picking = Pick(journal, left, picked.writes.back().sequence, false);
-        if (auto* why = std::get_if<std::string>(&picking)) {
-            outcome.why = *why;
+        if (!picking) {
+            outcome.why = picking.error();
             return outcome;
         }
-        picked = std::move(std::get<Picked>(picking));
+        picked = std::move(*picking);
         if (picked.writes.empty()) {
             outcome.why = NoneOpen(journal, 0);
             return outcome;

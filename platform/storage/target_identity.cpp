@@ -74,21 +74,21 @@ std::variant<TargetIdentity, int> IdentityWith(int fd, std::uint64_t offset, std
     return id;
 }
 
-std::optional<std::string> Replaced(const WriteTarget& written, const TargetIdentity& now) {
-    if (!written.identity) return std::nullopt;  // a record from before: its device and inode alone tell
+Expected<void, std::string> SameTarget(const WriteTarget& written, const TargetIdentity& now) {
+    if (!written.identity) return {};  // a record from before: its device and inode alone tell
     const TargetIdentity& then = *written.identity;
     std::string taken = then.blockDevice ? "another disk has taken the device " + written.path
                                          : "another file has taken the name " + written.path;
-    if (then.blockDevice != now.blockDevice || then.deviceNumber != now.deviceNumber) return taken;
+    if (then.blockDevice != now.blockDevice || then.deviceNumber != now.deviceNumber) return Fail(taken);
     // One file system keeps birth times for all its files or for none.
     if (then.hasBirth && now.hasBirth && (now.birthSeconds != then.birthSeconds || now.birthNanoseconds != then.birthNanoseconds))
-        return taken;
+        return Fail(taken);
     if (then.hasFingerprint && now.hasFingerprint && (now.firstSectorCrc != then.firstSectorCrc || now.diskId != then.diskId))
-        return taken;
+        return Fail(taken);
     if (now.size != then.size)
-        return written.path + " has " + (now.size > then.size ? "grown" : "shrunk") + " since the write (" + Size(now.size) +
-               " now, " + Size(then.size) + " then)";
-    return std::nullopt;
+        return Fail(written.path + " has " + (now.size > then.size ? "grown" : "shrunk") + " since the write (" + Size(now.size) +
+                    " now, " + Size(then.size) + " then)");
+    return {};
 }
 
 }  // namespace ravelton::platform

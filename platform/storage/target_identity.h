@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/result/expected.h"
 #include "platform/storage/journal_record.h"
 
 namespace ravelton::platform {
@@ -14,8 +15,8 @@ namespace ravelton::platform {
 // The errno of a failed look or read.
 std::variant<TargetIdentity, int> IdentityWith(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
-// Why the target found now is not the one that was written, or has changed size since, in words;
-// nullopt when it is the same.
-std::optional<std::string> Replaced(const WriteTarget& written, const TargetIdentity& now);
+// The target found now is the one that was written, at the size the write left it; or why not,
+// in words.
+Expected<void, std::string> SameTarget(const WriteTarget& written, const TargetIdentity& now);
 
 }  // namespace ravelton::platform

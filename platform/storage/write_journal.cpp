@@ -174,7 +174,7 @@ void WriteJournal::Report(const std::string& line) const {
         std::fprintf(stderr, "ravelton: %s\n", line.c_str());
 }
 
-std::optional<std::string> WriteJournal::OpenLocked(bool create) {
+Expected<void, std::string> WriteJournal::OpenLocked(bool create) {
     absent_ = false;
     for (;;) {
         bool created = false;
@@ -185,32 +185,32 @@ std::optional<std::string> WriteJournal::OpenLocked(bool create) {
             // A journal that may only be read can still be listed.
             shared_ = !fd_ && !create && (errno == EACCES || errno == EROFS);
             if (shared_) fd_.Reset(::open(config_.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd_ && errno == ELOOP) return "the journal " + config_.path + " is a symbolic link; give the file itself with --journal";
+            if (!fd_ && errno == ELOOP) return Fail("the journal " + config_.path + " is a symbolic link; give the file itself with --journal");
             if (!fd_ && errno == ENOENT && !create) {
                 absent_ = true;
-                return std::nullopt;
+                return {};
             }
             if (!fd_ && errno == ENOENT) {
-                if (int error = MakeDirectories(Directory(config_.path))) return Failed("cannot make the directory of", error);
-                if (auto unsafe = RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path))) return unsafe;
+                if (int error = MakeDirectories(Directory(config_.path))) return Fail(Failed("cannot make the directory of", error));
+                TRY(RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path)));
                 fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
                 created = fd_.Valid();
                 if (!fd_ && errno == EEXIST) continue;  // another run made it first
             }
-            if (!fd_) return Failed("cannot open", errno);
+            if (!fd_) return Fail(Failed("cannot open", errno));
         }
         while (::flock(fd_.Get(), shared_ ? LOCK_SH : LOCK_EX) != 0)
-            if (errno != EINTR) return Failed("cannot lock", errno);
+            if (errno != EINTR) return Fail(Failed("cannot lock", errno));
         // Dropping old records renames a new file over the journal: a lock taken on the old one
         // while that happened locks nothing any more.
         struct stat held {}, named {};
-        if (::fstat(fd_.Get(), &held) != 0) return Failed("cannot look at", errno);
+        if (::fstat(fd_.Get(), &held) != 0) return Fail(Failed("cannot look at", errno));
         if (::lstat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            if (!S_ISREG(held.st_mode)) return "the journal " + config_.path + " is not a regular file";
-            if (auto unsafe = RefuseUnsafeJournal(config_.path, held, false)) return unsafe;
-            if (auto unsafe = RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path))) return unsafe;
+            if (!S_ISREG(held.st_mode)) return Fail("the journal " + config_.path + " is not a regular file");
+            TRY(RefuseUnsafeJournal(config_.path, held, false));
+            TRY(RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path)));
             if (created)
-                if (int error = SyncDirectory(Directory(config_.path))) return Failed("cannot make lasting the directory of", error);
+                if (int error = SyncDirectory(Directory(config_.path))) return Fail(Failed("cannot make lasting the directory of", error));
             return CheckHeader();
         }
         fd_.Reset();
@@ -218,39 +218,38 @@ std::optional<std::string> WriteJournal::OpenLocked(bool create) {
     }
 }
 
-std::optional<std::string> WriteJournal::CheckHeader() {
+Expected<void, std::string> WriteJournal::CheckHeader() {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", errno));
     auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint8_t head[kHeaderBytes] = {};
     std::size_t have = static_cast<std::size_t>(std::min(size, kHeaderBytes));
-    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have)) return Failed("cannot read", errno ? errno : EIO);
+    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have)) return Fail(Failed("cannot read", errno ? errno : EIO));
     if (std::memcmp(head, kFileHeader, have) != 0)
-        return "the journal " + config_.path + " is not a Ravelton write journal; give another with --journal";
-    if (size >= kHeaderBytes || shared_) return std::nullopt;
+        return Fail("the journal " + config_.path + " is not a Ravelton write journal; give another with --journal");
+    if (size >= kHeaderBytes || shared_) return {};
     // New, or its header cut short by a crash while it was made.
-    if (::ftruncate(fd_.Get(), 0) != 0) return Failed("cannot start", errno);
-    if (int error = WriteAll(fd_.Get(), kFileHeader, 0)) return Failed("cannot start", error);
-    if (int error = DataSync(fd_.Get())) return Failed("cannot start", error);
+    if (::ftruncate(fd_.Get(), 0) != 0) return Fail(Failed("cannot start", errno));
+    if (int error = WriteAll(fd_.Get(), kFileHeader, 0)) return Fail(Failed("cannot start", error));
+    if (int error = DataSync(fd_.Get())) return Fail(Failed("cannot start", error));
     state_.known = false;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> WriteJournal::LockFile(bool create) {
+Expected<void, std::string> WriteJournal::LockFile(bool create) {
     if (depth_ > 0) {
         // Held already: only a journal that was not there yet is made now.
-        if (absent_ && create)
-            if (auto failed = OpenLocked(true)) return failed;
+        if (absent_ && create) TRY(OpenLocked(true));
         ++depth_;
-        return std::nullopt;
+        return {};
     }
-    if (auto failed = OpenLocked(create)) {
+    if (auto opened = OpenLocked(create); !opened) {
         fd_.Reset();
         state_.known = false;
-        return failed;
+        return opened;
     }
     depth_ = 1;
-    return std::nullopt;
+    return {};
 }
 
 void WriteJournal::Unlock() {
@@ -259,8 +258,8 @@ void WriteJournal::Unlock() {
     if (fd_) ::flock(fd_.Get(), LOCK_UN);
 }
 
-std::variant<WriteJournal::Hold, std::string> WriteJournal::Lock() {
-    if (auto failed = LockFile(false)) return *failed;
+Expected<WriteJournal::Hold, std::string> WriteJournal::Lock() {
+    TRY(LockFile(false));
     return Hold(*this);
 }
 
@@ -289,10 +288,10 @@ void WriteJournal::Add(const JournalRecord& record, std::uint64_t at, std::uint6
     s.end = at + length;
 }
 
-std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* records) {
-    if (!records && fresh_ && state_.known) return std::nullopt;
+Expected<void, std::string> WriteJournal::Scan(std::vector<JournalRecord>* records) {
+    if (!records && fresh_ && state_.known) return {};
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", errno));
     auto size = static_cast<std::uint64_t>(st.st_size);
     // What was read already is read again only when the file is another or its last record known
     // is gone (taken out again by another run's undo whose bytes could not be written).
@@ -301,7 +300,7 @@ std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* record
         std::uint8_t crc[4];
         same = ::pread(fd_.Get(), crc, 4, static_cast<off_t>(state_.end - 4)) == 4 && CrcOf(crc) == state_.lastCrc;
     }
-    if (same && size == state_.size) return std::nullopt;
+    if (same && size == state_.size) return {};
     if (!same) {
         state_ = State{};
         state_.end = kHeaderBytes;
@@ -327,17 +326,17 @@ std::optional<std::string> WriteJournal::Scan(std::vector<JournalRecord>* record
         if (records) records->push_back(std::move(record));
         at += whole->length;
     }
-    if (reader.error) return Failed("cannot read", reader.error);
+    if (reader.error) return Fail(Failed("cannot read", reader.error));
     state_.end = at;
     // What follows the last whole record can only be the one an append left unfinished; more
     // than any record could be is damage, and appending after it would hide every new record.
     state_.damagedTail = size - at > kFrameBytes + kMaxPayload;
     state_.known = true;
     fresh_ = depth_ > 0;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
+Expected<void, std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
     // Records lie one after the other: what is kept is every byte from the first record that
     // starts where they may, found from the last place known before it.
     std::uint64_t from = DropOldestKeepsFrom(config_.limitBytes, state_.end, incoming);
@@ -347,13 +346,13 @@ std::optional<std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
     while (first < from) {
         auto frame = reader.Get(first, 8);
         auto length = frame.empty() ? std::nullopt : FramedLength(frame);
-        if (!length) return Failed("cannot drop the oldest records of", reader.error ? reader.error : EIO);
+        if (!length) return Fail(Failed("cannot drop the oldest records of", reader.error ? reader.error : EIO));
         first += *length;
     }
     std::string temporary = config_.path + ".new";
     ::unlink(temporary.c_str());  // left by a crash while dropping; the lock says nobody else is
     UniqueFd next(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!next) return Failed("cannot drop the oldest records of", errno);
+    if (!next) return Fail(Failed("cannot drop the oldest records of", errno));
     // Locked before it has its name, so whoever opens it by that name waits for this append.
     ::flock(next.Get(), LOCK_EX);
     auto fail = [&](int error) {
@@ -361,41 +360,41 @@ std::optional<std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
         return Failed("cannot drop the oldest records of", error);
     };
     std::uint64_t out = 0;
-    if (int error = WriteAll(next.Get(), kFileHeader, out)) return fail(error);
+    if (int error = WriteAll(next.Get(), kFileHeader, out)) return Fail(fail(error));
     out += kHeaderBytes;
     for (std::uint64_t at = first; at < state_.end;) {
         auto bytes = reader.Get(at, static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, state_.end - at)));
-        if (bytes.empty()) return fail(reader.error ? reader.error : EIO);
-        if (int error = WriteAll(next.Get(), bytes, out)) return fail(error);
+        if (bytes.empty()) return Fail(fail(reader.error ? reader.error : EIO));
+        if (int error = WriteAll(next.Get(), bytes, out)) return Fail(fail(error));
         out += bytes.size();
         at += bytes.size();
     }
-    if (int error = DataSync(next.Get())) return fail(error);
-    if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return fail(errno);
-    if (int error = SyncDirectory(Directory(config_.path))) return Failed("cannot make lasting the directory of", error);
+    if (int error = DataSync(next.Get())) return Fail(fail(error));
+    if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return Fail(fail(errno));
+    if (int error = SyncDirectory(Directory(config_.path))) return Fail(Failed("cannot make lasting the directory of", error));
     fd_ = std::move(next);
     state_.known = false;
     return Scan(nullptr);
 }
 
-std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
-    if (auto failed = LockFile(true)) return failed;
+Expected<void, std::string> WriteJournal::Append(JournalRecord& record) {
+    TRY(LockFile(true));
     Hold held(*this);
-    if (auto failed = Scan(nullptr)) return failed;
-    if (shared_) return "cannot record the write: the journal " + config_.path + " may only be read";
+    TRY(Scan(nullptr));
+    if (shared_) return Fail("cannot record the write: the journal " + config_.path + " may only be read");
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return Failed("cannot look at", errno);
-    if (auto unsafe = RefuseUnsafeJournal(config_.path, st, true)) return unsafe;
-    if (Damaged(record.kind)) return Damaged();
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", errno));
+    TRY(RefuseUnsafeJournal(config_.path, st, true));
+    if (Damaged(record.kind)) return Fail(Damaged());
     // An outcome shares the number of the record it tells about: the numbers shown stay those of
     // writes and undos.
     record.sequence = record.kind == JournalRecord::Kind::Outcome ? record.undoes : state_.lastSequence + 1;
     record.time = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<std::uint8_t> bytes = EncodeRecord(record);
-    if (bytes.size() > kFrameBytes + kMaxPayload) return "a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal";
+    if (bytes.size() > kFrameBytes + kMaxPayload) return Fail("a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal");
     // Dropping the oldest would cut damage out with them.
     if (state_.end + bytes.size() > config_.limitBytes && state_.records > 0 && state_.damage.empty())
-        if (auto failed = DropOldest(bytes.size())) return failed;
+        TRY(DropOldest(bytes.size()));
     int fd = fd_.Get();
     std::uint64_t at = state_.end;
     auto abandon = [&](int error) {
@@ -404,18 +403,18 @@ std::optional<std::string> WriteJournal::Append(JournalRecord& record) {
         state_.known = false;
         return Failed("cannot record the write in", error);
     };
-    if (state_.size > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return abandon(errno);
+    if (state_.size > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return Fail(abandon(errno));
     // A test may stop the append of a write or an undo half-way; otherwise the record goes in one piece.
     bool stoppable = config_.testPoint && record.kind != JournalRecord::Kind::Outcome;
     std::size_t cut = stoppable ? bytes.size() / 2 : bytes.size();
-    if (int error = WriteAll(fd, std::span(bytes).first(cut), at)) return abandon(error);
+    if (int error = WriteAll(fd, std::span(bytes).first(cut), at)) return Fail(abandon(error));
     if (stoppable) Stop(JournalPoint::HalfAppended);
-    if (int error = WriteAll(fd, std::span(bytes).subspan(cut), at + cut)) return abandon(error);
-    if (int error = DataSync(fd)) return abandon(error);
+    if (int error = WriteAll(fd, std::span(bytes).subspan(cut), at + cut)) return Fail(abandon(error));
+    if (int error = DataSync(fd)) return Fail(abandon(error));
     state_.size = at + bytes.size();
     Add(record, at, bytes.size(), CrcOf(bytes));
     if (stoppable) Stop(JournalPoint::Recorded);
-    return std::nullopt;
+    return {};
 }
 
 bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,
@@ -425,12 +424,12 @@ bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, 
     record.offset = offset;
     record.before.assign(before.begin(), before.end());
     record.after.assign(after.begin(), after.end());
-    auto failed = Append(record);
-    if (failed)
+    auto appended = Append(record);
+    if (!appended)
         Report("the write of " + std::to_string(after.size()) + " bytes at byte " + std::to_string(offset) + " of " +
-               target.path + " was not made: " + *failed);
-    if (!failed && sequence) *sequence = record.sequence;
-    return !failed;
+               target.path + " was not made: " + appended.error());
+    if (appended && sequence) *sequence = record.sequence;
+    return appended.has_value();
 }
 
 void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error) {
@@ -439,22 +438,23 @@ void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequen
     record.undoes = sequence;
     record.error = error;
     record.target = target;
-    if (auto failed = Append(record))
-        Report("how record " + std::to_string(sequence) + " of " + target.path + " went could not be recorded: " + *failed);
+    if (auto appended = Append(record); !appended)
+        Report("how record " + std::to_string(sequence) + " of " + target.path + " went could not be recorded: " +
+               appended.error());
 }
 
-std::optional<std::string> WriteJournal::DropLast(std::uint64_t sequence) {
-    if (auto failed = LockFile(false)) return failed;
+Expected<void, std::string> WriteJournal::DropLast(std::uint64_t sequence) {
+    TRY(LockFile(false));
     Hold held(*this);
-    if (absent_) return "the journal " + config_.path + " is gone";
-    if (auto failed = Scan(nullptr)) return failed;
+    if (absent_) return Fail("the journal " + config_.path + " is gone");
+    TRY(Scan(nullptr));
     if (state_.records == 0 || state_.lastSequence != sequence || shared_)
-        return "record " + std::to_string(sequence) + " is not the last of the journal " + config_.path;
+        return Fail("record " + std::to_string(sequence) + " is not the last of the journal " + config_.path);
     std::uint64_t start = state_.lastStart;
     state_.known = false;
-    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Failed("cannot take the last record out of", errno);
-    if (int error = DataSync(fd_.Get())) return Failed("cannot take the last record out of", error);
-    return std::nullopt;
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Fail(Failed("cannot take the last record out of", errno));
+    if (int error = DataSync(fd_.Get())) return Fail(Failed("cannot take the last record out of", error));
+    return {};
 }
 
 JournalContents WriteJournal::Found() const {
@@ -465,18 +465,18 @@ JournalContents WriteJournal::Found() const {
     return contents;
 }
 
-std::variant<JournalContents, std::string> WriteJournal::Read() {
-    if (auto failed = LockFile(false)) return *failed;
+Expected<JournalContents, std::string> WriteJournal::Read() {
+    TRY(LockFile(false));
     Hold held(*this);
     if (absent_) return JournalContents{};
     std::vector<JournalRecord> records;
-    if (auto failed = Scan(&records)) return *failed;
+    TRY(Scan(&records));
     JournalContents contents = Found();
     contents.records = std::move(records);
     return contents;
 }
 
-std::variant<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit& visit) {
+Expected<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit& visit) {
     // The journal is locked while it is scanned and while each piece is read, not while `visit`
     // takes its records (a listing piped to a pager holds up no write). The file scanned is read
     // on through a descriptor of its own: one that replaces it takes none of its bytes away, and
@@ -487,12 +487,12 @@ std::variant<JournalContents, std::string> WriteJournal::ReadNewestFirst(const V
     std::uint64_t end = 0;
     UniqueFd file;
     {
-        if (auto failed = LockFile(false)) return *failed;
+        TRY(LockFile(false));
         Hold held(*this);
         if (absent_) return found;
-        if (auto failed = Scan(nullptr)) return *failed;
+        TRY(Scan(nullptr));
         file.Reset(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
-        if (!file) return Failed("cannot read", errno);
+        if (!file) return Fail(Failed("cannot read", errno));
         found = Found();
         end = state_.end;
         checkpoints = state_.checkpoints;
@@ -503,13 +503,13 @@ std::variant<JournalContents, std::string> WriteJournal::ReadNewestFirst(const V
         std::uint64_t from = checkpoints[piece], to = piece + 1 < checkpoints.size() ? checkpoints[piece + 1] : end;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(to - from));
         {
-            if (auto failed = LockFile(false)) return *failed;
+            TRY(LockFile(false));
             Hold held(*this);
             std::size_t done = 0;
             while (done < bytes.size()) {
                 ssize_t got = ::pread(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(from + done));
                 if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return Failed("cannot read", errno);
+                if (got < 0) return Fail(Failed("cannot read", errno));
                 if (got == 0) break;
                 done += static_cast<std::size_t>(got);
             }
@@ -552,11 +552,11 @@ bool WriteJournal::Undone(std::uint64_t sequence) const {
     return sequence >= state_.base && bit / 64 < state_.undone.size() && (state_.undone[bit / 64] >> (bit % 64) & 1) != 0;
 }
 
-std::variant<bool, std::string> WriteJournal::IsUndone(std::uint64_t sequence) {
-    if (auto failed = LockFile(false)) return *failed;
+Expected<bool, std::string> WriteJournal::IsUndone(std::uint64_t sequence) {
+    TRY(LockFile(false));
     Hold held(*this);
     if (absent_) return false;
-    if (auto failed = Scan(nullptr)) return *failed;
+    TRY(Scan(nullptr));
     return Undone(sequence);
 }
 

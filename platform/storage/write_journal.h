@@ -4,11 +4,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/host/unique_fd.h"
 #include "platform/machine/machine_config.h"
+#include "platform/result/expected.h"
 #include "platform/storage/journal_record.h"
 
 namespace ravelton::platform {
@@ -52,7 +52,7 @@ public:
     const std::string& Path() const { return config_.path; }
     // Numbers and stamps the record and makes it durable. The reason in words when it cannot be
     // made durable: then the write it describes must not be made.
-    std::optional<std::string> Append(JournalRecord& record);
+    Expected<void, std::string> Append(JournalRecord& record);
     // A write of `after` over `before` at `offset` of the target, recorded: false when it could
     // not be, with the line that says why reported, and then the write must not be made.
     // `sequence`, when given, receives the record's number for its outcome.
@@ -63,10 +63,10 @@ public:
     void RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error);
     // Takes the last record out again, when it is the one numbered `sequence` (an undo whose
     // bytes could not be written after all).
-    std::optional<std::string> DropLast(std::uint64_t sequence);
+    Expected<void, std::string> DropLast(std::uint64_t sequence);
     // Every whole record, all in memory: for small journals (tests). A journal that does not exist
     // yet holds none.
-    std::variant<JournalContents, std::string> Read();
+    Expected<JournalContents, std::string> Read();
     // Every whole record, newest first, each given to `visit` with the byte it starts at and, for
     // a write, whether an undo of it is in the journal, until it returns false; what is returned
     // has no records. The journal is locked only while it is read, a piece of about kWindowBytes
@@ -74,10 +74,10 @@ public:
     // not) and a record's start every megabyte or so are kept. `visit` calls nothing of the
     // journal's (what it says of undos would be of the journal read again).
     using Visit = std::function<bool(const JournalRecord& record, std::uint64_t at, bool undone)>;
-    std::variant<JournalContents, std::string> ReadNewestFirst(const Visit& visit);
+    Expected<JournalContents, std::string> ReadNewestFirst(const Visit& visit);
     // Whether the journal holds an undo of the write numbered `sequence`; under a Hold this reads
     // only what was appended since the journal was last read.
-    std::variant<bool, std::string> IsUndone(std::uint64_t sequence);
+    Expected<bool, std::string> IsUndone(std::uint64_t sequence);
     // The reason given when the journal is damaged.
     std::string Damaged() const;
 
@@ -102,7 +102,7 @@ public:
     private:
         WriteJournal* journal_;
     };
-    std::variant<Hold, std::string> Lock();
+    Expected<Hold, std::string> Lock();
 
 private:
     struct Damage {
@@ -134,12 +134,12 @@ private:
     bool Damaged(JournalRecord::Kind kind) const;
     bool Undone(std::uint64_t sequence) const;  // as last scanned
     JournalContents Found() const;
-    std::optional<std::string> LockFile(bool create);
+    Expected<void, std::string> LockFile(bool create);
     void Unlock();
-    std::optional<std::string> OpenLocked(bool create);
-    std::optional<std::string> CheckHeader();
-    std::optional<std::string> Scan(std::vector<JournalRecord>* records);
-    std::optional<std::string> DropOldest(std::uint64_t incoming);
+    Expected<void, std::string> OpenLocked(bool create);
+    Expected<void, std::string> CheckHeader();
+    Expected<void, std::string> Scan(std::vector<JournalRecord>* records);
+    Expected<void, std::string> DropOldest(std::uint64_t incoming);
     std::string Failed(const std::string& what, int error) const;
     void Stop(JournalPoint point) const {
         if (config_.testPoint) config_.testPoint(point);

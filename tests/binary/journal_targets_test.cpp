@@ -202,8 +202,8 @@ protected:
         config.path = path;
         platform::WriteJournal journal(config);
         auto read = journal.Read();
-        if (auto* why = std::get_if<std::string>(&read)) ADD_FAILURE() << *why;
-        return std::get<platform::JournalContents>(read).records;
+        if (!read) ADD_FAILURE() << read.error();
+        return read.value().records;
     }
     static std::vector<platform::JournalRecord> Writes(const std::string& path) {
         std::vector<platform::JournalRecord> writes;
@@ -698,12 +698,12 @@ TEST(TargetIdentityCheck, EachFieldTellsAReplacementOrAResize) {
         platform::WriteTarget written{"/x/a.img", 1, 2, 0, c.then};
         platform::TargetIdentity now = c.then;
         c.change(now);
-        auto why = platform::Replaced(written, now);
+        auto same = platform::SameTarget(written, now);
         if (c.why.empty()) {
-            EXPECT_EQ(why, std::nullopt);
+            EXPECT_TRUE(same) << same.error();
         } else {
-            ASSERT_TRUE(why);
-            EXPECT_EQ(why->substr(0, c.why.size()), c.why);
+            ASSERT_FALSE(same);
+            EXPECT_EQ(same.error().substr(0, c.why.size()), c.why);
         }
     }
 }

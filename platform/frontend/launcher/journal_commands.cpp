@@ -57,11 +57,11 @@ int History(WriteJournal& journal) {
         std::cout << Describe(r) << "  " << state << '\n';
         return true;
     });
-    if (auto* why = std::get_if<std::string>(&read)) {
-        Complain("--history: " + *why);
+    if (!read) {
+        Complain("--history: " + read.error());
         return 2;
     }
-    const JournalContents& contents = std::get<JournalContents>(read);
+    const JournalContents& contents = *read;
     if (!any) std::cout << Printable("the journal " + journal.Path() + " holds no writes") << '\n';
     for (const JournalDamage& d : contents.damage)
         std::cout << "record " << d.record << " at byte " << d.at << " is damaged; " << d.intactAfter << " record"

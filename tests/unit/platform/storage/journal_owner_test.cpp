@@ -34,11 +34,11 @@ bool AppendOne(const std::string& path) {
     r.target = {"/images/a.img", 1, 2, 0};
     r.before.assign(16, 1);
     r.after.assign(16, 2);
-    return !journal.Append(r);
+    return journal.Append(r).has_value();
 }
 
-std::string Refusal(const std::variant<platform::JournalContents, std::string>& read) {
-    return std::holds_alternative<std::string>(read) ? std::get<std::string>(read) : std::string();
+std::string Refusal(const platform::Expected<platform::JournalContents, std::string>& read) {
+    return read ? std::string() : read.error();
 }
 
 TEST(JournalOwner, AJournalOthersCouldHaveWrittenOrCanReadIsRefused) {

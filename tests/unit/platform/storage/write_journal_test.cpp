@@ -46,8 +46,8 @@ JournalRecord Write(int n, std::size_t size = 16) {
 
 JournalContents ReadAll(WriteJournal& journal) {
     auto read = journal.Read();
-    EXPECT_TRUE(std::holds_alternative<JournalContents>(read)) << std::get<std::string>(read);
-    return std::holds_alternative<JournalContents>(read) ? std::get<JournalContents>(read) : JournalContents{};
+    EXPECT_TRUE(read.has_value()) << read.error();
+    return read.has_value() ? read.value() : JournalContents{};
 }
 
 TEST(WriteJournal, ARecordCutOrDamagedAnywhereIsLeftOutAndTheNextAppendTakesItsPlace) {
@@ -58,7 +58,7 @@ TEST(WriteJournal, ARecordCutOrDamagedAnywhereIsLeftOutAndTheNextAppendTakesItsP
         WriteJournal journal(At(path));
         for (int n = 1; n <= 3; ++n) {
             written.push_back(Write(n, static_cast<std::size_t>(n) * 10));
-            ASSERT_EQ(journal.Append(written.back()), std::nullopt);
+            ASSERT_TRUE(journal.Append(written.back()).has_value());
         }
     }
     EXPECT_EQ(written[2].sequence, 3u);
@@ -82,7 +82,7 @@ TEST(WriteJournal, ARecordCutOrDamagedAnywhereIsLeftOutAndTheNextAppendTakesItsP
         EXPECT_EQ(contents.ignoredBytes, bytes.size() - last);
         EXPECT_FALSE(contents.damaged);
         JournalRecord next = Write(4);
-        ASSERT_EQ(journal.Append(next), std::nullopt);
+        ASSERT_TRUE(journal.Append(next).has_value());
         EXPECT_EQ(next.sequence, 3u);
         contents = ReadAll(journal);
         ASSERT_EQ(contents.records.size(), 3u);
@@ -99,7 +99,7 @@ TEST(WriteJournal, AFileThatIsNoJournalOrIsDamagedPastOneRecordIsNeverAppendedTo
     {
         WriteJournal journal(At(damaged));
         JournalRecord r = Write(1);
-        ASSERT_EQ(journal.Append(r), std::nullopt);
+        ASSERT_TRUE(journal.Append(r).has_value());
     }
     // More after the last record than any record could be: not the torn end of one append.
     std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) + platform::journal_format::kMaxPayload + 100);
@@ -132,7 +132,7 @@ TEST(WriteJournal, ASymlinkAsTheJournalIsRefusedNeverFollowed) {
     {
         WriteJournal journal(At(real));
         JournalRecord r = Write(1);
-        ASSERT_EQ(journal.Append(r), std::nullopt);
+        ASSERT_TRUE(journal.Append(r).has_value());
     }
     Bytes realBefore = ReadFile(real);
     for (const std::string& target : {empty, real, dir.Path("nothing-here")}) {
@@ -145,8 +145,8 @@ TEST(WriteJournal, ASymlinkAsTheJournalIsRefusedNeverFollowed) {
         config.report = [&reported](const std::string& line) { reported += line + "\n"; };
         WriteJournal journal(config);
         auto read = journal.Read();
-        ASSERT_TRUE(std::holds_alternative<std::string>(read));
-        EXPECT_NE(std::get<std::string>(read).find("is a symbolic link"), std::string::npos) << std::get<std::string>(read);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_NE(read.error().find("is a symbolic link"), std::string::npos) << read.error();
         Bytes bytes(16, 7);
         EXPECT_FALSE(journal.RecordWrite({"/images/a.img", 1, 2, 0}, 0, bytes, bytes));
         EXPECT_NE(reported.find("is a symbolic link"), std::string::npos) << reported;
@@ -184,7 +184,7 @@ TEST(WriteJournal, PastItsLimitTheOldestRecordsAreDroppedAndTheNumbersGoOn) {
     struct stat last {};
     for (int n = 1; n <= 60; ++n) {
         JournalRecord r = Write(n, 16 * 1024);
-        ASSERT_EQ(journal.Append(r), std::nullopt);
+        ASSERT_TRUE(journal.Append(r).has_value());
         struct stat now {};
         ::stat(path.c_str(), &now);
         if (n > 1 && now.st_ino != last.st_ino) ++renamedOver;
@@ -216,8 +216,8 @@ std::vector<JournalRecord> NewestFirst(WriteJournal& journal, JournalContents* f
         records.push_back(r);
         return true;
     });
-    EXPECT_TRUE(std::holds_alternative<JournalContents>(read)) << std::get<std::string>(read);
-    if (found && std::holds_alternative<JournalContents>(read)) *found = std::get<JournalContents>(read);
+    EXPECT_TRUE(read.has_value()) << read.error();
+    if (found && read.has_value()) *found = read.value();
     return records;
 }
 
@@ -248,7 +248,7 @@ TEST(WriteJournal, DamageAmidTheRecordsLosesNoneAfterItAndStopsEveryWrite) {
             for (int n = 1; n <= c.records; ++n) {
                 starts.push_back(n == 1 ? sizeof(platform::journal_format::kFileHeader) : std::filesystem::file_size(path));
                 written.push_back(Write(n, c.size));
-                ASSERT_EQ(journal.Append(written.back()), std::nullopt);
+                ASSERT_TRUE(journal.Append(written.back()).has_value());
             }
         }
         Bytes bytes = ReadFile(path);
@@ -294,12 +294,12 @@ TEST(WriteJournal, DamageAmidTheRecordsLosesNoneAfterItAndStopsEveryWrite) {
         JournalRecord undo = Write(99);
         undo.kind = JournalRecord::Kind::Undo;
         undo.undoes = intact.back().sequence;
-        ASSERT_EQ(writer.Append(undo), std::nullopt);
+        ASSERT_TRUE(writer.Append(undo).has_value());
         EXPECT_EQ(undo.sequence, static_cast<std::uint64_t>(c.records + 1));
         Bytes after = ReadFile(path);
         ASSERT_EQ(after.size(), bytes.size() + platform::EncodeRecord(undo).size());
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), after.begin())) << "appended, nothing cut";
-        EXPECT_EQ(writer.IsUndone(undo.undoes), (std::variant<bool, std::string>(true)));
+        EXPECT_TRUE(writer.IsUndone(undo.undoes).value_or(false));
         contents = ReadAll(journal);
         EXPECT_EQ(contents.records.size(), intact.size() + 1);
         EXPECT_EQ(contents.damage.front().intactAfter, expected.front().intactAfter + 1);
@@ -315,7 +315,7 @@ TEST(WriteJournal, ReadingNewestFirstLetsOthersAppendWhileItTells) {
     WriteJournal journal(At(path)), other(At(path));
     for (int n = 1; n <= 1500; ++n) {  // more than one piece
         JournalRecord r = Write(n, 1000);
-        ASSERT_EQ(journal.Append(r), std::nullopt);
+        ASSERT_TRUE(journal.Append(r).has_value());
     }
     platform::UniqueFd probe(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::vector<std::uint64_t> told;
@@ -326,13 +326,13 @@ TEST(WriteJournal, ReadingNewestFirstLetsOthersAppendWhileItTells) {
             ::flock(probe.Get(), LOCK_UN);
             JournalRecord more = Write(1);
             if (free) {  // else it would wait for ever
-                EXPECT_EQ(other.Append(more), std::nullopt);
+                EXPECT_TRUE(other.Append(more).has_value());
             }
         }
         told.push_back(r.sequence);
         return true;
     });
-    ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(read.has_value()) << read.error();
     ASSERT_EQ(told.size(), 1500u);
     EXPECT_EQ(told.front(), 1500u);
     EXPECT_EQ(told.back(), 1u);
@@ -347,31 +347,32 @@ TEST(WriteJournal, IsUndoneSeesWhatAnotherRunAppendedOrTookOut) {
     WriteJournal one(At(path)), other(At(path));
     for (int n = 1; n <= 3; ++n) {
         JournalRecord r = Write(n);
-        ASSERT_EQ(one.Append(r), std::nullopt);
+        ASSERT_TRUE(one.Append(r).has_value());
     }
     using Answer = std::variant<bool, std::string>;
-    EXPECT_EQ(one.IsUndone(2), Answer(false));
+    auto asked = [](const platform::Expected<bool, std::string>& r) { return r ? Answer(*r) : Answer(r.error()); };
+    EXPECT_EQ(asked(one.IsUndone(2)), Answer(false));
     JournalRecord undo = Write(2);
     undo.kind = JournalRecord::Kind::Undo;
     undo.undoes = 2;
-    ASSERT_EQ(other.Append(undo), std::nullopt);
+    ASSERT_TRUE(other.Append(undo).has_value());
     {
         auto held = one.Lock();
-        ASSERT_TRUE(std::holds_alternative<WriteJournal::Hold>(held));
-        EXPECT_EQ(one.IsUndone(2), Answer(true));
-        EXPECT_EQ(one.IsUndone(1), Answer(false));
-        EXPECT_EQ(one.IsUndone(3), Answer(false));
+        ASSERT_TRUE(held.has_value());
+        EXPECT_EQ(asked(one.IsUndone(2)), Answer(true));
+        EXPECT_EQ(asked(one.IsUndone(1)), Answer(false));
+        EXPECT_EQ(asked(one.IsUndone(3)), Answer(false));
     }
     // Taken out, and another of the same length in its place.
-    ASSERT_EQ(other.DropLast(undo.sequence), std::nullopt);
+    ASSERT_TRUE(other.DropLast(undo.sequence).has_value());
     JournalRecord instead = Write(1);
     instead.kind = JournalRecord::Kind::Undo;
     instead.undoes = 1;
-    ASSERT_EQ(other.Append(instead), std::nullopt);
+    ASSERT_TRUE(other.Append(instead).has_value());
     EXPECT_EQ(instead.sequence, 4u) << "the number of the undo taken out is given again";
     ASSERT_EQ(platform::EncodeRecord(instead).size(), platform::EncodeRecord(undo).size());
-    EXPECT_EQ(one.IsUndone(2), Answer(false));
-    EXPECT_EQ(one.IsUndone(1), Answer(true));
+    EXPECT_EQ(asked(one.IsUndone(2)), Answer(false));
+    EXPECT_EQ(asked(one.IsUndone(1)), Answer(true));
 }
 
 // Only the last record is ever taken out (an undo whose bytes could not be written): asked for
@@ -382,12 +383,12 @@ TEST(WriteJournal, DropLastTakesOutOnlyTheLastRecord) {
     WriteJournal journal(At(path));
     for (int n = 1; n <= 3; ++n) {
         JournalRecord r = Write(n);
-        ASSERT_EQ(journal.Append(r), std::nullopt);
+        ASSERT_TRUE(journal.Append(r).has_value());
     }
     const auto size = std::filesystem::file_size(path);
-    EXPECT_NE(journal.DropLast(2), std::nullopt);
+    EXPECT_FALSE(journal.DropLast(2).has_value());
     EXPECT_EQ(std::filesystem::file_size(path), size);
-    EXPECT_EQ(journal.DropLast(3), std::nullopt);
+    EXPECT_TRUE(journal.DropLast(3).has_value());
     EXPECT_LT(std::filesystem::file_size(path), size);
 }
 
@@ -428,7 +429,7 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
                 return numbered;
             }()).size();
             bool drops = size + length > limit;
-            ASSERT_EQ(journal.Append(r), std::nullopt);
+            ASSERT_TRUE(journal.Append(r).has_value());
             written.push_back(r);
             lengths.push_back(length);
             if (drops) break;
@@ -450,7 +451,7 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
     WriteJournal big(At(dir.Path("journal"), std::uint64_t{4097} << 20));
     for (int n = 1; n <= 40; ++n) {
         JournalRecord r = Write(n, 32 * 1024);
-        ASSERT_EQ(big.Append(r), std::nullopt);
+        ASSERT_TRUE(big.Append(r).has_value());
     }
     EXPECT_EQ(ReadAll(big).records.size(), 40u);
 
@@ -463,8 +464,8 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
     for (const Given& g : given) {
         platform::JournalConfig config;
         config.limitBytes = 0;
-        auto parsed = platform::ParseJournalOptions({"/tmp/j", g.megabytes, false}, config);
-        EXPECT_EQ(!parsed, g.bytes == 0) << g.megabytes;
+        auto failed = platform::ParseJournalOptions({"/tmp/j", g.megabytes, false}, config);
+        EXPECT_EQ(failed.has_value(), g.bytes == 0) << g.megabytes;
         if (g.bytes) {
             EXPECT_EQ(config.limitBytes, g.bytes) << g.megabytes;
         }
@@ -516,7 +517,7 @@ TEST(WriteJournal, TwoWritersNumberTheirRecordsOneAfterTheOther) {
     WriteJournal one(At(path)), other(At(path));
     for (int n = 1; n <= 6; ++n) {
         JournalRecord r = Write(n);
-        ASSERT_EQ((n % 2 ? one : other).Append(r), std::nullopt);
+        ASSERT_TRUE((n % 2 ? one : other).Append(r).has_value());
         EXPECT_EQ(r.sequence, static_cast<std::uint64_t>(n));
     }
     EXPECT_EQ(ReadAll(one).records.size(), 6u);
