@@ -75,8 +75,8 @@ int main() {
     auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
     platform::Machine& machine = *machineBuilt;
 
-    std::vector<Clock::time_point> sent;
-    std::thread typist([&] { sent = ravelton::bench::TypeMenuKeys(display.Name(), kRounds, &error); });
+    platform::Expected<std::vector<Clock::time_point>, std::string> sent;
+    std::thread typist([&] { sent = ravelton::bench::TypeMenuKeys(display.Name(), kRounds); });
     int exitCode = -1;
     try {
         ravelton::Program(machine).Run();
@@ -84,14 +84,14 @@ int main() {
         exitCode = end.exitCode;
     }
     typist.join();
-    if (!error.empty()) {
-        std::fprintf(stderr, "key latency: %s\n", error.c_str());
+    if (!sent) {
+        std::fprintf(stderr, "key latency: %s\n", sent.error().c_str());
         return 1;
     }
 
     const std::vector<Clock::time_point> presented = frontend.Presented();
     std::vector<double> latencies;
-    for (Clock::time_point key : sent) {
+    for (Clock::time_point key : *sent) {
         auto frame = std::upper_bound(presented.begin(), presented.end(), key);
         if (frame != presented.end()) latencies.push_back(std::chrono::duration<double, std::milli>(*frame - key).count());
     }

@@ -17,14 +17,11 @@ using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 
 }  // namespace
 
-std::vector<Clock::time_point> TypeMenuKeys(const std::string& display, int rounds, std::string* error) {
+platform::Expected<std::vector<Clock::time_point>, std::string> TypeMenuKeys(const std::string& display, int rounds) {
     std::vector<Clock::time_point> sent;
     void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
     Display* x = XOpenDisplay(display.c_str());
-    if (!xtest || !x) {
-        *error = "no XTEST library or no display";
-        return sent;
-    }
+    if (!xtest || !x) return platform::Fail(std::string("no XTEST library or no display"));
     auto fakeKey = reinterpret_cast<FakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
     auto fakeMotion = reinterpret_cast<FakeMotion>(dlsym(xtest, "XTestFakeMotionEvent"));
     auto stroke = [&](KeySym symbol) {
