@@ -464,8 +464,8 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
     for (const Given& g : given) {
         platform::JournalConfig config;
         config.limitBytes = 0;
-        auto failed = platform::ParseJournalOptions({"/tmp/j", g.megabytes, false}, config);
-        EXPECT_EQ(failed.has_value(), g.bytes == 0) << g.megabytes;
+        auto parsed = platform::ParseJournalOptions({"/tmp/j", g.megabytes, false}, config);
+        EXPECT_EQ(!parsed, g.bytes == 0) << g.megabytes;
         if (g.bytes) {
             EXPECT_EQ(config.limitBytes, g.bytes) << g.megabytes;
         }
