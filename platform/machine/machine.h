@@ -23,6 +23,7 @@
 #include "platform/machine/trace.h"
 #include "platform/pc.h"
 #include "platform/screen/pointer.h"
+#include "platform/screen/screen_machine.h"
 #include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
@@ -38,7 +39,7 @@ struct DiskDrive;
 class TargetLock;
 
 // The virtual PC: memory, devices and the services behind every interrupt.
-class Machine final : public Pc, public BiosMachine, public MouseMachine {
+class Machine final : public Pc, public BiosMachine, public MouseMachine, public ScreenMachine {
 public:
     // Attaches the configured drives first, the image drives from `attached` when the caller
     // attached them already (to check them), so each disk is read once: the reason, naming the
@@ -129,9 +130,9 @@ public:
     void KeyConsumed() override;
     // The program is to end (window closed, terminal signal) and, with unwritten changes after a
     // close of the window, the user said to lose them.
-    bool QuitRequested() const { return quitRequested_; }
+    bool QuitRequested() const override { return quitRequested_; }
     // The main loop has taken the quit as its own Exit.
-    void ForgetQuit() { quitRequested_ = false; }
+    void ForgetQuit() override { quitRequested_ = false; }
 
 private:
     // The drives are attached by then: nothing here can fail.

@@ -2,9 +2,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/machine/machine.h"
 #include "platform/screen/alert_view.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/screen_machine.h"
 
 namespace ravelton::platform {
 namespace {

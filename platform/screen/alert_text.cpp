@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "platform/machine/machine.h"
 #include "platform/screen/alert_view.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/screen_machine.h"
 
 namespace ravelton::platform {
 namespace {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "platform/machine/machine.h"
 #include "platform/screen/item_text.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/screen_machine.h"
 
 namespace ravelton::platform {
 namespace {

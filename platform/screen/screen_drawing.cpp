@@ -3,14 +3,14 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "platform/machine/machine.h"
 #include "platform/devices/font.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/screen_machine.h"
 #include "platform/screen/window.h"
 
 namespace ravelton::platform {
 
-ScreenLayer::ScreenLayer(Machine& machine) : machine_(machine) {
+ScreenLayer::ScreenLayer(ScreenMachine& machine) : machine_(machine) {
     // Until a program sets its own: grey menus, raised white and dark grey edges, yellow on red alerts.
     uiColours_ = {{{0, 7}, {0, 7}, {1, 4}, {0, 7}, {15, 8}, {1, 15}, {1, 0}, {0, 7}, {14, 4}}};
 }

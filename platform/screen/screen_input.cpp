@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "platform/machine/machine.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/screen_machine.h"
 
 namespace ravelton::platform {
 namespace {

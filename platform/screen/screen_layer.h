@@ -14,7 +14,7 @@
 
 namespace ravelton::platform {
 
-class Machine;
+class ScreenMachine;
 class Vga;
 class ScreenWindow;
 
@@ -48,7 +48,7 @@ class ScreenLayer {
 public:
     static constexpr int kBarHeight = 20;  // the menu bar covers rows 0..19
 
-    explicit ScreenLayer(Machine& machine);
+    explicit ScreenLayer(ScreenMachine& machine);
     ~ScreenLayer();
 
     // The display adapter's class: 3 when the video BIOS answers the EGA information call.
@@ -149,7 +149,7 @@ public:
         int first, second;
     };
     Colours UiColour(int entry) const { return uiColours_[static_cast<std::size_t>(entry % 9)]; }
-    Machine& TheMachine() { return machine_; }
+    ScreenMachine& TheMachine() { return machine_; }
     void Call(std::uint8_t number, Registers& regs);
 
 private:
@@ -172,7 +172,7 @@ private:
     void CellRows(Vga& vga, int x, int top, std::span<const std::uint8_t> rows, Combine combine);
     void PutPixel(int x, int y, int colour);
 
-    Machine& machine_;
+    ScreenMachine& machine_;
     int foreground_ = 15, background_ = 0;
     GraphMode mode_ = GraphMode::Replace;
     int fontHeight_ = 16;

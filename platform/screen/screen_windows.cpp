@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/machine/machine.h"
 #include "platform/screen/screen_layer.h"
+#include "platform/screen/screen_machine.h"
 #include "platform/screen/window.h"
 
 namespace ravelton::platform {
