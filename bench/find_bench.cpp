@@ -43,7 +43,7 @@ Measured Once(const platform::MachineConfig& config, const std::string& script) 
     if (pid == 0) {
         close(fds[0]);
         auto parsed = platform::ParseScript(script);
-        platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
+        platform::HeadlessFrontend frontend(parsed.value());
         std::ostringstream lines;
         platform::Trace trace(&lines);
         auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);

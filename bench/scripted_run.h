@@ -15,7 +15,7 @@ namespace ravelton::bench {
 
 inline double ScriptMilliseconds(const platform::MachineConfig& config, const std::string& script) {
     auto parsed = platform::ParseScript(script);
-    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(parsed));
+    platform::HeadlessFrontend frontend(parsed.value());
     platform::Trace trace;
     auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
     platform::Machine& machine = *machineBuilt;

@@ -129,7 +129,7 @@ pid_t EditInChild(char letter, const platform::DriveConfig& drive, const std::st
             config.journal.testPoint = [&](platform::JournalPoint point) {
                 if (point == platform::JournalPoint::Recorded && !std::exchange(recorded, true)) gate.Stop();
             };
-        platform::HeadlessFrontend headless(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript(script)));
+        platform::HeadlessFrontend headless(platform::ParseScript(script).value());
         StopBeforeWrite stopping(headless, gate);
         std::ofstream traceFile(tracePath);
         platform::Trace trace(&traceFile);

@@ -297,7 +297,7 @@ Problem ParseLine(std::string_view text, ScriptLine& line) {
 
 }  // namespace
 
-std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text) {
+Expected<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // some editors start files with it
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     std::vector<ScriptLine> lines;
@@ -309,15 +309,15 @@ std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view 
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         if (raw.ends_with('\r')) raw.remove_suffix(1);
         if (raw.size() > kMaxScriptLineBytes) {
-            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": longer than " +
-                                               std::to_string(kMaxScriptLineBytes) + " bytes"};
+            return Fail(ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": longer than " +
+                                                    std::to_string(kMaxScriptLineBytes) + " bytes"});
         }
         const std::string_view content = TrimLeft(raw);
         if (content.empty() || content.front() == '#') continue;
         ScriptLine line;
         line.lineNumber = lineNumber;
         if (auto parsed = ParseLine(content, line); !parsed) {
-            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + parsed.error()};
+            return Fail(ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + parsed.error()});
         }
         lines.push_back(std::move(line));
     }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/devices/pc_keys.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -63,6 +63,6 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
 //                                    asks whether to lose them
 //   clock YYYY-MM-DD HH:MM:SS[.ffffff]   the clock shows this local time from here (the host's
 //                                    clock was set or its zone changed)
-std::variant<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text);
+Expected<std::vector<ScriptLine>, ScriptError> ParseScript(std::string_view text);
 
 }  // namespace ravelton::platform

@@ -50,8 +50,8 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::sh
     }
     auto parsed = ParseScript(*text);
     *text = std::string();  // parsed, the bytes are no longer needed
-    if (auto* bad = std::get_if<ScriptError>(&parsed)) {
-        Complain(options.scriptPath + ": " + bad->message);
+    if (!parsed) {
+        Complain(options.scriptPath + ": " + parsed.error().message);
         return 2;
     }
     std::ofstream traceFile;
@@ -60,7 +60,7 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::sh
         Complain(trace.error());
         return 2;
     }
-    HeadlessRun run{options.machine, std::get<std::vector<ScriptLine>>(std::move(parsed)), *trace, options.finalShot,
+    HeadlessRun run{options.machine, std::move(parsed).value(), *trace, options.finalShot,
                     std::move(drives)};
     auto ran = RunHeadless(run, program);
     if (!ran) {

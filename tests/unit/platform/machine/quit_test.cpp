@@ -26,7 +26,7 @@ using platform::InputEvent;
 class CloseWhenScriptEnds final : public platform::Frontend {
 public:
     explicit CloseWhenScriptEnds(const std::string& script)
-        : inner_(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript(script))) {}
+        : inner_(platform::ParseScript(script).value()) {}
 
     std::function<void()> onClose;
 
@@ -92,7 +92,7 @@ Outcome RunAndClose(const std::string& script, int mouseButtons = 2) {
 }
 
 Outcome RunScript(const std::string& script) {
-    platform::HeadlessFrontend frontend(std::get<std::vector<platform::ScriptLine>>(platform::ParseScript(script)));
+    platform::HeadlessFrontend frontend(platform::ParseScript(script).value());
     return Run(frontend);
 }
 

@@ -35,7 +35,7 @@ TEST_P(Services, AnswerAsTheRealOne) {
     config.clock = ClockSetting{1995, 7, 8, 10, 20, 30};
     if (c.configure) c.configure(config);
     // Time enough for any idle call a service makes.
-    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(ParseScript("wait 100\n")));
+    HeadlessFrontend frontend(ParseScript("wait 100\n").value());
     Trace trace;
     auto machineBuilt = ravelton::testing::BuiltMachine(config, frontend, trace);
     Machine& machine = *machineBuilt;
@@ -174,7 +174,7 @@ TEST(XmsDriver, FarCallOfTheEntryPoint) {
 
 TEST(KeyboardService, PollsAndReadsScriptedKeysWithTheirShiftState) {
     auto parsed = ParseScript("key Shift+Tab\nkey Ctrl+Up\nkey Esc\n");
-    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(parsed));
+    HeadlessFrontend frontend(parsed.value());
     Trace trace;
     auto machineBuilt = ravelton::testing::BuiltMachine(MachineConfig::Default("/tmp"), frontend, trace);
     Machine& machine = *machineBuilt;

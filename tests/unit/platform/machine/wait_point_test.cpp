@@ -30,7 +30,7 @@ std::uint16_t WaitForKey(Machine& machine) {
 
 TEST(WaitPointTest, AKeyWaitWithAClickNobodyReadsStillGetsItsKey) {
     // The click stays pending, as nothing reads the mouse; the wait must still move on to the key.
-    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(ParseScript("click 10 10\nkey q\n")));
+    HeadlessFrontend frontend(ParseScript("click 10 10\nkey q\n").value());
     Trace trace;
     auto machineBuilt = ravelton::testing::BuiltMachine(Config(), frontend, trace);
     Machine& machine = *machineBuilt;

@@ -138,8 +138,8 @@ TEST(Replay, BurstsAndInputWhileBusyReplayToTheSameRun) {
     const std::string script = recorded.str();
     std::vector<MicroTime> atTimes;
     auto parsed = platform::ParseScript(script);
-    ASSERT_TRUE(std::holds_alternative<std::vector<platform::ScriptLine>>(parsed)) << script;
-    const auto& lines = std::get<std::vector<platform::ScriptLine>>(parsed);
+    ASSERT_TRUE(parsed.has_value()) << script;
+    const auto& lines = parsed.value();
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         if (lines[i].kind == platform::ScriptLine::Kind::At && lines[i + 1].kind != platform::ScriptLine::Kind::At)
             atTimes.push_back(lines[i].micros);
@@ -169,8 +169,8 @@ TEST(Replay, AHostClockSetWhileTheClockRunsIsRecordedAndReplayed) {
     EXPECT_NE(recorded.str().find("\nclock 1995-07-08 11:20:3"), std::string::npos) << recorded.str();
 
     auto parsed = platform::ParseScript(recorded.str());
-    ASSERT_TRUE(std::holds_alternative<std::vector<platform::ScriptLine>>(parsed)) << recorded.str();
-    ExpectTheReplayIsTheSession(std::get<std::vector<platform::ScriptLine>>(parsed), live);
+    ASSERT_TRUE(parsed.has_value()) << recorded.str();
+    ExpectTheReplayIsTheSession(parsed.value(), live);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 // The input the headless runner makes of one script line.
 std::optional<InputEvent> Replayed(const std::string& line) {
     auto parsed = ParseScript(line);
-    if (!std::holds_alternative<std::vector<ScriptLine>>(parsed)) return std::nullopt;
-    HeadlessFrontend frontend(std::get<std::vector<ScriptLine>>(parsed));
+    if (!parsed.has_value()) return std::nullopt;
+    HeadlessFrontend frontend(parsed.value());
     return frontend.NextEvent({1'000'000, 1'000'000});
 }
 

@@ -87,9 +87,9 @@ TEST(ScriptTest, GoodLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto result = ParseScript(c.text);
-        const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
+        const auto* lines = (result ? &*result : nullptr);
         if (!lines) {
-            ADD_FAILURE() << std::get<ScriptError>(result).message;
+            ADD_FAILURE() << result.error().message;
             continue;
         }
         ScriptLine expected = c.line;
@@ -155,7 +155,7 @@ TEST(ScriptTest, BadLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto result = ParseScript(c.text);
-        const auto* error = std::get_if<ScriptError>(&result);
+        const auto* error = (result ? nullptr : &result.error());
         if (!error) {
             ADD_FAILURE() << "accepted";
             continue;
@@ -167,8 +167,8 @@ TEST(ScriptTest, BadLines) {
 
 TEST(ScriptTest, WholeScriptKeepsLineNumbersAndDropsLineEnds) {
     const auto result = ParseScript("\xEF\xBB\xBF# demo\r\n  # indented comment\nkey Enter\r\n\ntype ab \r\nwait 3");
-    const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
-    ASSERT_TRUE(lines) << std::get<ScriptError>(result).message;
+    const auto* lines = (result ? &*result : nullptr);
+    ASSERT_TRUE(lines) << result.error().message;
     ASSERT_EQ(lines->size(), 3u);
     EXPECT_EQ((*lines)[0].lineNumber, 3);
     EXPECT_EQ((*lines)[0].keys, (std::vector<KeyStroke>{{Enter, kPlain}}));
@@ -176,14 +176,14 @@ TEST(ScriptTest, WholeScriptKeepsLineNumbersAndDropsLineEnds) {
     EXPECT_EQ((*lines)[1].keys, (std::vector<KeyStroke>{{A, kPlain}, {B, kPlain}, {Space, kPlain}}));
     EXPECT_EQ((*lines)[2].lineNumber, 6);
     EXPECT_EQ((*lines)[2].ticks, 3u);
-    EXPECT_TRUE(std::get<std::vector<ScriptLine>>(ParseScript("")).empty());
+    EXPECT_TRUE(ParseScript("").value().empty());
 }
 
 TEST(ScriptTest, ALineMayBeAsLongAsTheLimitWithoutItsLineEnd) {
     const std::string text = "type " + std::string(kMaxScriptLineBytes - 5, 'a') + "\r\nkey q";
     const auto result = ParseScript(text);
-    const auto* lines = std::get_if<std::vector<ScriptLine>>(&result);
-    ASSERT_TRUE(lines) << std::get<ScriptError>(result).message;
+    const auto* lines = (result ? &*result : nullptr);
+    ASSERT_TRUE(lines) << result.error().message;
     ASSERT_EQ(lines->size(), 2u);
     EXPECT_EQ((*lines)[0].keys.size(), kMaxScriptLineBytes - 5);
 }
