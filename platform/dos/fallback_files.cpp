@@ -13,10 +13,9 @@ FallbackFiles::FallbackFiles(const std::vector<std::string>& hostPaths) {
         std::filesystem::path host(path);
         std::string name = NormaliseDosName(host.filename().string());
         if (!IsShortName(name)) continue;
-        std::string why;
-        std::unique_ptr<FileSystem> home = HostDirectoryDrive::Attach(host.parent_path().string(), &why);
-        if (!home || !std::holds_alternative<DirEntry>(FindEntry(*home, {name}))) continue;
-        files_.push_back({name, ReadOnlyFiles(std::move(home))});
+        auto home = HostDirectoryDrive::Attach(host.parent_path().string());
+        if (!home || !std::holds_alternative<DirEntry>(FindEntry(**home, {name}))) continue;
+        files_.push_back({name, ReadOnlyFiles(std::move(*home))});
     }
 }
 

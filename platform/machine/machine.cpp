@@ -48,26 +48,23 @@ constexpr Service kServices[] = {
 
 }  // namespace
 
-std::variant<std::unique_ptr<Machine>, std::string> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace,
-                                                                    std::optional<DiskDrives> attached) {
+Expected<std::unique_ptr<Machine>, std::string> Machine::Create(MachineConfig config, Frontend& frontend, Trace& trace,
+                                                                std::optional<DiskDrives> attached) {
     auto lock = std::make_shared<TargetLock>();
     auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
     if (attached) {
         for (char letter = 'A'; letter <= 'Z'; ++letter)
             if (auto& drive = (*attached)[static_cast<std::size_t>(letter - 'A')]) BindDisk(*drive, config.Drive(letter), journal, lock);
     } else {
-        auto opened = AttachDrives(config, journal, lock);
-        if (!opened) return opened.error();
-        attached = std::move(*opened);
+        attached = TRY(AttachDrives(config, journal, lock));
     }
     auto dos = std::make_unique<DosKernel>(std::move(*attached), journal, config.fallbackFiles);
     for (int d = 0; d < 26; ++d) {
         const DriveConfig& drive = config.drives[static_cast<std::size_t>(d)];
         if (drive.kind != DriveConfig::Kind::HostDirectory) continue;
-        std::string why;
-        std::unique_ptr<FileSystem> files =
-            HostDirectoryDrive::Attach(drive.hostPath, &why, drive.confinement, journal, drive.readOnly ? nullptr : lock);
-        if (!files) return std::string("drive ") + static_cast<char>('A' + d) + ": " + why;
+        auto opened = HostDirectoryDrive::Attach(drive.hostPath, drive.confinement, journal, drive.readOnly ? nullptr : lock);
+        if (!opened) return Fail(std::string("drive ") + static_cast<char>('A' + d) + ": " + opened.error());
+        std::unique_ptr<FileSystem> files = std::move(*opened);
         dos->fileSystems[static_cast<std::size_t>(d)] = drive.readOnly ? ReadOnlyFiles(std::move(files)) : std::move(files);
     }
     return std::unique_ptr<Machine>(new Machine(std::move(config), std::move(lock), std::move(dos), frontend, trace));

@@ -44,8 +44,8 @@ public:
     // Attaches the configured drives first, the image drives from `attached` when the caller
     // attached them already (to check them), so each disk is read once: the reason, naming the
     // drive, when one of them cannot be opened, so nothing has started.
-    static std::variant<std::unique_ptr<Machine>, std::string> Create(MachineConfig config, Frontend& frontend, Trace& trace,
-                                                                     std::optional<DiskDrives> attached = std::nullopt);
+    static Expected<std::unique_ptr<Machine>, std::string> Create(MachineConfig config, Frontend& frontend, Trace& trace,
+                                                                 std::optional<DiskDrives> attached = std::nullopt);
     ~Machine() override;
 
     // Pc

@@ -39,14 +39,12 @@ std::variant<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Co
 
 }  // namespace
 
-std::unique_ptr<HostDirectoryDrive> HostDirectoryDrive::Attach(const std::string& path, std::string* error,
-                                                               Confinement confinement, std::shared_ptr<WriteJournal> journal,
-                                                               std::shared_ptr<TargetLock> lock) {
+Expected<std::unique_ptr<HostDirectoryDrive>, std::string> HostDirectoryDrive::Attach(const std::string& path,
+                                                                                       Confinement confinement,
+                                                                                       std::shared_ptr<WriteJournal> journal,
+                                                                                       std::shared_ptr<TargetLock> lock) {
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) {
-        if (error) *error = "cannot open directory " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    if (!fd) return Fail("cannot open directory " + path + ": " + std::strerror(errno));
     Confinement usable = UsableConfinement(fd.Get(), confinement);
     char real[PATH_MAX];
     std::string realRoot = ::realpath(path.c_str(), real) ? std::string(real) : path;

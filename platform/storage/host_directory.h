@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include "platform/host/unique_fd.h"
+#include "platform/result/expected.h"
 #include "platform/storage/beneath.h"
 #include "platform/storage/file_system.h"
 
@@ -17,13 +18,13 @@ class WriteJournal;
 // outside the directory, by ".." or by a symlink, can be reached.
 class HostDirectoryDrive final : public FileSystem {
 public:
-    // Fails (nullptr, with the reason) when the directory cannot be opened. With a journal every
-    // write to one of its files goes there first; with a lock, every read and write of one of
-    // its files holds that file under the lock.
-    static std::unique_ptr<HostDirectoryDrive> Attach(const std::string& path, std::string* error,
-                                                      Confinement confinement = Confinement::Kernel,
-                                                      std::shared_ptr<WriteJournal> journal = nullptr,
-                                                      std::shared_ptr<TargetLock> lock = nullptr);
+    // The reason in words when the directory cannot be opened. With a journal every write to one
+    // of its files goes there first; with a lock, every read and write of one of its files holds
+    // that file under the lock.
+    static Expected<std::unique_ptr<HostDirectoryDrive>, std::string> Attach(const std::string& path,
+                                                                             Confinement confinement = Confinement::Kernel,
+                                                                             std::shared_ptr<WriteJournal> journal = nullptr,
+                                                                             std::shared_ptr<TargetLock> lock = nullptr);
 
     std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
     std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;

@@ -14,8 +14,8 @@ namespace ravelton::testing {
 inline std::unique_ptr<platform::Machine> BuiltMachine(platform::MachineConfig config, platform::Frontend& frontend,
                                                        platform::Trace& trace) {
     auto built = platform::Machine::Create(std::move(config), frontend, trace);
-    if (auto* why = std::get_if<std::string>(&built)) throw std::runtime_error(*why);
-    return std::move(std::get<std::unique_ptr<platform::Machine>>(built));
+    if (!built) throw std::runtime_error(built.error());
+    return std::move(built).value();
 }
 
 }  // namespace ravelton::testing

@@ -12,10 +12,8 @@ Expected<int, RunFailure> RunHeadless(const HeadlessRun& run, const ProgramEntry
     HeadlessFrontend frontend(run.script);
     Trace trace(run.trace);
     auto built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives));
-    if (auto* why = std::get_if<std::string>(&built)) {
-        return Fail(RunFailure{kExitBadDrive, *why});
-    }
-    Machine& machine = *std::get<std::unique_ptr<Machine>>(built);
+    if (!built) return Fail(RunFailure{kExitBadDrive, built.error()});
+    Machine& machine = **built;
     try {
         program(machine);
         return 0;  // a program that returns ends as DOS ends it: code 0

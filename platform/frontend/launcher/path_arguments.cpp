@@ -51,9 +51,8 @@ std::string SameDirectoryKey(const std::string& path) {
 // The name DOS gives the file in the root of the drive on `directory`: its 8.3 alias where the
 // host name is longer. Empty when the drive cannot show it (a link that leads out).
 std::string DosNameIn(const std::string& directory, const std::string& file) {
-    std::string why;
-    auto drive = HostDirectoryDrive::Attach(directory, &why);
-    auto dos = drive ? drive->DosPathOf(file) : std::nullopt;
+    auto drive = HostDirectoryDrive::Attach(directory);
+    auto dos = drive ? (*drive)->DosPathOf(file) : std::nullopt;
     return dos && dos->size() == 1 ? dos->front() : std::string();
 }
 

@@ -38,16 +38,16 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
     Trace trace(run.trace);
     std::optional<ScriptRecorder> recorder;
     if (run.record) recorder.emplace(*run.record);
-    std::variant<std::unique_ptr<Machine>, std::string> built;
+    Expected<std::unique_ptr<Machine>, std::string> built;
     if (auto started = video.Start([&] { built = Machine::Create(run.config, frontend, trace, TakeDrives(run.drives)); }, thread);
         !started)
         return NoWindow(started.error());
     // A drive the launcher checked can still be gone by now (a host directory removed meanwhile).
-    if (auto* why = std::get_if<std::string>(&built)) {
-        std::cerr << "ravelton: " << TerminalText(*why) << '\n';
+    if (!built) {
+        std::cerr << "ravelton: " << TerminalText(built.error()) << '\n';
         return kExitBadDrive;
     }
-    std::unique_ptr<Machine>& machine = std::get<std::unique_ptr<Machine>>(built);
+    std::unique_ptr<Machine>& machine = *built;
     if (recorder) machine->RecordInputTo(&*recorder);
     try {
         program(*machine);

@@ -535,8 +535,8 @@ TEST_F(AbsoluteDisk, ADriveThatCannotBeAttachedStopsTheMachineBeingBuilt) {
         platform::HeadlessFrontend frontend({});
         platform::Trace trace;
         auto built = Machine::Create(config, frontend, trace);
-        ASSERT_TRUE(std::holds_alternative<std::string>(built));
-        const std::string& error = std::get<std::string>(built);
+        ASSERT_FALSE(built.has_value());
+        const std::string& error = built.error();
         EXPECT_NE(error.find("drive E:"), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }

@@ -54,16 +54,16 @@ TEST(MachineFactory, TakesTheDrivesItsCallerAttachedWithoutReadingOrOpeningThemA
     platform::HeadlessFrontend frontend({});
     platform::Trace trace;
     auto built = Machine::Create(config, frontend, trace, std::move(drives));
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Machine>>(built)) << std::get<std::string>(built);
-    Machine& machine = *std::get<std::unique_ptr<Machine>>(built);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    Machine& machine = *built.value();
     EXPECT_EQ(bootReads, readsToCheck) << "the boot sector was read again";
     EXPECT_NE(machine.Files(3), nullptr) << "the checked FAT drive serves files";
     ASSERT_NE(machine.Disk(3), nullptr);
 
     // Left to attach its own, the machine opens the path, and says why it cannot.
     auto unattached = Machine::Create(config, frontend, trace);
-    ASSERT_TRUE(std::holds_alternative<std::string>(unattached));
-    EXPECT_NE(std::get<std::string>(unattached).find("drive D:"), std::string::npos) << std::get<std::string>(unattached);
+    ASSERT_FALSE(unattached.has_value());
+    EXPECT_NE(unattached.error().find("drive D:"), std::string::npos) << unattached.error();
 }
 
 // A host directory that cannot be opened when the machine starts is the reason, naming the drive.
@@ -72,8 +72,8 @@ TEST(MachineFactory, AHostDirectoryThatCannotBeOpenedIsTheReason) {
     platform::HeadlessFrontend frontend({});
     platform::Trace trace;
     auto built = Machine::Create(platform::MachineConfig::Default(dir.Path("gone")), frontend, trace);
-    ASSERT_TRUE(std::holds_alternative<std::string>(built));
-    EXPECT_EQ(std::get<std::string>(built).rfind("drive C: ", 0), 0u) << std::get<std::string>(built);
+    ASSERT_FALSE(built.has_value());
+    EXPECT_EQ(built.error().rfind("drive C: ", 0), 0u) << built.error();
 }
 
 }  // namespace

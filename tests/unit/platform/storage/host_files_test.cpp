@@ -108,9 +108,9 @@ TEST(HostListing, ADirectoryThatMayBeReadButNotSearchedShowsNoEntries) {
     ::chmod((top + "/locked").c_str(), 0444);
     // 0 when only the dots are listed.
     auto check = [&top] {
-        auto drive = HostDirectoryDrive::Attach(top, nullptr);
+        auto drive = HostDirectoryDrive::Attach(top);
         if (!drive) return 1;
-        auto listing = drive->List({"LOCKED"});
+        auto listing = (*drive)->List({"LOCKED"});
         if (!std::holds_alternative<std::unique_ptr<DirectoryListing>>(listing)) return 2;
         return std::get<std::unique_ptr<DirectoryListing>>(listing)->Count() == 2 ? 0 : 3;
     };
