@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_services.h"
 #include "platform/storage/disk_drive.h"
-#include "platform/machine/services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -36,7 +35,7 @@ std::uint32_t BufferByte(FarPointer buffer, std::uint64_t k) {
     return FarPointer{buffer.segment, static_cast<std::uint16_t>((buffer.offset + k) & 0xFFFF)}.Linear();
 }
 
-Expected<void, DiskError> Run(Machine& pc, Registers& regs, Transfer direction) {
+Expected<void, DiskError> Run(DosMachine& pc, Registers& regs, Transfer direction) {
     DiskDrive* disk = pc.Disk(regs.al());
     if (!disk) return Fail(disk_error::kUnknownUnit);
     BlockDevice& device = *disk->device;
@@ -84,7 +83,7 @@ Expected<void, DiskError> Run(Machine& pc, Registers& regs, Transfer direction) 
     return {};
 }
 
-void Serve(Machine& pc, Registers& regs, Transfer direction) {
+void Serve(DosMachine& pc, Registers& regs, Transfer direction) {
     std::uint16_t callerFlags = regs.flags;
     if (auto done = Run(pc, regs, direction); !done) {
         regs.setAh(done.error().biosStatus);
@@ -100,7 +99,7 @@ void Serve(Machine& pc, Registers& regs, Transfer direction) {
 
 }  // namespace
 
-void AbsoluteDiskRead(Machine& pc, Registers& regs) { Serve(pc, regs, Transfer::Read); }
-void AbsoluteDiskWrite(Machine& pc, Registers& regs) { Serve(pc, regs, Transfer::Write); }
+void AbsoluteDiskRead(DosMachine& pc, Registers& regs) { Serve(pc, regs, Transfer::Read); }
+void AbsoluteDiskWrite(DosMachine& pc, Registers& regs) { Serve(pc, regs, Transfer::Write); }
 
 }  // namespace ravelton::platform

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // A printer port as DOS's LPTn device: what is written goes to the port's job, delivered on close.
 class PrinterDevice final : public OpenFile {
 public:
-    PrinterDevice(Machine& pc, int port) : pc_(pc), port_(port) {}
+    PrinterDevice(DosMachine& pc, int port) : pc_(pc), port_(port) {}
     std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t>) override { return std::uint16_t{0}; }
     std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override {
         pc_.Printer(port_).AddToJob(bytes);
@@ -22,7 +22,7 @@ public:
     bool IsDevice() const override { return true; }
 
 private:
-    Machine& pc_;
+    DosMachine& pc_;
     int port_;
 };
 
@@ -54,7 +54,7 @@ std::string BaseName(std::string_view path) {
 
 }  // namespace
 
-std::unique_ptr<OpenFile> OpenDevice(Machine& pc, std::string_view dosPath) {
+std::unique_ptr<OpenFile> OpenDevice(DosMachine& pc, std::string_view dosPath) {
     struct Device {
         const char* name;
         int port;  // -1 for NUL

@@ -1,15 +1,15 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/bios/bios_services.h"
 #include "platform/dos/exec_function.h"
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_functions.h"
 #include "platform/dos/ioctl.h"
 #include "platform/dos/memory_arena.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/memory_map.h"
+#include "platform/dos/dos_services.h"
+#include "platform/machine/layout.h"
 #include "platform/machine/run_end.h"
-#include "platform/machine/services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -17,12 +17,12 @@ namespace {
 constexpr std::uint16_t kErrorInvalidFunction = 0x01;
 constexpr std::uint16_t kErrorInvalidDrive = 0x0F;
 
-bool DriveExists(const Machine& pc, int drive) {
+bool DriveExists(const DosMachine& pc, int drive) {
     return drive >= 0 && drive < 26 &&
-           const_cast<Machine&>(pc).Config().Drive(static_cast<char>('A' + drive)).kind != DriveConfig::Kind::None;
+           const_cast<DosMachine&>(pc).Config().Drive(static_cast<char>('A' + drive)).kind != DriveConfig::Kind::None;
 }
 
-void SelectDisk(Machine& pc, Registers& regs) {
+void SelectDisk(DosMachine& pc, Registers& regs) {
     if (DriveExists(pc, regs.dl())) pc.Dos().defaultDrive = regs.dl();
     regs.setAl(pc.Dos().lastDrive);
 }
@@ -30,7 +30,7 @@ void SelectDisk(Machine& pc, Registers& regs) {
 // The last failure's error, class, suggested action and locus. As DOS points ES:DI at the
 // volume it wants after an invalid disk change (22h), it points them at who else holds the
 // bytes after a write refused as shared (20h): text a program can show.
-void ExtendedError(Machine& pc, Registers& regs) {
+void ExtendedError(DosMachine& pc, Registers& regs) {
     constexpr std::uint16_t kSharingViolation = 0x20;
     const DosState& dos = pc.Dos();
     regs.ax = dos.lastError;
@@ -41,7 +41,7 @@ void ExtendedError(Machine& pc, Registers& regs) {
     PointAtText(pc, regs, dos.sharedWith);
 }
 
-void GetCurrentDirectory(Machine& pc, Registers& regs) {
+void GetCurrentDirectory(DosMachine& pc, Registers& regs) {
     int drive = regs.dl() == 0 ? pc.Dos().defaultDrive : regs.dl() - 1;
     if (!DriveExists(pc, drive)) {
         regs.FailWith(kErrorInvalidDrive);
@@ -55,7 +55,7 @@ void GetCurrentDirectory(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void GetDate(Machine& pc, Registers& regs) {
+void GetDate(DosMachine& pc, Registers& regs) {
     DateTime t = pc.ReadDate();
     regs.cx = static_cast<std::uint16_t>(t.year);
     regs.setDh(static_cast<std::uint8_t>(t.month));
@@ -63,7 +63,7 @@ void GetDate(Machine& pc, Registers& regs) {
     regs.setAl(static_cast<std::uint8_t>(t.weekday));
 }
 
-void GetTime(Machine& pc, Registers& regs) {
+void GetTime(DosMachine& pc, Registers& regs) {
     DateTime t = pc.ReadTime();
     regs.setCh(static_cast<std::uint8_t>(t.hour));
     regs.setCl(static_cast<std::uint8_t>(t.minute));
@@ -71,7 +71,7 @@ void GetTime(Machine& pc, Registers& regs) {
     regs.setDl(static_cast<std::uint8_t>(t.hundredths));
 }
 
-void Allocate(Machine& pc, Registers& regs) {
+void Allocate(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Allocate(regs.bx, pc.Image().pspSegment);
     if (auto* segment = std::get_if<std::uint16_t>(&result)) {
@@ -84,7 +84,7 @@ void Allocate(Machine& pc, Registers& regs) {
     }
 }
 
-void Release(Machine& pc, Registers& regs) {
+void Release(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Free(regs.es);
     if (auto* error = std::get_if<ArenaError>(&result))
@@ -93,7 +93,7 @@ void Release(Machine& pc, Registers& regs) {
         regs.Succeed();
 }
 
-void Resize(Machine& pc, Registers& regs) {
+void Resize(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Resize(regs.es, regs.bx);
     if (auto* failure = std::get_if<AllocationFailure>(&result)) {
@@ -104,7 +104,7 @@ void Resize(Machine& pc, Registers& regs) {
     }
 }
 
-void Terminate(Machine& pc, Registers& regs) {
+void Terminate(DosMachine& pc, Registers& regs) {
     char line[16];
     std::snprintf(line, sizeof line, "exit %u", regs.al());
     pc.Log().Line(line);
@@ -112,9 +112,9 @@ void Terminate(Machine& pc, Registers& regs) {
     throw ProgramTerminated{regs.al()};
 }
 
-int DosVersion(Machine& pc) { return pc.Config().dosMajor * 100 + pc.Config().dosMinor; }
+int DosVersion(DosMachine& pc) { return pc.Config().dosMajor * 100 + pc.Config().dosMinor; }
 
-void GetVersion(Machine& pc, Registers& regs) {
+void GetVersion(DosMachine& pc, Registers& regs) {
     const MachineConfig& config = pc.Config();
     // From DOS 5 on, AL=01h asks for the version flags in place of the OEM number.
     bool flags = regs.al() == 0x01 && DosVersion(pc) >= 500;
@@ -128,16 +128,16 @@ void GetVersion(Machine& pc, Registers& regs) {
 struct BreakFunction {
     std::uint8_t number;
     int sinceVersion;  // DOS major * 100 + minor
-    void (*run)(Machine&, Registers&);
+    void (*run)(DosMachine&, Registers&);
 };
 
 // INT 21h AH=33h by its subfunction in AL.
 constexpr BreakFunction kBreakFunctions[] = {
-    {0x00, 200, [](Machine& pc, Registers& regs) { regs.setDl(pc.Dos().breakChecking ? 1 : 0); }},
-    {0x01, 200, [](Machine& pc, Registers& regs) { pc.Dos().breakChecking = regs.dl() != 0; }},
-    {0x05, 400, [](Machine& pc, Registers& regs) { regs.setDl(static_cast<std::uint8_t>(pc.Config().bootDrive - 'A' + 1)); }},
+    {0x00, 200, [](DosMachine& pc, Registers& regs) { regs.setDl(pc.Dos().breakChecking ? 1 : 0); }},
+    {0x01, 200, [](DosMachine& pc, Registers& regs) { pc.Dos().breakChecking = regs.dl() != 0; }},
+    {0x05, 400, [](DosMachine& pc, Registers& regs) { regs.setDl(static_cast<std::uint8_t>(pc.Config().bootDrive - 'A' + 1)); }},
     {0x06, 500,
-     [](Machine& pc, Registers& regs) {
+     [](DosMachine& pc, Registers& regs) {
          const MachineConfig& config = pc.Config();
          regs.setBl(static_cast<std::uint8_t>(config.dosMajor));
          regs.setBh(static_cast<std::uint8_t>(config.dosMinor));
@@ -146,7 +146,7 @@ constexpr BreakFunction kBreakFunctions[] = {
      }},
 };
 
-void BreakAndVersionFlags(Machine& pc, Registers& regs) {
+void BreakAndVersionFlags(DosMachine& pc, Registers& regs) {
     for (const BreakFunction& f : kBreakFunctions) {
         if (f.number == regs.al() && DosVersion(pc) >= f.sinceVersion) {
             f.run(pc, regs);
@@ -157,35 +157,35 @@ void BreakAndVersionFlags(Machine& pc, Registers& regs) {
     regs.setAl(0xFF);
 }
 
-void GetVector(Machine& pc, Registers& regs) {
+void GetVector(DosMachine& pc, Registers& regs) {
     std::uint32_t at = std::uint32_t{regs.al()} * 4;
     regs.bx = pc.Mem().Read16(at);
     regs.es = pc.Mem().Read16(at + 2);
 }
 
-void SetVector(Machine& pc, Registers& regs) {
+void SetVector(DosMachine& pc, Registers& regs) {
     std::uint32_t at = std::uint32_t{regs.al()} * 4;
     pc.Mem().Write16(at, regs.dx);
     pc.Mem().Write16(at + 2, regs.ds);
 }
 
-void DisplayCharacter(Machine& pc, Registers& regs) {
+void DisplayCharacter(DosMachine& pc, Registers& regs) {
     Registers video;
     video.setAh(0x0E);
     video.setAl(regs.dl());
     video.setBl(0x07);
-    VideoBios(pc, video);
+    VideoBios(pc.Bios(), video);
 }
 
 struct DosFunction {
     std::uint8_t number;
-    void (*run)(Machine&, Registers&);
+    void (*run)(DosMachine&, Registers&);
 };
 
 constexpr DosFunction kFunctions[] = {
     {0x02, DisplayCharacter},
     {0x0E, SelectDisk},
-    {0x19, [](Machine& pc, Registers& regs) { regs.setAl(pc.Dos().defaultDrive); }},
+    {0x19, [](DosMachine& pc, Registers& regs) { regs.setAl(pc.Dos().defaultDrive); }},
     {0x1A, SetDta},
     {0x25, SetVector},
     {0x2A, GetDate},
@@ -213,16 +213,16 @@ constexpr DosFunction kFunctions[] = {
     {0x4D, ChildReturnCode},
     {0x4E, FindFirst},
     {0x4F, FindNext},
-    {0x51, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
+    {0x51, [](DosMachine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
     {0x57, FileDateTime},
     {0x59, ExtendedError},
     {0x5A, CreateTempFile},
-    {0x62, [](Machine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
+    {0x62, [](DosMachine& pc, Registers& regs) { regs.bx = pc.Image().pspSegment; }},
 };
 
 }  // namespace
 
-void DosFunctions(Machine& pc, Registers& regs) {
+void DosFunctions(DosMachine& pc, Registers& regs) {
     for (const DosFunction& f : kFunctions) {
         if (f.number == regs.ah()) {
             f.run(pc, regs);
@@ -238,6 +238,6 @@ void DosFunctions(Machine& pc, Registers& regs) {
         regs.setAl(0);
 }
 
-void DosIdle(Machine& pc, Registers&) { pc.IdleWaitPoint(); }
+void DosIdle(DosMachine& pc, Registers&) { pc.IdleWaitPoint(); }
 
 }  // namespace ravelton::platform

@@ -8,7 +8,7 @@
 
 #include "platform/dos/dos_path.h"
 #include "platform/dos/machine_console.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_services.h"
 #include "platform/shell/host_shell.h"
 #include "platform/shell/shell_environment.h"
 #include "platform/shell/shell_session.h"
@@ -37,7 +37,7 @@ std::string UserShell(const MachineConfig& config) {
 }
 
 // The environment block's NAME=value entries.
-std::vector<std::string> DosEnvironment(Machine& pc, std::uint16_t segment) {
+std::vector<std::string> DosEnvironment(DosMachine& pc, std::uint16_t segment) {
     std::vector<std::string> entries;
     std::uint32_t start = std::uint32_t{segment} << 4, at = start;
     while (at - start < kEnvironmentLimit) {
@@ -62,7 +62,7 @@ DosPath Components(const std::string& directory) {
 }
 
 // The host directory behind the current DOS drive and directory, else the start directory.
-std::string StartingDirectory(Machine& pc) {
+std::string StartingDirectory(DosMachine& pc) {
     int drive = pc.Dos().defaultDrive;
     if (FileSystem* fs = pc.Files(drive))
         if (auto host = fs->HostPathOf(Components(pc.Dos().currentDirectory[static_cast<std::size_t>(drive)])))
@@ -78,7 +78,7 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 
 // Where the user left the shell becomes the DOS current drive and directory, when a drive
 // holds it (the current drive first).
-void FollowShell(Machine& pc, const std::string& started, const std::optional<std::string>& ended) {
+void FollowShell(DosMachine& pc, const std::string& started, const std::optional<std::string>& ended) {
     if (!ended || SameDirectory(started, *ended)) return;
     int current = pc.Dos().defaultDrive;
     for (int i = -1; i < 26; ++i) {
@@ -97,7 +97,7 @@ void FollowShell(Machine& pc, const std::string& started, const std::optional<st
 }
 
 // The program named is the command interpreter, another program, or nothing at all.
-DosError CheckProgram(Machine& pc, const std::string& name, bool& interpreter) {
+DosError CheckProgram(DosMachine& pc, const std::string& name, bool& interpreter) {
     auto resolved = ResolveDosPath(pc.Dos(), name);
     if (auto* error = std::get_if<DosError>(&resolved)) return *error == DosError::InvalidDrive ? DosError::PathNotFound : *error;
     const ResolvedPath& path = std::get<ResolvedPath>(resolved);
@@ -112,7 +112,7 @@ DosError CheckProgram(Machine& pc, const std::string& name, bool& interpreter) {
 }
 
 // Runs the user's shell; the exit code, or why it could not start.
-std::variant<int, DosError> RunInterpreter(Machine& pc, std::uint16_t environmentSegment) {
+std::variant<int, DosError> RunInterpreter(DosMachine& pc, std::uint16_t environmentSegment) {
     std::string program = UserShell(pc.Config());
     std::string directory = StartingDirectory(pc);
     HostShell::Options options{program, directory,
@@ -139,7 +139,7 @@ std::variant<int, DosError> RunInterpreter(Machine& pc, std::uint16_t environmen
 
 }  // namespace
 
-void LoadAndExecute(Machine& pc, Registers& regs) {
+void LoadAndExecute(DosMachine& pc, Registers& regs) {
     if (regs.al() != 0x00) return regs.FailWith(static_cast<std::uint16_t>(DosError::InvalidFunction));
     std::string name = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxName);
     std::uint32_t block = FarPointer{regs.es, regs.bx}.Linear();
@@ -167,7 +167,7 @@ void LoadAndExecute(Machine& pc, Registers& regs) {
     regs.FailWith(code);
 }
 
-void ChildReturnCode(Machine& pc, Registers& regs) {
+void ChildReturnCode(DosMachine& pc, Registers& regs) {
     regs.ax = pc.Dos().childReturnCode;  // AH = 0: it ended normally
     pc.Dos().childReturnCode = 0;
 }

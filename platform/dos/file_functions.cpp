@@ -5,7 +5,7 @@
 #include "platform/dos/directory_search.h"
 #include "platform/dos/fallback_files.h"
 #include "platform/dos/handle_table.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -14,11 +14,11 @@ constexpr std::size_t kMaxPath = 128;
 
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
-std::uint32_t Dta(Machine& pc) { return FarPointer{pc.Dos().dtaSegment, pc.Dos().dtaOffset}.Linear(); }
+std::uint32_t Dta(DosMachine& pc) { return FarPointer{pc.Dos().dtaSegment, pc.Dos().dtaOffset}.Linear(); }
 
 // The find layout in the DTA: 21 reserved bytes (here: the search number and position), then
 // attribute, time, date, size and the name.
-void WriteFound(Machine& pc, const DirEntry& entry, std::uint16_t search, std::uint16_t position) {
+void WriteFound(DosMachine& pc, const DirEntry& entry, std::uint16_t search, std::uint16_t position) {
     Memory& mem = pc.Mem();
     std::uint32_t dta = Dta(pc);
     mem.Fill(dta, 21, 0);
@@ -33,7 +33,7 @@ void WriteFound(Machine& pc, const DirEntry& entry, std::uint16_t search, std::u
 }
 
 // Continues a search from a position; false when nothing more matches.
-bool Continue(Machine& pc, std::uint16_t id, std::size_t position) {
+bool Continue(DosMachine& pc, std::uint16_t id, std::size_t position) {
     DirectorySearches::Search* search = pc.Searches().Find(id);
     if (!search) return false;
     for (std::size_t i = position; i < search->Count(); ++i) {
@@ -54,11 +54,11 @@ std::string JoinDirectory(const DosPath& components) {
 
 }  // namespace
 
-std::string DsDxText(Machine& pc, const Registers& regs) {
+std::string DsDxText(DosMachine& pc, const Registers& regs) {
     return pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
 }
 
-std::variant<FilePath, DosError> PathOfDsDx(Machine& pc, const Registers& regs, bool wildcards) {
+std::variant<FilePath, DosError> PathOfDsDx(DosMachine& pc, const Registers& regs, bool wildcards) {
     std::string text = DsDxText(pc, regs);
     auto resolved = ResolveDosPath(pc.Dos(), text, wildcards);
     if (auto* error = std::get_if<DosError>(&resolved)) return *error;
@@ -70,17 +70,17 @@ std::variant<FilePath, DosError> PathOfDsDx(Machine& pc, const Registers& regs, 
     return path;
 }
 
-void SetDta(Machine& pc, Registers& regs) {
+void SetDta(DosMachine& pc, Registers& regs) {
     pc.Dos().dtaSegment = regs.ds;
     pc.Dos().dtaOffset = regs.dx;
 }
 
-void GetDta(Machine& pc, Registers& regs) {
+void GetDta(DosMachine& pc, Registers& regs) {
     regs.es = pc.Dos().dtaSegment;
     regs.bx = pc.Dos().dtaOffset;
 }
 
-void ChangeDirectory(Machine& pc, Registers& regs) {
+void ChangeDirectory(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
     if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
     FilePath& p = std::get<FilePath>(path);
@@ -91,7 +91,7 @@ void ChangeDirectory(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void DeleteFile(Machine& pc, Registers& regs) {
+void DeleteFile(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
     if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
     FilePath& p = std::get<FilePath>(path);
@@ -100,7 +100,7 @@ void DeleteFile(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void FileAttributes(Machine& pc, Registers& regs) {
+void FileAttributes(DosMachine& pc, Registers& regs) {
     if (regs.al() > 1) return Fail(regs, DosError::InvalidFunction);
     auto path = PathOfDsDx(pc, regs);
     if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
@@ -119,7 +119,7 @@ void FileAttributes(Machine& pc, Registers& regs) {
 namespace {
 
 // The search of find-first in the drive's directory; the error when it cannot start.
-DosError FindOnDrive(Machine& pc, Registers& regs) {
+DosError FindOnDrive(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs, true);
     if (auto* error = std::get_if<DosError>(&path)) return *error;
     FilePath& p = std::get<FilePath>(path);
@@ -141,7 +141,7 @@ DosError FindOnDrive(Machine& pc, Registers& regs) {
 }
 
 // A bare name the current directory does not have, found among the fallback files.
-bool FindFallback(Machine& pc, Registers& regs) {
+bool FindFallback(DosMachine& pc, Registers& regs) {
     const FallbackFiles::File* fallback = pc.Fallbacks().For(DsDxText(pc, regs));
     if (!fallback) return false;
     auto entry = FindEntry(*fallback->home, {fallback->dosName});
@@ -157,14 +157,14 @@ bool FindFallback(Machine& pc, Registers& regs) {
 
 }  // namespace
 
-void FindFirst(Machine& pc, Registers& regs) {
+void FindFirst(DosMachine& pc, Registers& regs) {
     DosError error = FindOnDrive(pc, regs);
     if (error != DosError::None && NotInCurrentDirectory(error) && FindFallback(pc, regs)) error = DosError::None;
     if (error != DosError::None) return Fail(regs, error);
     regs.Succeed();
 }
 
-void FindNext(Machine& pc, Registers& regs) {
+void FindNext(DosMachine& pc, Registers& regs) {
     std::uint32_t dta = Dta(pc);
     std::uint16_t position = pc.Mem().Read16(dta + 0x0D);
     std::uint16_t id = pc.Mem().Read16(dta + 0x0F);
@@ -172,7 +172,7 @@ void FindNext(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void FileDateTime(Machine& pc, Registers& regs) {
+void FileDateTime(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     if (regs.al() == 0) {
@@ -188,7 +188,7 @@ void FileDateTime(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void CreateTempFile(Machine& pc, Registers& regs) {
+void CreateTempFile(DosMachine& pc, Registers& regs) {
     std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
     std::string directory = pc.Mem().ReadAsciiz(at, kMaxPath - 13);
     for (std::uint32_t n = 0; n < 1000; ++n) {

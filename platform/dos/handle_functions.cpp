@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "platform/bios/bios_services.h"
 #include "platform/dos/device_files.h"
 #include "platform/dos/fallback_files.h"
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_table.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/services.h"
+#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::size_t kMaxPath = 128;
 
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(Machine& pc, const Registers& regs, bool create) {
+std::variant<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(DosMachine& pc, const Registers& regs, bool create) {
     auto path = PathOfDsDx(pc, regs);
     if (auto* error = std::get_if<DosError>(&path)) return *error;
     FilePath& p = std::get<FilePath>(path);
@@ -24,7 +24,7 @@ std::variant<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(Machine& pc, const
                   : p.fs->Open(p.path.components, static_cast<OpenMode>(regs.al() & 0x07));
 }
 
-void Open(Machine& pc, Registers& regs, bool create) {
+void Open(DosMachine& pc, Registers& regs, bool create) {
     std::string name = pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
     if (!create && (regs.al() & 0x07) > 2) return Fail(regs, DosError::InvalidAccessCode);
     // Device names win over files of the same name, wherever the path points.
@@ -50,17 +50,17 @@ bool IsConsoleOutput(std::uint16_t handle) { return handle == 1 || handle == 2; 
 
 }  // namespace
 
-void CreateHandle(Machine& pc, Registers& regs) { Open(pc, regs, true); }
-void OpenHandle(Machine& pc, Registers& regs) { Open(pc, regs, false); }
+void CreateHandle(DosMachine& pc, Registers& regs) { Open(pc, regs, true); }
+void OpenHandle(DosMachine& pc, Registers& regs) { Open(pc, regs, false); }
 
-void CloseHandle(Machine& pc, Registers& regs) {
+void CloseHandle(DosMachine& pc, Registers& regs) {
     if (regs.bx < HandleTable::kFirstFree) return regs.Succeed();
     DosError error = pc.Handles().Close(regs.bx);
     if (error != DosError::None) return Fail(regs, error);
     regs.Succeed();
 }
 
-void ReadHandle(Machine& pc, Registers& regs) {
+void ReadHandle(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) {
         if (regs.bx < HandleTable::kFirstFree) return regs.ax = 0, regs.Succeed();
@@ -79,7 +79,7 @@ void ReadHandle(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void WriteHandle(Machine& pc, Registers& regs) {
+void WriteHandle(DosMachine& pc, Registers& regs) {
     std::uint32_t at = FarPointer{regs.ds, regs.dx}.Linear();
     std::vector<std::uint8_t> bytes(regs.cx);
     for (std::uint16_t i = 0; i < regs.cx; ++i) bytes[i] = pc.Mem().Read8(at + i);
@@ -89,7 +89,7 @@ void WriteHandle(Machine& pc, Registers& regs) {
             video.setAh(0x0E);
             video.setAl(b);
             video.setBl(0x07);
-            VideoBios(pc, video);
+            VideoBios(pc.Bios(), video);
         }
         regs.ax = regs.cx;
         return regs.Succeed();
@@ -105,7 +105,7 @@ void WriteHandle(Machine& pc, Registers& regs) {
     regs.Succeed();
 }
 
-void SeekHandle(Machine& pc, Registers& regs) {
+void SeekHandle(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     if (regs.al() > 2) return Fail(regs, DosError::InvalidFunction);

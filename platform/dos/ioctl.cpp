@@ -3,11 +3,11 @@
 #include <variant>
 
 #include "platform/dos/handle_table.h"
-#include "platform/machine/memory_map.h"
+#include "platform/machine/layout.h"
 #include "platform/storage/dos_error.h"
 #include "platform/storage/open_file.h"
 #include "platform/dos/dos_state.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
 // AL=08h: BL = drive (0 = default, 1 = A:); AX = 0 removable, 1 fixed.
-void RemovableMedia(Machine& pc, Registers& regs) {
+void RemovableMedia(DosMachine& pc, Registers& regs) {
     int drive = regs.bl() == 0 ? pc.Dos().defaultDrive : regs.bl() - 1;
     if (drive >= 26) return Fail(regs, DosError::InvalidDrive);
     const DriveConfig& config = pc.Config().Drive(static_cast<char>('A' + drive));
@@ -29,7 +29,7 @@ void RemovableMedia(Machine& pc, Registers& regs) {
 // AL=F0h, this machine's own: BX = handle, CX = bytes from its position. AX = 1 and ES:DI at
 // the path of another file or directory that holds some of them too (a damaged volume), else
 // AX = 0. Another DOS fails it as an invalid function, and a reader then shows nothing.
-void OtherHolderAhead(Machine& pc, Registers& regs) {
+void OtherHolderAhead(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     auto holder = file->OtherHolderAhead(regs.cx);
@@ -42,7 +42,7 @@ void OtherHolderAhead(Machine& pc, Registers& regs) {
 
 struct Subfunction {
     std::uint8_t number;
-    void (*run)(Machine&, Registers&);
+    void (*run)(DosMachine&, Registers&);
 };
 
 constexpr Subfunction kSubfunctions[] = {
@@ -52,7 +52,7 @@ constexpr Subfunction kSubfunctions[] = {
 
 }  // namespace
 
-void PointAtText(Machine& pc, Registers& regs, const std::string& text) {
+void PointAtText(DosMachine& pc, Registers& regs, const std::string& text) {
     constexpr std::uint16_t kTextOffset = 0x0400;
     constexpr std::size_t kLongestText = 127;
     std::string stored = text.substr(0, kLongestText);
@@ -62,7 +62,7 @@ void PointAtText(Machine& pc, Registers& regs, const std::string& text) {
     regs.di = kTextOffset;
 }
 
-void DeviceIoctl(Machine& pc, Registers& regs) {
+void DeviceIoctl(DosMachine& pc, Registers& regs) {
     for (const Subfunction& f : kSubfunctions)
         if (f.number == regs.al()) return f.run(pc, regs);
     Fail(regs, DosError::InvalidFunction);

@@ -1,6 +1,6 @@
 #include "platform/dos/machine_console.h"
 
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 

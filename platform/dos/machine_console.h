@@ -3,12 +3,12 @@
 
 namespace ravelton::platform {
 
-class Machine;
+class DosMachine;
 
 // The shell's console over the whole machine, for the exec of the host shell.
 class MachineConsole final : public ShellConsole {
 public:
-    explicit MachineConsole(Machine& pc) : pc_(pc) {}
+    explicit MachineConsole(DosMachine& pc) : pc_(pc) {}
     Memory& Mem() override;
     Frontend& Front() override;
     void Bell() override;
@@ -17,7 +17,7 @@ public:
     std::optional<TypedKey> TakeKey() override;
 
 private:
-    Machine& pc_;
+    DosMachine& pc_;
 };
 
 }  // namespace ravelton::platform

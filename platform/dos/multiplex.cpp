@@ -2,9 +2,8 @@
 // DOS extensions the machine has loaded.
 #include <algorithm>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/memory_map.h"
-#include "platform/machine/services.h"
+#include "platform/dos/dos_services.h"
+#include "platform/machine/layout.h"
 
 namespace ravelton::platform {
 namespace {
@@ -12,12 +11,12 @@ namespace {
 using State = ResidentConfig::State;
 
 // The usual form: AL=FFh installed, AL=01h not installed and not OK to install.
-void StandardAnswer(Machine&, const ResidentConfig& resident, Registers& regs) {
+void StandardAnswer(DosMachine&, const ResidentConfig& resident, Registers& regs) {
     regs.setAl(resident.state == State::Installed ? 0xFF : 0x01);
 }
 
 // MSCDEX leaves AL alone: it tells how many CD-ROM letters it serves, and the first one.
-void CdromAnswer(Machine& pc, const ResidentConfig& resident, Registers& regs) {
+void CdromAnswer(DosMachine& pc, const ResidentConfig& resident, Registers& regs) {
     if (resident.state != State::Installed) return StandardAnswer(pc, resident, regs);
     int letter = 25;
     while (letter > 0 && pc.Config().drives[static_cast<std::size_t>(letter - 1)].kind == DriveConfig::Kind::None) --letter;
@@ -25,12 +24,12 @@ void CdromAnswer(Machine& pc, const ResidentConfig& resident, Registers& regs) {
     regs.cx = static_cast<std::uint16_t>(std::max(letter, 3));  // after the last drive, D: at the earliest
 }
 
-void KeybAnswer(Machine&, const ResidentConfig& resident, Registers& regs) {
+void KeybAnswer(DosMachine&, const ResidentConfig& resident, Registers& regs) {
     regs.setAl(0xFF);
     regs.bx = resident.version;
 }
 
-void DoubleSpaceAnswer(Machine& pc, const ResidentConfig& resident, Registers& regs) {
+void DoubleSpaceAnswer(DosMachine& pc, const ResidentConfig& resident, Registers& regs) {
     if (regs.bx != 0x0000) return;  // the driver's other functions: none is offered here
     regs.ax = 0x0000;
     regs.bx = 0x444D;  // "DM"
@@ -42,7 +41,7 @@ void DoubleSpaceAnswer(Machine& pc, const ResidentConfig& resident, Registers& r
 struct ResidentCheck {
     std::uint16_t ax;
     Resident resident;
-    void (*answer)(Machine&, const ResidentConfig&, Registers&);
+    void (*answer)(DosMachine&, const ResidentConfig&, Registers&);
 };
 
 constexpr ResidentCheck kChecks[] = {
@@ -56,7 +55,7 @@ constexpr ResidentCheck kChecks[] = {
 
 }  // namespace
 
-void Multiplex(Machine& pc, Registers& regs) {
+void Multiplex(DosMachine& pc, Registers& regs) {
     const MachineConfig& config = pc.Config();
     switch (regs.ax) {
         case 0x1680:

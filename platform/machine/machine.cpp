@@ -7,11 +7,11 @@
 #include "platform/bios/bios_services.h"
 #include "platform/devices/host_clock.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_services.h"
 #include "platform/drivers/driver_services.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/end_signals.h"
 #include "platform/machine/memory_map.h"
-#include "platform/machine/services.h"
 #include "platform/screen/pointer.h"
 #include "platform/screen/screen_layer.h"
 #include "platform/storage/dos_time.h"
@@ -39,9 +39,11 @@ constexpr Service kServices[] = {
     {0x12, [](Machine& pc, Registers& regs) { MemorySize(pc.Mem(), regs); }},
     {0x16, [](Machine& pc, Registers& regs) { KeyboardBios(pc, regs); }},
     {0x17, [](Machine& pc, Registers& regs) { PrinterBios(pc, regs); }},
-    {0x21, DosFunctions},
-    {0x25, AbsoluteDiskRead}, {0x26, AbsoluteDiskWrite},
-    {0x28, DosIdle},      {0x2F, Multiplex},
+    {0x21, [](Machine& pc, Registers& regs) { DosFunctions(pc, regs); }},
+    {0x25, [](Machine& pc, Registers& regs) { AbsoluteDiskRead(pc, regs); }},
+    {0x26, [](Machine& pc, Registers& regs) { AbsoluteDiskWrite(pc, regs); }},
+    {0x28, [](Machine& pc, Registers& regs) { DosIdle(pc, regs); }},
+    {0x2F, [](Machine& pc, Registers& regs) { Multiplex(pc, regs); }},
     {0x33, [](Machine& pc, Registers& regs) { MouseDriver(pc, regs); }},
     {0x67, [](Machine& pc, Registers& regs) { ExpandedMemory(pc.Config(), regs); }},
 };

@@ -14,6 +14,7 @@
 #include "platform/devices/printer_port.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/vga.h"
+#include "platform/dos/dos_services.h"
 #include "platform/drivers/driver_services.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/input_log.h"
@@ -39,7 +40,7 @@ struct DiskDrive;
 class TargetLock;
 
 // The virtual PC: memory, devices and the services behind every interrupt.
-class Machine final : public Pc, public BiosMachine, public MouseMachine, public ScreenMachine {
+class Machine final : public Pc, public BiosMachine, public DosMachine, public MouseMachine, public ScreenMachine {
 public:
     // Attaches the configured drives first, the image drives from `attached` when the caller
     // attached them already (to check them), so each disk is read once: the reason, naming the
@@ -62,10 +63,11 @@ public:
     // For the services and the front-ends.
     const MachineConfig& Config() const override { return config_; }
     Memory& Mem() override { return memory_; }
+    BiosMachine& Bios() override { return *this; }
     Vga& Video() override { return vga_; }
     Keyboard& Keys() override { return keyboard_; }
     Mouse& MouseDevice() override { return mouse_; }
-    Clock& Time() { return clock_; }
+    Clock& Time() override { return clock_; }
     // The machine's time since it was switched on. It moves on only where the machine waits or
     // spins on the clock, from the front-end's time there, so that a replay, which gives the same
     // steps the same times, sees the same time at every read.
@@ -74,23 +76,23 @@ public:
     void RecordInputTo(InputLog* log) { inputLog_ = log; }
     // The date and the time of day as the program reads them (INT 21h): the waits after the read
     // end when the date or the seconds move on.
-    DateTime ReadDate();
-    DateTime ReadTime();
-    DosState& Dos();
+    DateTime ReadDate() override;
+    DateTime ReadTime() override;
+    DosState& Dos() override;
     // The trace, with any tones still held as a possible chirp written first.
     Trace& Log() override {
         speakerTrace_.Settle();
         return trace_;
     }
-    Frontend& Front() { return frontend_; }
-    HandleTable& Handles();
+    Frontend& Front() override { return frontend_; }
+    HandleTable& Handles() override;
     // The file system of a drive (0 = A:), or nullptr when it has none (no drive, no medium).
-    FileSystem* Files(int drive);
-    DirectorySearches& Searches();
+    FileSystem* Files(int drive) override;
+    DirectorySearches& Searches() override;
     // The files a bare name reaches when the current directory has none of that name.
-    const FallbackFiles& Fallbacks() const;
+    const FallbackFiles& Fallbacks() const override;
     // The sectors behind drive 0 = A: .. 25 = Z:, or nullptr for a host directory or no drive.
-    DiskDrive* Disk(int drive);
+    DiskDrive* Disk(int drive) override;
     PrinterPort& Printer(int port) override { return printers_[static_cast<std::size_t>(port)]; }
     // Delivers a printer's job and traces it; false when it could not be delivered.
     bool FinishPrintJob(int port) override;
@@ -102,12 +104,12 @@ public:
     void WaitPoint() override;
     // The wait of the shell escape: until input, or until the host descriptor has something
     // to read (the shell wrote), sleeping meanwhile.
-    void ShellWaitPoint(int wakeFd);
+    void ShellWaitPoint(int wakeFd) override;
     // The mouse driver's form: keys in the buffer, which a mouse poll cannot see, do not keep
     // the mouse from moving on, so a loop that waits for a button to come up can end.
     void MouseWaitPoint() override;
     // An idle call: a wait for the user, or for time when the program watches the tick counter.
-    void IdleWaitPoint();
+    void IdleWaitPoint() override;
     // Whether this mouse poll counts as waiting for the user.
     bool MousePollWaits() override;
     // The program reads the tick counter in a loop: keep the BDA copy true and let time pass.
