@@ -30,15 +30,15 @@ std::uint8_t PrinterPort::SendByte(std::uint8_t byte) {
     return status;
 }
 
-std::string PrinterPort::Deliver(const std::vector<std::uint8_t>& bytes) const {
+Expected<void, std::string> PrinterPort::Deliver(const std::vector<std::uint8_t>& bytes) const {
     switch (config_.kind) {
         case PrinterConfig::Kind::File: return AppendToFile(config_.path, bytes);
         case PrinterConfig::Kind::Command: return PipeToCommand(config_.command, bytes);
-        default: return "no printer";
+        default: return Fail(std::string("no printer"));
     }
 }
 
-std::string PrinterPort::FinishJob() {
+Expected<void, std::string> PrinterPort::FinishJob() {
     std::vector<std::uint8_t> job = std::move(job_);
     job_.clear();
     if (job.empty()) return {};

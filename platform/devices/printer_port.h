@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/machine/machine_config.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -26,11 +27,11 @@ public:
     // DOS device output.
     void AddToJob(std::span<const std::uint8_t> bytes) { job_.insert(job_.end(), bytes.begin(), bytes.end()); }
     std::size_t JobSize() const { return job_.size(); }
-    // Delivers the job; an empty text on success, else why it failed.
-    std::string FinishJob();
+    // Delivers the job, or says why it could not.
+    Expected<void, std::string> FinishJob();
 
 private:
-    std::string Deliver(const std::vector<std::uint8_t>& bytes) const;
+    Expected<void, std::string> Deliver(const std::vector<std::uint8_t>& bytes) const;
     PrinterConfig config_;
     std::vector<std::uint8_t> job_;
 };

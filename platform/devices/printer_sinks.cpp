@@ -33,7 +33,7 @@ int MsUntil(Clock::time_point deadline) {
 }
 
 // Writes every byte to a non-blocking descriptor, waiting for room at most kSinkStallMs at a time.
-std::string WriteAll(int fd, std::span<const std::uint8_t> bytes, bool socket, const std::string& name) {
+Expected<void, std::string> WriteAll(int fd, std::span<const std::uint8_t> bytes, bool socket, const std::string& name) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = socket ? ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT)
@@ -46,11 +46,11 @@ std::string WriteAll(int fd, std::span<const std::uint8_t> bytes, bool socket, c
         if (n < 0 && errno == EAGAIN) {
             // A terminal signal ends the wait too: the run is to end within a second.
             pollfd p[] = {{fd, POLLOUT, 0}, {EndSignals::WakeFd(), POLLIN, 0}};
-            if (::poll(p, 2, kSinkStallMs) <= 0 || p[1].revents != 0) return name + " did not take the job";
+            if (::poll(p, 2, kSinkStallMs) <= 0 || p[1].revents != 0) return Fail(name + " did not take the job");
             continue;
         }
-        if (n < 0 && errno == EPIPE) return name + " stopped reading";
-        return "cannot write " + name + ": " + std::strerror(n < 0 ? errno : EIO);
+        if (n < 0 && errno == EPIPE) return Fail(name + " stopped reading");
+        return Fail("cannot write " + name + ": " + std::strerror(n < 0 ? errno : EIO));
     }
     return {};
 }
@@ -105,31 +105,31 @@ SinkState CommandSinkState(const std::vector<std::string>& command) {
     return SinkState::Failing;
 }
 
-std::string AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+Expected<void, std::string> AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     if (!file) {
-        if (errno == ENXIO) return path + " has no reader";
-        return "cannot open " + path + ": " + std::strerror(errno);
+        if (errno == ENXIO) return Fail(path + " has no reader");
+        return Fail("cannot open " + path + ": " + std::strerror(errno));
     }
     struct stat before {};
-    if (::fstat(file.Get(), &before) != 0) return "cannot write " + path + ": " + std::strerror(errno);
-    std::string error = WriteAll(file.Get(), bytes, false, path);
+    if (::fstat(file.Get(), &before) != 0) return Fail("cannot write " + path + ": " + std::strerror(errno));
+    auto written = WriteAll(file.Get(), bytes, false, path);
     // Take back the part that did go in: a dump is printed whole or not at all. A FIFO or a
     // device cannot take bytes back.
-    if (!error.empty() && S_ISREG(before.st_mode) && ::ftruncate(file.Get(), before.st_size) != 0)
-        error += " (and the partial job could not be removed)";
-    if (int closeError = file.Close(); closeError != 0 && error.empty())
-        error = "cannot write " + path + ": " + std::strerror(closeError);
-    return error;
+    if (!written && S_ISREG(before.st_mode) && ::ftruncate(file.Get(), before.st_size) != 0)
+        return Fail(written.error() + " (and the partial job could not be removed)");
+    if (int closeError = file.Close(); closeError != 0 && written)
+        return Fail("cannot write " + path + ": " + std::strerror(closeError));
+    return written;
 }
 
 // Runs the command without a shell with the bytes on its standard input. A socket stands in for
 // the pipe: a command that stops reading gives an error, not a signal, and one that ends with
 // part of the job unread resets the connection, so that is seen too.
-std::string PipeToCommand(const std::vector<std::string>& command, std::span<const std::uint8_t> bytes) {
-    if (command.empty()) return "no printer command";
+Expected<void, std::string> PipeToCommand(const std::vector<std::string>& command, std::span<const std::uint8_t> bytes) {
+    if (command.empty()) return Fail(std::string("no printer command"));
     int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return std::strerror(errno);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return Fail(std::string(std::strerror(errno)));
     UniqueFd ours(sockets[0]), theirs(sockets[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -151,9 +151,9 @@ std::string PipeToCommand(const std::vector<std::string>& command, std::span<con
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     theirs.Reset();  // only the command holds its end now
-    if (spawned != 0) return "cannot run " + command[0] + ": " + std::strerror(spawned);
+    if (spawned != 0) return Fail("cannot run " + command[0] + ": " + std::strerror(spawned));
 
-    std::string error = WriteAll(ours.Get(), bytes, true, command[0]);
+    auto written = WriteAll(ours.Get(), bytes, true, command[0]);
     ::shutdown(ours.Get(), SHUT_WR);  // the end of the job
     int status = 0;
     auto deadline = Clock::now() + std::chrono::milliseconds(kSinkStallMs);
@@ -164,18 +164,20 @@ std::string PipeToCommand(const std::vector<std::string>& command, std::span<con
         if (MsUntil(deadline) == 0 || EndSignals::Raised()) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            if (error.empty()) error = command[0] + " did not finish";
-            return error;
+            if (!written) return written;
+            return Fail(command[0] + " did not finish");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    TRY(std::move(written));
     int reset = 0;
     socklen_t size = sizeof reset;
-    if (error.empty() && ::getsockopt(ours.Get(), SOL_SOCKET, SO_ERROR, &reset, &size) == 0 && reset != 0)
-        error = command[0] + " ended before reading the whole job";
-    if (error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        error = command[0] + " failed (" + (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : "killed") + ")";
-    return error;
+    if (::getsockopt(ours.Get(), SOL_SOCKET, SO_ERROR, &reset, &size) == 0 && reset != 0)
+        return Fail(command[0] + " ended before reading the whole job");
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        return Fail(command[0] + " failed (" +
+                    (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : "killed") + ")");
+    return {};
 }
 
 }  // namespace ravelton::platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result/expected.h"
+
 namespace ravelton::platform {
 
 enum class SinkState { Ready, Busy, Failing };
@@ -17,9 +19,9 @@ inline constexpr int kSinkStallMs = 2'000;
 SinkState FileSinkState(const std::string& path);
 SinkState CommandSinkState(const std::vector<std::string>& command);
 
-// Deliver a whole job; an empty text on success, else why it failed. A file that cannot take the
-// whole job is cut back to its length before the job.
-std::string AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes);
-std::string PipeToCommand(const std::vector<std::string>& command, std::span<const std::uint8_t> bytes);
+// Deliver a whole job, or say why it failed. A file that cannot take the whole job is cut back to
+// its length before the job.
+Expected<void, std::string> AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes);
+Expected<void, std::string> PipeToCommand(const std::vector<std::string>& command, std::span<const std::uint8_t> bytes);
 
 }  // namespace ravelton::platform

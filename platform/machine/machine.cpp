@@ -126,10 +126,10 @@ bool Machine::FinishPrintJob(int port) {
     PrinterPort& printer = Printer(port);
     std::size_t bytes = printer.JobSize();
     if (bytes == 0) return true;
-    std::string error = printer.FinishJob();
+    auto finished = printer.FinishJob();
     std::string device = "LPT" + std::to_string(port + 1);
-    trace_.Line(error.empty() ? "print " + device + " " + std::to_string(bytes) : "print " + device + " failed: " + error);
-    return error.empty();
+    trace_.Line(finished ? "print " + device + " " + std::to_string(bytes) : "print " + device + " failed: " + finished.error());
+    return finished.has_value();
 }
 
 ScreenLayer& Machine::Screen() { return *screen_; }
