@@ -38,13 +38,9 @@ constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E, kSharingViolation
 constexpr std::size_t kLongestSharedText = 128;
 constexpr std::int64_t kLargestLength = 0xFFFFFFFF;
 
-// A failed file operation: ends the editor with its error box, or with the box of its own text.
-struct FileFailure {
-    std::uint32_t code;
-    std::string text;
-};
-// The file is empty: its box has been shown; the editor ends with the work area cleared.
-struct ZeroLengthFile {};
+// A failed file operation ends the editor with its error box, or with the box of its own text
+// (an EditorFailure's code or text). An empty file's box has been shown already: the editor ends
+// with the work area cleared.
 
 class FileEditorKind final : public EditorKind {
 public:
@@ -55,34 +51,34 @@ public:
         return true;
     }
 
-    void RefillPage(Program& program) override {
+    EditorResult<> RefillPage(Program& program) override {
         EditBuffer& buffer = program.Editor();
         buffer.validCount = EditBuffer::kPageBytes;
         buffer.page.fill(0);
-        OpenFile(program, kReadAccess);
-        length_ = Length(program);
+        TRY(OpenFile(program, kReadAccess));
+        length_ = TRY(Length(program));
         if (length_ == 0) {
-            CloseFile(program);
+            TRY(CloseFile(program));
             program.Beep();
             program.Alert(3, "||File has zero bytes!", 1, "_Abort");
-            throw ZeroLengthFile{};
+            return platform::Fail(EditorFailure{0, {}, true});
         }
         std::int64_t& offset = buffer.pageOffset;
         if (offset > length_ - EditBuffer::kPageBytes) offset = LastPageStart();
         if (offset < 0) offset = 0;
         offset = offset / 16 * 16;
-        Seek(program, offset);
+        TRY(Seek(program, offset));
         buffer.validCount = static_cast<std::int32_t>(std::min<std::int64_t>({buffer.validCount, length_, length_ - offset}));
         // A damaged volume's page that another file or a directory holds too is shown, and
         // whose it is also said, once for the file.
         std::string other;
         if (!otherNoted_) other = dos::OtherHolderAhead(program.Pc(), *handle_, static_cast<std::uint16_t>(buffer.validCount));
         DosResult read = dos::Read(program.Pc(), *handle_, data::kFilePage, static_cast<std::uint16_t>(buffer.validCount));
-        if (!read.ok) Fail(program, read.value);
+        if (!read.ok) return Failed(read.value);
         // The file got shorter since its length was taken: the page would show bytes it lacks.
-        if (read.value != static_cast<std::uint32_t>(buffer.validCount)) Fail(program, kReadFault);
+        if (read.value != static_cast<std::uint32_t>(buffer.validCount)) return Failed(kReadFault);
         dos::GetBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kFilePage), ValidBytes(buffer));
-        CloseFile(program);
+        TRY(CloseFile(program));
         readFrom_.assign(ValidBytes(buffer).begin(), ValidBytes(buffer).end());
         DrawStatusText(program, StatusText(program));
         DrawDump(program);
@@ -90,6 +86,7 @@ public:
             otherNoted_ = true;
             program.Alert(3, "||These bytes also belong to " + other, 1, "_OK!");
         }
+        return {};
     }
 
     bool Move(Program& program, EditorCommand command) override {
@@ -114,9 +111,9 @@ public:
 
     // An open for writing, as the write itself makes: a drive or file that takes no writes ends
     // the editor with its box now, before the question.
-    bool CanWrite(Program& program) override {
-        OpenFile(program, kReadWriteAccess);
-        CloseFile(program);
+    EditorResult<bool> CanWrite(Program& program) override {
+        TRY(OpenFile(program, kReadWriteAccess));
+        TRY(CloseFile(program));
         return true;
     }
 
@@ -124,40 +121,41 @@ public:
 
     // Opens the file at the page's first byte, refusing a file now too short for the page; the
     // page's byte count.
-    std::uint16_t OpenAtPage(Program& program, std::uint8_t access) {
+    EditorResult<std::uint16_t> OpenAtPage(Program& program, std::uint8_t access) {
         const EditBuffer& buffer = program.Editor();
-        OpenFile(program, access);
-        RefuseWritePastTheEnd(program, buffer.pageOffset + buffer.validCount);
-        Seek(program, buffer.pageOffset);
+        TRY(OpenFile(program, access));
+        TRY(RefuseWritePastTheEnd(program, buffer.pageOffset + buffer.validCount));
+        TRY(Seek(program, buffer.pageOffset));
         return static_cast<std::uint16_t>(buffer.validCount);
     }
 
     // One extra read of the page's range. A file now too short for the page is refused here as
     // at the write itself.
-    DiskCheck CheckDisk(Program& program) override {
-        std::uint16_t count = OpenAtPage(program, kReadAccess);
+    EditorResult<DiskCheck> CheckDisk(Program& program) override {
+        const std::uint16_t count = TRY(OpenAtPage(program, kReadAccess));
         DosResult read = dos::Read(program.Pc(), *handle_, data::kFilePage, count);
-        if (!read.ok) Fail(program, read.value);
-        if (read.value != count) Fail(program, kReadFault);
+        if (!read.ok) return Failed(read.value);
+        if (read.value != count) return Failed(kReadFault);
         std::vector<std::uint8_t> now(count);
         dos::GetBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kFilePage), now);
-        CloseFile(program);
+        TRY(CloseFile(program));
         return now == readFrom_ ? DiskCheck::Unchanged : DiskCheck::Changed;
     }
 
-    void Store(Program& program) override {
+    EditorResult<> Store(Program& program) override {
         EditBuffer& buffer = program.Editor();
         dos::PutBytes(program.Pc(), dos::DataAddress(program.Pc(), data::kFilePage), ValidBytes(buffer));
-        std::uint16_t count = OpenAtPage(program, kReadWriteAccess);
+        const std::uint16_t count = TRY(OpenAtPage(program, kReadWriteAccess));
         DosResult written = dos::Write(program.Pc(), *handle_, data::kFilePage, count);
         // DOS refuses bytes that another file or a directory holds too, and says whose they are.
         if (!written.ok && written.value == kSharingViolation)
-            throw FileFailure{written.value, "||These bytes also belong to " + SharedWith(program)};
-        if (!written.ok) Fail(program, written.value);
-        if (written.value != count) Fail(program, kWriteFault);
-        CloseFile(program);
+            return platform::Fail(EditorFailure{written.value, "||These bytes also belong to " + SharedWith(program)});
+        if (!written.ok) return Failed(written.value);
+        if (written.value != count) return Failed(kWriteFault);
+        TRY(CloseFile(program));
         buffer.modifiedFlag = false;
         readFrom_.assign(ValidBytes(buffer).begin(), ValidBytes(buffer).end());
+        return {};
     }
 
     bool BeepWhenWriteRefused() const override { return false; }
@@ -182,15 +180,16 @@ public:
 
     std::uint64_t FindLength(Program&) override { return static_cast<std::uint64_t>(length_); }
     std::uint64_t PageStart(Program& program) override { return static_cast<std::uint64_t>(program.Editor().pageOffset); }
-    void BeginFind(Program& program) override { OpenFile(program, kReadAccess); }
+    EditorResult<> BeginFind(Program& program) override { return OpenFile(program, kReadAccess); }
     // Also while a failure passes through: nothing more is said about the close.
     void EndFind(Program& program) override { Release(program); }
-    FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment, std::span<std::uint8_t> into) override {
-        Seek(program, static_cast<std::int64_t>(at));
+    EditorResult<FindRead> ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment,
+                                       std::span<std::uint8_t> into) override {
+        TRY(Seek(program, static_cast<std::int64_t>(at)));
         DosResult read = dos::ReadFar(program.Pc(), *handle_, segment, static_cast<std::uint16_t>(into.size()));
-        if (!read.ok) Fail(program, read.value);
+        if (!read.ok) return Failed(read.value);
         program.Pc().ReadMemoryRun(dos::Linear(segment, 0), into.first(read.value));
-        return {read.value, 0};
+        return FindRead{read.value, 0};
     }
     void MoveTo(Program& program, std::uint64_t at) override { program.Editor().pageOffset = static_cast<std::int64_t>(at); }
 
@@ -215,7 +214,7 @@ private:
         return program.Chooser().chosenName + " (" + DecimalText(length_) + " bytes)";
     }
 
-    [[noreturn]] void Fail(Program&, std::uint32_t code) { throw FileFailure{code, {}}; }
+    static platform::Unexpected<EditorFailure> Failed(std::uint32_t code) { return platform::Fail(EditorFailure{code, {}}); }
 
     // Who else holds the bytes of the write DOS refused last (INT 21h AH=59h, ES:DI).
     static std::string SharedWith(Program& program) {
@@ -225,25 +224,27 @@ private:
         return dos::GetText(program.Pc(), dos::Linear(regs.es, regs.di), kLongestSharedText);
     }
 
-    void OpenFile(Program& program, std::uint8_t access) {
+    EditorResult<> OpenFile(Program& program, std::uint8_t access) {
         const ChooserState& chosen = program.Chooser();
         dos::PutText(program.Pc(), dos::DataAddress(program.Pc(), data::kFileName), chosen.currentPath + chosen.chosenName);
         DosResult opened = dos::Open(program.Pc(), data::kFileName, access);
-        if (!opened.ok) Fail(program, opened.value);
+        if (!opened.ok) return Failed(opened.value);
         handle_ = static_cast<std::uint16_t>(opened.value);
+        return {};
     }
 
-    void CloseFile(Program& program) {
+    EditorResult<> CloseFile(Program& program) {
         DosResult closed = dos::Close(program.Pc(), *handle_);
         handle_.reset();
-        if (!closed.ok) Fail(program, closed.value);
+        if (!closed.ok) return Failed(closed.value);
+        return {};
     }
 
     // The length by a seek to the end. A position DOS cannot report in 32 bits fails the seek
     // as an invalid function: that file is too large to edit.
-    std::int64_t Length(Program& program) {
+    EditorResult<std::int64_t> Length(Program& program) {
         DosResult end = dos::Seek(program.Pc(), *handle_, 0, 2);
-        if (!end.ok) Fail(program, end.value == kInvalidFunction ? kFileTooLarge : end.value);
+        if (!end.ok) return Failed(end.value == kInvalidFunction ? kFileTooLarge : end.value);
         return end.value;
     }
 
@@ -251,17 +252,19 @@ private:
     // stretch it to take the page, zeros in the gap; Write never changes a length, so it is
     // refused as a FAT volume refuses it. A file that grew past 4 GiB fails the seek as an
     // invalid function and is long enough.
-    void RefuseWritePastTheEnd(Program& program, std::int64_t pageEnd) {
+    EditorResult<> RefuseWritePastTheEnd(Program& program, std::int64_t pageEnd) {
         DosResult end = dos::Seek(program.Pc(), *handle_, 0, 2);
-        if (!end.ok && end.value != kInvalidFunction) Fail(program, end.value);
-        if (end.ok && end.value < pageEnd) Fail(program, kAccessDenied);
+        if (!end.ok && end.value != kInvalidFunction) return Failed(end.value);
+        if (end.ok && end.value < pageEnd) return Failed(kAccessDenied);
+        return {};
     }
 
     // From the start DOS takes CX:DX as an unsigned position, so 2 GiB and above pass as the
     // same 32 bits.
-    void Seek(Program& program, std::int64_t offset) {
+    EditorResult<> Seek(Program& program, std::int64_t offset) {
         DosResult at = dos::Seek(program.Pc(), *handle_, static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)), 0);
-        if (!at.ok) Fail(program, at.value);
+        if (!at.ok) return Failed(at.value);
+        return {};
     }
 
     std::int64_t length_ = 0;
@@ -285,20 +288,21 @@ void FileEditor(Program& program) {
 
 void EditChosenFile(Program& program) {
     FileEditorKind kind;
-    try {
-        RunEditor(program, kind);
-    } catch (const ZeroLengthFile&) {
+    const EditorResult<> ran = RunEditor(program, kind);
+    if (ran) return;
+    const EditorFailure& failure = ran.error();
+    if (failure.said) {
         program.Screen().ClearDesktop();
-    } catch (const FileFailure& failure) {
-        kind.Release(program);
-        // The window stays on screen behind the box until the next command draws over it.
-        program.Screen().SetPointerShape(0);
-        program.Beep();
-        std::string text = failure.text.empty()
-                               ? "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code)
-                               : failure.text;
-        program.Alert(3, text, 1, "_OK!");
+        return;
     }
+    kind.Release(program);
+    // The window stays on screen behind the box until the next command draws over it.
+    program.Screen().SetPointerShape(0);
+    program.Beep();
+    std::string text = failure.text.empty()
+                           ? "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code)
+                           : failure.text;
+    program.Alert(3, text, 1, "_OK!");
 }
 
 }  // namespace ravelton

@@ -26,7 +26,7 @@ public:
         program.Editor().pageOffset = 0;
         return true;
     }
-    void RefillPage(Program& program) override {
+    EditorResult<> RefillPage(Program& program) override {
         EditBuffer& buffer = program.Editor();
         buffer.page.fill(0);
         buffer.validCount = 0;
@@ -37,6 +37,7 @@ public:
         DrawStatusText(program, "Offset: " + digits + std::string(7 - std::min<std::size_t>(digits.size(), 7), ' '));
         ReadConventional(program.Pc(), static_cast<std::uint32_t>(buffer.pageOffset), buffer.page);
         DrawDump(program);
+        return {};
     }
     bool Move(Program& program, EditorCommand command) override {
         std::int64_t& offset = program.Editor().pageOffset;
@@ -52,10 +53,11 @@ public:
         if (NumberLength(text) != 0) program.Editor().pageOffset = TruncToInt32(TextValue(text));
     }
     std::string WriteQuestion(Program&) override { return "||Write Memory ...Be Careful!|This can be disasterous."; }
-    void Store(Program& program) override {
+    EditorResult<> Store(Program& program) override {
         Chirp(program.Pc());
         WriteConventional(program.Pc(), static_cast<std::uint32_t>(program.Editor().pageOffset), program.Editor().page);
         program.Editor().modifiedFlag = false;
+        return {};
     }
     bool BeepWhenWriteRefused() const override { return true; }
     std::string PrintTitle(Program&) override { return "Memory Dump"; }
@@ -65,9 +67,10 @@ public:
     std::uint64_t FindLength(Program&) override { return std::uint64_t{kEnd} + 1; }
     std::uint64_t PageStart(Program& program) override { return static_cast<std::uint64_t>(program.Editor().pageOffset); }
     std::uint32_t FindBufferBytes() const override { return 0; }
-    FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t, std::span<std::uint8_t> into) override {
+    EditorResult<FindRead> ReadForFind(Program& program, std::uint64_t at, std::uint16_t,
+                                       std::span<std::uint8_t> into) override {
         program.Pc().ReadMemoryRun(static_cast<std::uint32_t>(at), into);
-        return {into.size(), 0};
+        return FindRead{into.size(), 0};
     }
     void MoveTo(Program& program, std::uint64_t at) override { program.Editor().pageOffset = static_cast<std::int64_t>(at); }
 };
@@ -76,7 +79,7 @@ public:
 
 void MemoryEditor(Program& program) {
     MemoryEditorKind kind;
-    RunEditor(program, kind);
+    (void)RunEditor(program, kind);  // memory is always there to read: no hook fails
 }
 
 }  // namespace ravelton

@@ -71,7 +71,7 @@ public:
         return true;
     }
 
-    void RefillPage(Program& program) override {
+    EditorResult<> RefillPage(Program& program) override {
         std::int32_t& sector = program.Disk().currentSector;
         sector = std::max(std::min(sector, layout_.totalSectors - 1), 0);
         DrawStatusText(program, "    Drive " + Letter(program) + "/Sector #" + DecimalText(sector) + " " +
@@ -83,11 +83,12 @@ public:
             if (program.Regs().carry()) {
                 ReportDiskError(program);
                 ended_ = true;
-                return;
+                return {};
             }
             readFrom_ = program.Editor().page;
         }
         DrawDump(program);
+        return {};
     }
 
     bool Move(Program& program, EditorCommand command) override {
@@ -120,7 +121,7 @@ public:
     }
 
     // A write of no sectors: the drive answers its write protection with nothing written.
-    bool CanWrite(Program& program) override {
+    EditorResult<bool> CanWrite(Program& program) override {
         ProbeSectorWrite(program);
         if (!program.Regs().carry()) return true;
         ReportDiskError(program);
@@ -132,7 +133,7 @@ public:
     }
 
     // One extra read of the sector, into a page of its own.
-    DiskCheck CheckDisk(Program& program) override {
+    EditorResult<DiskCheck> CheckDisk(Program& program) override {
         Page now;
         ReadSectorInto(program, now);
         if (program.Regs().carry()) {
@@ -142,7 +143,7 @@ public:
         return now == readFrom_ ? DiskCheck::Unchanged : DiskCheck::Changed;
     }
 
-    void Store(Program& program) override {
+    EditorResult<> Store(Program& program) override {
         WriteSector(program);
         // Cleared even when the write failed: the user has been told and decides anew.
         program.Editor().modifiedFlag = false;
@@ -150,6 +151,7 @@ public:
             ReportDiskError(program);
         else
             readFrom_ = program.Editor().page;
+        return {};
     }
 
     bool BeepWhenWriteRefused() const override { return true; }
@@ -167,7 +169,8 @@ public:
     std::uint64_t PageStart(Program& program) override {
         return std::uint64_t(std::max(program.Disk().currentSector, 0)) * kSectorBytes;
     }
-    FindRead ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment, std::span<std::uint8_t> into) override {
+    EditorResult<FindRead> ReadForFind(Program& program, std::uint64_t at, std::uint16_t segment,
+                                       std::span<std::uint8_t> into) override {
         const auto first = static_cast<std::int32_t>(at / kSectorBytes);
         const std::size_t skip = at % kSectorBytes;
         auto count = static_cast<std::uint16_t>((skip + into.size() + kSectorBytes - 1) / kSectorBytes);
@@ -176,11 +179,11 @@ public:
             // Somewhere in the run a sector cannot be read: the first one alone tells whether it
             // is this one; the next read begins after it.
             ReadSectorRun(program, first, 1, segment);
-            if (program.Regs().carry()) return {0, 1};
+            if (program.Regs().carry()) return FindRead{0, 1};
             into = into.first(std::min(into.size(), kSectorBytes - skip));
         }
         program.Pc().ReadMemoryRun(dos::Linear(segment, static_cast<std::uint16_t>(skip)), into);
-        return {into.size(), 0};
+        return FindRead{into.size(), 0};
     }
     void MoveTo(Program& program, std::uint64_t at) override {
         program.Disk().currentSector = static_cast<std::int32_t>(at / kSectorBytes);
@@ -200,7 +203,7 @@ private:
 
 void SectorEditor(Program& program) {
     SectorEditorKind kind;
-    RunEditor(program, kind);
+    (void)RunEditor(program, kind);  // a sector that fails has been reported, and ended the editor
 }
 
 }  // namespace ravelton

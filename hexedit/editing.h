@@ -2,12 +2,12 @@
 #include <string>
 #include <string_view>
 
+#include "hexedit/editor_kind.h"
 #include "ui/line_input_state.h"
 
 namespace ravelton {
 
 class Program;
-class EditorKind;
 
 // Asked before a modified page is left: true to go on (the edits are dropped), false to stay.
 bool DiscardCheck(Program& program);
@@ -16,7 +16,7 @@ bool DiscardCheck(Program& program);
 void ByteEntry(Program& program, bool byValue, int x, int y);
 
 // Write with its confirmations.
-void WriteBack(Program& program, EditorKind& kind);
+EditorResult<> WriteBack(Program& program, EditorKind& kind);
 
 // Decimal to hexadecimal and back, shown in a box.
 void ConvertNumber(Program& program);

@@ -27,7 +27,7 @@ bool AsksDiscardCheck(EditorCommand command) {
 }
 
 // Runs one command; false when it closed the editor.
-bool Run(Program& program, EditorKind& kind, const EditorAction& action, FindSpot& spot) {
+EditorResult<bool> Run(Program& program, EditorKind& kind, const EditorAction& action, FindSpot& spot) {
     ClearFound(program, spot);
     if (action.flash) {
         Rect r = ButtonRect(*action.flash);
@@ -43,20 +43,20 @@ bool Run(Program& program, EditorKind& kind, const EditorAction& action, FindSpo
             return false;
         case EditorCommand::Goto:
             kind.Goto(program);
-            kind.RefillPage(program);
+            TRY(kind.RefillPage(program));
             break;
         case EditorCommand::Print:
             PrintDump(program, kind.PrintTitle(program), kind.Printing(), kind.PrintDetail(program));
             break;
         case EditorCommand::Write:
-            WriteBack(program, kind);
+            TRY(WriteBack(program, kind));
             break;
         case EditorCommand::Convert:
             ConvertNumber(program);
             break;
         case EditorCommand::Find:
         case EditorCommand::FindNext:
-            FindCommand(program, kind, spot, action.command == EditorCommand::Find);
+            TRY(FindCommand(program, kind, spot, action.command == EditorCommand::Find));
             break;
         case EditorCommand::EditHex:
         case EditorCommand::EditChar:
@@ -65,7 +65,7 @@ bool Run(Program& program, EditorKind& kind, const EditorAction& action, FindSpo
             break;
         default:  // the movements
             if (kind.Move(program, action.command)) program.Beep();
-            kind.RefillPage(program);
+            TRY(kind.RefillPage(program));
             break;
     }
     return true;
@@ -90,26 +90,26 @@ std::optional<EditorButton> ButtonOfCommand(EditorCommand command) {
     return std::nullopt;
 }
 
-void RunEditor(Program& program, EditorKind& kind) {
+EditorResult<> RunEditor(Program& program, EditorKind& kind) {
     program.Values().exitRequested = false;
     program.Editor().modifiedFlag = false;
-    if (!kind.Open(program)) return;
+    if (!kind.Open(program)) return {};
     platform::ScreenLayer& screen = program.Screen();
     // Closing the window while the page holds unwritten changes asks the editors' own question first.
     EditBuffer& buffer = program.Editor();
     screen.SetUnsavedWork([&buffer] { return buffer.modifiedFlag; }, [&program] { return DiscardCheck(program); });
-    // However the loop is left, a failure thrown through it too, the question goes with it.
+    // However the loop is left, by a failure too, the question goes with it.
     struct QueryGuard {
         platform::ScreenLayer& screen;
         ~QueryGuard() { screen.SetUnsavedWork(nullptr, nullptr); }
     } guard{screen};
     DrawEditorWindow(program, kind.Title());
-    kind.RefillPage(program);
+    TRY(kind.RefillPage(program));
     FindSpot spot;
     for (bool open = !kind.Ended(); open; open = open && !kind.Ended()) {
         if (std::uint16_t word = screen.PollKeyWord()) {
             if (auto command = KeyCommand(static_cast<std::uint8_t>(word >> 8))) {
-                open = Run(program, kind, {*command, kind.KeyFlash(*command)}, spot);
+                open = TRY(Run(program, kind, {*command, kind.KeyFlash(*command)}, spot));
                 continue;
             }
         }
@@ -117,13 +117,14 @@ void RunEditor(Program& program, EditorKind& kind) {
         // one they were read at.
         const int buttons = screen.MouseButtons();
         MouseOutcome mouse = MouseCommand(screen.MouseX(), screen.MouseY(), buttons);
-        if (mouse.action) open = Run(program, kind, *mouse.action, spot);
+        if (mouse.action) open = TRY(Run(program, kind, *mouse.action, spot));
         else if (mouse.redrawDump) {
             ClearFound(program, spot);
             DrawDump(program);
         }
     }
     screen.ClearDesktop();
+    return {};
 }
 
 }  // namespace ravelton

@@ -88,20 +88,20 @@ private:
     bool failed_ = false;
 };
 
-// The file editor's file stays open for the whole search, and is closed however it ends.
+// The file editor's file stays open for the whole search once begun, and is closed however it ends.
 struct FindReads {
     Program& program;
     EditorKind& kind;
-    FindReads(Program& p, EditorKind& k) : program(p), kind(k) { kind.BeginFind(program); }
     ~FindReads() { kind.EndFind(program); }
 };
 
-Outcome Search(Program& program, EditorKind& kind, const FindPattern& pattern, std::uint64_t from,
-               std::uint16_t segment) {
+EditorResult<Outcome> Search(Program& program, EditorKind& kind, const FindPattern& pattern, std::uint64_t from,
+                             std::uint16_t segment) {
     Outcome outcome;
     const std::uint64_t length = kind.FindLength(program);
     if (from >= length) return outcome;
-    FindReads reads(program, kind);
+    TRY(kind.BeginFind(program));
+    FindReads reads{program, kind};
     const std::size_t run = kind.FindBufferBytes() == 0 ? 0xFE00 : kind.FindBufferBytes();
     std::vector<std::uint8_t> chunk(run);
     PatternScanner scanner(pattern, from);
@@ -112,7 +112,7 @@ Outcome Search(Program& program, EditorKind& kind, const FindPattern& pattern, s
     while (at < length) {
         // The first run ends where the later ones begin, on a multiple of the run's size.
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(run - at % run, length - at));
-        EditorKind::FindRead got = kind.ReadForFind(program, at, segment, std::span(chunk).first(want));
+        const EditorKind::FindRead got = TRY(kind.ReadForFind(program, at, segment, std::span(chunk).first(want)));
         if (got.bytes > 0) {
             scanner.Feed(std::span(chunk).first(got.bytes));
             if (auto hit = scanner.NextHit()) {
@@ -178,7 +178,7 @@ void ClearFound(Program& program, FindSpot& spot) {
     InfoText(program, "");
 }
 
-void FindCommand(Program& program, EditorKind& kind, FindSpot& spot, bool ask) {
+EditorResult<> FindCommand(Program& program, EditorKind& kind, FindSpot& spot, bool ask) {
     EditBuffer& buffer = program.Editor();
     std::string typed = buffer.findPattern;
     if (ask || typed.empty()) {
@@ -187,25 +187,25 @@ void FindCommand(Program& program, EditorKind& kind, FindSpot& spot, bool ask) {
     }
     auto parsed = FindPattern::Parse(typed);
     if (auto* error = std::get_if<PatternError>(&parsed)) {
-        if (*error == PatternError::Empty) return;
+        if (*error == PatternError::Empty) return {};
         program.Beep();
         program.Alert(3, *error == PatternError::NotNumeric ? "||Input Error, not numeric!" : "||Out of Range ...", 1,
                       "Abort");
-        return;
+        return {};
     }
     const FindPattern& pattern = std::get<FindPattern>(parsed);
     buffer.findPattern = typed;
     const bool hadEdits = buffer.modifiedFlag;
-    if (!DiscardCheck(program)) return;
+    if (!DiscardCheck(program)) return {};
     const std::uint64_t from = spot.hit ? *spot.hit + 1 : kind.PageStart(program);
 
     FindBuffer dosBuffer(program, kind.FindBufferBytes());
     if (dosBuffer.Failed()) {
         program.Beep();
         program.Alert(3, "||Not enough memory!", 1, "Abort");
-        return;
+        return {};
     }
-    const Outcome outcome = Search(program, kind, pattern, from, dosBuffer.Segment());
+    const Outcome outcome = TRY(Search(program, kind, pattern, from, dosBuffer.Segment()));
     std::string said;
     switch (outcome.kind) {
         case Outcome::Kind::Found: said = "found " + HexText(static_cast<std::uint32_t>(outcome.at), 8); break;
@@ -217,7 +217,7 @@ void FindCommand(Program& program, EditorKind& kind, FindSpot& spot, bool ask) {
 
     if (outcome.kind != Outcome::Kind::Found) {
         // The view stays; edits the user let go are dropped as a movement drops them.
-        if (hadEdits) kind.RefillPage(program);
+        if (hadEdits) TRY(kind.RefillPage(program));
         InfoText(program, "");
         if (outcome.kind == Outcome::Kind::NotFound) {
             program.Beep();
@@ -227,7 +227,7 @@ void FindCommand(Program& program, EditorKind& kind, FindSpot& spot, bool ask) {
         } else if (outcome.unreadable > 0) {
             program.Alert(3, "||" + Unreadable(outcome.unreadable), 1, "OK!");
         }
-        return;
+        return {};
     }
     if (outcome.unreadable > 0) {
         program.Beep();
@@ -236,11 +236,12 @@ void FindCommand(Program& program, EditorKind& kind, FindSpot& spot, bool ask) {
     spot.hit = outcome.at;
     spot.length = pattern.Length();
     kind.MoveTo(program, outcome.at);
-    kind.RefillPage(program);
-    if (kind.Ended()) return;
+    TRY(kind.RefillPage(program));
+    if (kind.Ended()) return {};
     Highlight(program, spot, kind.PageStart(program));
     InfoText(program, "Found at " + HexText(static_cast<std::uint32_t>(kind.FoundPosition(outcome.at)), 8));
     spot.shown = true;
+    return {};
 }
 
 }  // namespace ravelton
