@@ -28,6 +28,8 @@ ClockSetting StartTime(const MachineConfig& config) {
     return ClockSettingAt((config.hostClock ? config.hostClock() : ReadHostClock()).LocalMicros());
 }
 
+// Each service is given the machine as the interface its folder declares, which the Machine
+// implements, or the one part of it the service uses.
 struct Service {
     std::uint8_t number;
     void (*run)(Machine&, Registers&);
