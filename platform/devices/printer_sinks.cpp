@@ -118,8 +118,8 @@ Expected<void, std::string> AppendToFile(const std::string& path, std::span<cons
     // device cannot take bytes back.
     if (!written && S_ISREG(before.st_mode) && ::ftruncate(file.Get(), before.st_size) != 0)
         return Fail(written.error() + " (and the partial job could not be removed)");
-    if (int closeError = file.Close(); closeError != 0 && written)
-        return Fail("cannot write " + path + ": " + std::strerror(closeError));
+    if (auto closed = file.Close(); !closed && written)
+        return Fail("cannot write " + path + ": " + std::strerror(closed.error().code));
     return written;
 }
 

@@ -2,8 +2,10 @@
 // The owner of one host file descriptor: closed when the owner goes, however its scope is left.
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "platform/host/host_error.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -29,11 +31,11 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
-    // Closes now, for the callers to whom a failed close means lost data: 0, or the errno.
-    int Close() {
+    // Closes now, for the callers to whom a failed close means lost data.
+    Expected<void, HostError> Close() {
         int fd = Release();
-        if (fd < 0) return 0;
-        return ::close(fd) == 0 ? 0 : errno;
+        if (fd < 0 || ::close(fd) == 0) return {};
+        return Fail(LastHostError());
     }
 
 private:

@@ -76,16 +76,15 @@ private:
     std::vector<int> fds_;
 };
 
-// The target of the symlink open as `fd` (O_PATH | O_NOFOLLOW), which is closed; -errno on failure.
-int TakeLinkTarget(int fd, std::string& target) {
+// The target of the symlink open as `fd` (O_PATH | O_NOFOLLOW), which is closed.
+Expected<std::string, HostError> TakeLinkTarget(int fd) {
     char text[PATH_MAX];
     ssize_t length = ::readlinkat(fd, "", text, sizeof text);
-    int saved = errno;
+    HostError saved = LastHostError();
     ::close(fd);
-    if (length < 0) return -saved;
-    if (static_cast<std::size_t>(length) == sizeof text) return -ENAMETOOLONG;
-    target.assign(text, static_cast<std::size_t>(length));
-    return 0;
+    if (length < 0) return Fail(saved);
+    if (static_cast<std::size_t>(length) == sizeof text) return Fail(HostError{ENAMETOOLONG});
+    return std::string(text, static_cast<std::size_t>(length));
 }
 
 bool IsLink(int fd) {
@@ -97,45 +96,45 @@ bool IsLink(int fd) {
 // symlink. A symlink's target is walked in its place, from the directory holding it, so a
 // link that stays inside works as with openat2, and an absolute one or one whose ".." climbs
 // above the root is refused the same way.
-int OpenByWalking(int rootFd, const std::string& relative, int flags, mode_t mode) {
-    if (!relative.empty() && relative.front() == '/') return -EXDEV;
+Expected<UniqueFd, HostError> OpenByWalking(int rootFd, const std::string& relative, int flags, mode_t mode) {
+    if (!relative.empty() && relative.front() == '/') return Fail(HostError{EXDEV});
     Pending pending(relative);
     Walked walked(rootFd);
     int links = 0;
-    // Splices the link's target in; -errno when it cannot be followed.
-    auto follow = [&](int linkFd, bool directoryAfter) {
-        std::string target;
-        if (int bad = TakeLinkTarget(linkFd, target)) return bad;
-        if (++links > kMaxLinks) return -ELOOP;
-        if (target.empty()) return -ENOENT;
-        if (target.front() == '/') return -EXDEV;
+    // Splices the link's target in, or says why it cannot be followed.
+    auto follow = [&](int linkFd, bool directoryAfter) -> Expected<void, HostError> {
+        std::string target = TRY(TakeLinkTarget(linkFd));
+        if (++links > kMaxLinks) return Fail(HostError{ELOOP});
+        if (target.empty()) return Fail(HostError{ENOENT});
+        if (target.front() == '/') return Fail(HostError{EXDEV});
         if (directoryAfter) pending.Prepend("");
         pending.Prepend(target);
-        return 0;
+        return {};
     };
     for (;;) {
         pending.SkipSelf();
         if (pending.Empty()) {
-            int fd = ::openat(walked.Current(), ".", flags | O_CLOEXEC, mode);
-            return fd < 0 ? -errno : fd;
+            UniqueFd fd(::openat(walked.Current(), ".", flags | O_CLOEXEC, mode));
+            if (!fd) return Fail(LastHostError());
+            return fd;
         }
         std::string name = pending.Take();
         if (name == "..") {
-            if (!walked.Leave()) return -EXDEV;
+            if (!walked.Leave()) return Fail(HostError{EXDEV});
             continue;
         }
         bool directoryAfter = pending.SkipSelf();  // "name/" must be a directory
         if (!pending.Empty()) {
             int fd = ::openat(walked.Current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) return -errno;
+            if (fd < 0) return Fail(LastHostError());
             struct stat st {};
             if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
                 if (S_ISLNK(st.st_mode)) {
-                    if (int bad = follow(fd, directoryAfter)) return bad;
+                    TRY(follow(fd, directoryAfter));
                     continue;
                 }
                 ::close(fd);
-                return -ENOTDIR;
+                return Fail(HostError{ENOTDIR});
             }
             walked.Enter(fd);
             continue;
@@ -145,26 +144,27 @@ int OpenByWalking(int rootFd, const std::string& relative, int flags, mode_t mod
         bool mayFollow = !(flags & O_NOFOLLOW);
         if (fd >= 0) {
             // O_NOFOLLOW opens a symlink itself only with O_PATH.
-            if (!(flags & O_PATH) || !mayFollow || !IsLink(fd)) return fd;
-            if (int bad = follow(fd, directoryAfter)) return bad;
+            if (!(flags & O_PATH) || !mayFollow || !IsLink(fd)) return UniqueFd(fd);
+            TRY(follow(fd, directoryAfter));
             continue;
         }
         // A symlink answers ELOOP, or ENOTDIR when a directory was asked for: look at it.
-        int saved = errno;
-        if (!mayFollow || (saved != ELOOP && saved != ENOTDIR)) return -saved;
+        HostError saved = LastHostError();
+        if (!mayFollow || (saved.code != ELOOP && saved.code != ENOTDIR)) return Fail(saved);
         int link = ::openat(walked.Current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (link < 0) return -saved;
+        if (link < 0) return Fail(saved);
         if (!IsLink(link)) {
             ::close(link);
-            return -saved;
+            return Fail(saved);
         }
-        if (int bad = follow(link, directoryAfter)) return bad;
+        TRY(follow(link, directoryAfter));
     }
 }
 
 }  // namespace
 
-int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode, Confinement confinement) {
+Expected<UniqueFd, HostError> OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode,
+                                          Confinement confinement) {
     if (confinement == Confinement::Walk) return OpenByWalking(rootFd, relative, flags, mode);
     open_how how{};
     how.flags = static_cast<__u64>(flags | O_CLOEXEC);
@@ -172,9 +172,9 @@ int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode,
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const char* path = relative.empty() ? "." : relative.c_str();
     long fd = ::syscall(SYS_openat2, rootFd, path, &how, sizeof how);
-    if (fd >= 0) return static_cast<int>(fd);
+    if (fd >= 0) return UniqueFd(static_cast<int>(fd));
     if (errno == ENOSYS) return OpenByWalking(rootFd, relative, flags, mode);
-    return -errno;
+    return Fail(LastHostError());
 }
 
 Confinement UsableConfinement(int rootFd, Confinement wanted) {

@@ -1,16 +1,17 @@
 #pragma once
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/host/host_error.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
-// Makes a file's written bytes durable: 0, or the errno of the data sync that failed. A signal
-// that interrupts it is no failure.
-inline int DataSync(int fd) {
+// Makes a file's written bytes durable, or says how the data sync failed. A signal that
+// interrupts it is no failure.
+inline Expected<void, HostError> DataSync(int fd) {
     while (::fdatasync(fd) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
+        if (errno != EINTR) return Fail(LastHostError());
+    return {};
 }
 
 }  // namespace ravelton::platform

@@ -4,7 +4,7 @@
 
 namespace ravelton::platform {
 
-DiskError DiskErrorFromErrno(int error, Transfer direction) {
+DiskError DiskErrorFromHost(HostError error, Transfer direction) {
     struct Mapping {
         int host;
         Transfer direction;
@@ -24,7 +24,7 @@ DiskError DiskErrorFromErrno(int error, Transfer direction) {
         {ENODEV, Transfer::Write, disk_error::kNotReady},
     };
     for (const Mapping& m : kMappings)
-        if (m.host == error && m.direction == direction) return m.disk;
+        if (m.host == error.code && m.direction == direction) return m.disk;
     return direction == Transfer::Read ? disk_error::kReadFault : disk_error::kWriteFault;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/host/host_error.h"
 #include "platform/storage/dos_error.h"
 
 namespace ravelton::platform {
@@ -29,7 +30,7 @@ inline constexpr DiskError kWriteFault{0x20, 0x0A};
 enum class Transfer { Read, Write };
 
 // The one place where a host errno from a sector transfer becomes the codes DOS reports.
-DiskError DiskErrorFromErrno(int error, Transfer direction);
+DiskError DiskErrorFromHost(HostError error, Transfer direction);
 // What a file service reports when a sector transfer under it failed.
 DosError DosErrorFromDisk(DiskError error, Transfer direction);
 

@@ -28,9 +28,9 @@ std::string Join(const std::string& dir, std::string_view name) {
 std::variant<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement,
                                                                  const std::string& relative, int flags, mode_t mode,
                                                                  bool canRead, bool canWrite) {
-    int opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode, confinement);
-    if (opened < 0) return DosErrorFromErrno(-opened, DosError::AccessDenied);
-    UniqueFd fd(opened);
+    auto opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode, confinement);
+    if (!opened) return DosErrorFromHost(opened.error(), DosError::AccessDenied);
+    UniqueFd fd = std::move(*opened);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::AccessDenied;
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
@@ -133,24 +133,25 @@ DosError HostDirectoryDrive::Remove(const DosPath& file) {
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
     const std::string& path = std::get<std::string>(relative);
     std::size_t slash = path.rfind('/');
-    UniqueFd parent(OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY,
-                                0, confinement_));
-    if (parent.Get() < 0) return DosErrorFromErrno(-parent.Get(), DosError::PathNotFound);
+    auto parent = OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY, 0,
+                              confinement_);
+    if (!parent) return DosErrorFromHost(parent.error(), DosError::PathNotFound);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return ::unlinkat(parent.Get(), name.c_str(), 0) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
+    return ::unlinkat(parent->Get(), name.c_str(), 0) == 0 ? DosError::None : DosErrorFromHost(LastHostError(), DosError::AccessDenied);
 }
 
 DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t attributes) {
     if (path.empty()) return DosError::AccessDenied;
     auto relative = Resolve(path);
     if (auto* error = std::get_if<DosError>(&relative)) return *error;
-    UniqueFd fd(OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_RDONLY | O_NONBLOCK, 0, confinement_));
-    if (fd.Get() < 0) return DosErrorFromErrno(-fd.Get(), DosError::AccessDenied);
+    auto opened = OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_RDONLY | O_NONBLOCK, 0, confinement_);
+    if (!opened) return DosErrorFromHost(opened.error(), DosError::AccessDenied);
+    UniqueFd fd = std::move(*opened);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);
+    if (::fstat(fd.Get(), &st) != 0) return DosErrorFromHost(LastHostError());
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & attribute::kReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
-    return ::fchmod(fd.Get(), mode) == 0 ? DosError::None : DosErrorFromErrno(errno, DosError::AccessDenied);
+    return ::fchmod(fd.Get(), mode) == 0 ? DosError::None : DosErrorFromHost(LastHostError(), DosError::AccessDenied);
 }
 
 std::optional<std::string> HostDirectoryDrive::HostPathOf(const DosPath& directory) {

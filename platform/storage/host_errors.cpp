@@ -4,7 +4,7 @@
 
 namespace ravelton::platform {
 
-DosError DosErrorFromErrno(int error, DosError otherwise) {
+DosError DosErrorFromHost(HostError error, DosError otherwise) {
     struct Mapping {
         int host;
         DosError dos;
@@ -17,7 +17,7 @@ DosError DosErrorFromErrno(int error, DosError otherwise) {
         {ENOTEMPTY, DosError::AccessDenied}, {EBUSY, DosError::AccessDenied}, {ETXTBSY, DosError::AccessDenied},
     };
     for (const Mapping& m : kMappings)
-        if (m.host == error) return m.dos;
+        if (m.host == error.code) return m.dos;
     return otherwise;
 }
 

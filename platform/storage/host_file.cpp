@@ -45,12 +45,12 @@ std::optional<HostFile::Recorded> HostFile::Record(std::span<const std::uint8_t>
     before.resize(done);
     WriteTarget target = target_;
     auto identity = IdentityWith(fd_.Get(), static_cast<std::uint64_t>(here), bytes);
-    if (auto* error = std::get_if<int>(&identity)) {
+    if (!identity) {
         journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
-                         " was not made: it cannot be looked at for the journal: " + std::strerror(*error));
+                         " was not made: it cannot be looked at for the journal: " + std::strerror(identity.error().code));
         return std::nullopt;
     }
-    target.identity = std::get<TargetIdentity>(identity);
+    target.identity = *identity;
     Recorded recorded{std::move(target), 0};
     if (!journal_->RecordWrite(recorded.target, static_cast<std::uint64_t>(here), before, bytes, &recorded.sequence))
         return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<HostFile::Recorded> HostFile::Record(std::span<const std::uint8_t>
 
 void HostFile::Lock() {
     // A file system that keeps no locks still takes the reads and writes, unguarded.
-    if (lock_ && !isJournal_) lock_->Take(fd_.Get());
+    if (lock_ && !isJournal_) static_cast<void>(lock_->Take(fd_.Get()));
 }
 
 std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
@@ -70,7 +70,7 @@ std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> int
         ssize_t n = ::read(fd_.Get(), into.data() + done, into.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return done > 0 ? std::variant<std::uint16_t, DosError>(static_cast<std::uint16_t>(done))
-                                   : DosErrorFromErrno(errno, DosError::ReadFault);
+                                   : DosErrorFromHost(LastHostError(), DosError::ReadFault);
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -83,29 +83,29 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
     if (bytes.empty()) {
         // A write of no bytes sets the file's length to the position, as on DOS.
         off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);
-        if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return DosErrorFromErrno(errno, DosError::WriteFault);
+        if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return DosErrorFromHost(LastHostError(), DosError::WriteFault);
         return std::uint16_t{0};
     }
     std::optional<Recorded> recorded;
     if (journal_ && !(recorded = Record(bytes))) return DosError::WriteFault;
     std::size_t done = 0;
-    int error = 0;
+    Expected<void, HostError> put;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
+            put = Fail(n < 0 ? LastHostError() : HostError{ENOSPC});
             break;
         }
         done += static_cast<std::size_t>(n);
     }
     if (recorded) {
         // A journaled write is said done only once its bytes are durable; one cut short says why.
-        if (!error) error = DataSync(fd_.Get());
-        journal_->RecordOutcome(recorded->target, recorded->sequence, error);
+        if (put) put = DataSync(fd_.Get());
+        journal_->RecordOutcome(recorded->target, recorded->sequence, put);
     }
     // A full disk or a file-size limit: DOS reports fewer bytes written.
-    if (error && error != ENOSPC && error != EFBIG) return DosErrorFromErrno(error, DosError::WriteFault);
+    if (!put && put.error().code != ENOSPC && put.error().code != EFBIG) return DosErrorFromHost(put.error(), DosError::WriteFault);
     return static_cast<std::uint16_t>(done);
 }
 
@@ -115,29 +115,29 @@ std::variant<std::uint32_t, DosError> HostFile::Seek(std::int32_t offset, int wh
         target = static_cast<off_t>(static_cast<std::uint32_t>(offset));
     } else {
         off_t base = whence == 1 ? ::lseek(fd_.Get(), 0, SEEK_CUR) : ::lseek(fd_.Get(), 0, SEEK_END);
-        if (base < 0) return DosErrorFromErrno(errno);
+        if (base < 0) return DosErrorFromHost(LastHostError());
         target = base + offset;
     }
     if (target < 0 || target > 0xFFFFFFFFLL) return DosError::InvalidFunction;
-    if (::lseek(fd_.Get(), target, SEEK_SET) < 0) return DosErrorFromErrno(errno);
+    if (::lseek(fd_.Get(), target, SEEK_SET) < 0) return DosErrorFromHost(LastHostError());
     return static_cast<std::uint32_t>(target);
 }
 
 DosError HostFile::Close() {
-    int error = fd_.Close();
-    return error == 0 ? DosError::None : DosErrorFromErrno(error, DosError::WriteFault);
+    auto closed = fd_.Close();
+    return closed ? DosError::None : DosErrorFromHost(closed.error(), DosError::WriteFault);
 }
 
 std::variant<OpenFile::Stamp, DosError> HostFile::GetStamp() {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return DosErrorFromErrno(errno);
+    if (::fstat(fd_.Get(), &st) != 0) return DosErrorFromHost(LastHostError());
     DosStamp s = ToDosStamp(st.st_mtime);
     return Stamp{s.date, s.time};
 }
 
 DosError HostFile::SetStamp(Stamp stamp) {
     timespec times[2] = {{0, UTIME_OMIT}, {FromDosStamp({stamp.date, stamp.time}), 0}};
-    return ::futimens(fd_.Get(), times) == 0 ? DosError::None : DosErrorFromErrno(errno);
+    return ::futimens(fd_.Get(), times) == 0 ? DosError::None : DosErrorFromHost(LastHostError());
 }
 
 }  // namespace ravelton::platform

@@ -72,15 +72,15 @@ void SortInByteOrder(std::vector<Named>& names, const std::vector<char>& text) {
 
 std::variant<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootFd, Confinement confinement,
                                                                        const std::string& relative, bool withDots) {
-    int opened = OpenBeneath(rootFd, relative, O_RDONLY | O_DIRECTORY, 0, confinement);
-    if (opened < 0) {
-        DosError error = DosErrorFromErrno(-opened, DosError::PathNotFound);
+    auto opened = OpenBeneath(rootFd, relative, O_RDONLY | O_DIRECTORY, 0, confinement);
+    if (!opened) {
+        DosError error = DosErrorFromHost(opened.error(), DosError::PathNotFound);
         return error == DosError::FileNotFound ? DosError::PathNotFound : error;
     }
-    UniqueFd directory(opened);
+    UniqueFd directory = std::move(*opened);
     // The names come through a second descriptor, so the first stays open for the stats.
     int reading = ::fcntl(directory.Get(), F_DUPFD_CLOEXEC, 0);
-    if (reading < 0) return DosErrorFromErrno(errno, DosError::PathNotFound);
+    if (reading < 0) return DosErrorFromHost(LastHostError(), DosError::PathNotFound);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(reading), ::closedir);
     if (!dir) {
         ::close(reading);
@@ -141,8 +141,8 @@ std::variant<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootF
             struct stat st {};
             if (::fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode)) {
-                UniqueFd target(OpenBeneath(rootFd, Join(relative, std::string(name)), O_PATH, 0, confinement));
-                if (!target || ::fstat(target.Get(), &st) != 0) continue;
+                auto target = OpenBeneath(rootFd, Join(relative, std::string(name)), O_PATH, 0, confinement);
+                if (!target || ::fstat(target->Get(), &st) != 0) continue;
             }
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
             entries.push_back({name, Unstated(name, S_ISDIR(st.st_mode)), true});

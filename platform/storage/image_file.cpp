@@ -19,15 +19,15 @@
 namespace ravelton::platform {
 namespace {
 
-std::string OpenFailure(const std::string& path, int error, bool readOnly, bool device) {
-    if (error == EACCES || error == EPERM) {
+std::string OpenFailure(const std::string& path, HostError error, bool readOnly, bool device) {
+    if (error.code == EACCES || error.code == EPERM) {
         if (!readOnly) return "permission denied opening '" + path + "' for writing; add ,ro to attach it read-only";
         return "permission denied reading '" + path + "'" +
                (device ? std::string(" (a device node needs read permission, often through the group 'disk')") : "");
     }
-    if (error == EROFS) return "'" + path + "' is on a read-only file system; add ,ro to attach it read-only";
-    if (error == ENOMEDIUM) return "'" + path + "' has no medium in it";
-    return "cannot open '" + path + "': " + std::strerror(error);
+    if (error.code == EROFS) return "'" + path + "' is on a read-only file system; add ,ro to attach it read-only";
+    if (error.code == ENOMEDIUM) return "'" + path + "' has no medium in it";
+    return "cannot open '" + path + "': " + std::strerror(error.code);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ Expected<std::unique_ptr<ImageFile>, std::string> ImageFile::Open(const std::str
     UniqueFd fd(::open(path.c_str(), flags));
     if (!fd && errno == EBUSY && device)
         return Fail("'" + path + "' is in use (mounted?); unmount it first, or add ,ro to read it only");
-    if (!fd) return Fail(OpenFailure(path, errno, readOnly, device));
+    if (!fd) return Fail(OpenFailure(path, LastHostError(), readOnly, device));
     if (::fstat(fd.Get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)))
         return Fail("'" + path + "' is not an image file or a block device");
     std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
@@ -63,7 +63,7 @@ void ImageFile::Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t par
 
 void ImageFile::Lock() {
     // A file system that keeps no locks still takes the reads and writes, unguarded.
-    if (lock_ && !isJournal_) lock_->Take(fd_.Get());
+    if (lock_ && !isJournal_) static_cast<void>(lock_->Take(fd_.Get()));
 }
 
 Expected<void, DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
@@ -74,7 +74,7 @@ Expected<void, DiskError> ImageFile::Read(SectorNumber first, std::span<std::uin
     while (done < into.size()) {
         ssize_t got = ::pread(fd_.Get(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Fail(DiskErrorFromErrno(errno, Transfer::Read));
+        if (got < 0) return Fail(DiskErrorFromHost(LastHostError(), Transfer::Read));
         // The file was made shorter from outside since it was opened.
         if (got == 0) return Fail(disk_error::kSectorNotFound);
         done += static_cast<std::size_t>(got);
@@ -98,31 +98,31 @@ Expected<void, DiskError> ImageFile::Write(SectorNumber first, std::span<const s
         // takes its name and inode later.
         WriteTarget target = target_;
         auto identity = IdentityWith(fd_.Get(), offset, bytes);
-        if (auto* error = std::get_if<int>(&identity)) {
+        if (!identity) {
             journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
                              " of " + target_.path + " was not made: it cannot be looked at for the journal: " +
-                             std::strerror(*error));
+                             std::strerror(identity.error().code));
             return Fail(disk_error::kWriteFault);
         }
-        target.identity = std::get<TargetIdentity>(identity);
+        target.identity = *identity;
         std::uint64_t sequence = 0;
         if (!journal_->RecordWrite(target, offset, before, bytes, &sequence)) return Fail(disk_error::kWriteFault);
         // Only once the bytes are durable (or have failed) does the journal say how it went.
-        int error = Put(offset, bytes);
-        journal_->RecordOutcome(target, sequence, error);
-        if (error) return Fail(DiskErrorFromErrno(error, Transfer::Write));
+        auto put = Put(offset, bytes);
+        journal_->RecordOutcome(target, sequence, put);
+        if (!put) return Fail(DiskErrorFromHost(put.error(), Transfer::Write));
         return {};
     }
-    if (int error = Put(offset, bytes)) return Fail(DiskErrorFromErrno(error, Transfer::Write));
+    if (auto put = Put(offset, bytes); !put) return Fail(DiskErrorFromHost(put.error(), Transfer::Write));
     return {};
 }
 
-int ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+Expected<void, HostError> ImageFile::Put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::pwrite(fd_.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return put < 0 ? errno : EIO;
+        if (put <= 0) return Fail(put < 0 ? LastHostError() : HostError{EIO});
         done += static_cast<std::size_t>(put);
     }
     return sync_(fd_.Get());

@@ -37,15 +37,14 @@ public:
     void Journal(std::shared_ptr<WriteJournal> journal, std::uint64_t partitionStart);
     // From now on every read and write holds the file under the machine's target lock.
     void LockWith(std::shared_ptr<TargetLock> lock) { lock_ = std::move(lock); }
-    // Tests only: how a write's bytes are made durable (an errno, 0 when they are), so that a
-    // data sync that fails can be seen.
-    void SyncWith(std::function<int(int fd)> sync) { sync_ = std::move(sync); }
+    // Tests only: how a write's bytes are made durable, so that a data sync that fails can be seen.
+    void SyncWith(std::function<Expected<void, HostError>(int fd)> sync) { sync_ = std::move(sync); }
 
 private:
     ImageFile(UniqueFd fd, std::uint64_t sectors, bool readOnly, WriteTarget target)
         : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly), target_(std::move(target)) {}
-    // 0 once the bytes are written and durable, else the errno of the step that failed.
-    int Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // The bytes written and durable, or how the step that failed failed.
+    Expected<void, HostError> Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     void Lock();
     UniqueFd fd_;
     std::uint64_t sectors_;
@@ -54,7 +53,7 @@ private:
     std::shared_ptr<WriteJournal> journal_;
     std::shared_ptr<TargetLock> lock_;
     bool isJournal_ = false;  // the journal file itself, attached as an image: not locked as a target
-    std::function<int(int fd)> sync_ = DataSync;
+    std::function<Expected<void, HostError>(int fd)> sync_ = DataSync;
 };
 
 }  // namespace ravelton::platform

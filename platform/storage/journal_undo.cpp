@@ -54,8 +54,8 @@ Expected<OpenTarget, std::string> Reopen(const WriteJournal& journal, const Writ
     while (!IsFileAt(open.fd.Get(), journal.Path()) && ::flock(open.fd.Get(), LOCK_EX) != 0)
         if (errno != EINTR) return Fail("cannot lock " + target.path + ": " + std::strerror(errno));
     auto identity = IdentityWith(open.fd.Get(), offset, written);
-    if (auto* error = std::get_if<int>(&identity)) return Fail("cannot look at " + target.path + ": " + std::strerror(*error));
-    TRY(SameTarget(target, std::get<TargetIdentity>(identity)));
+    if (!identity) return Fail("cannot look at " + target.path + ": " + std::strerror(identity.error().code));
+    TRY(SameTarget(target, *identity));
     open.size = static_cast<std::uint64_t>(st.st_size);
     if (S_ISBLK(st.st_mode) && ::ioctl(open.fd.Get(), BLKGETSIZE64, &open.size) != 0)
         return Fail("cannot read the size of " + target.path + ": " + std::strerror(errno));
@@ -77,12 +77,12 @@ std::optional<std::vector<std::uint8_t>> ReadAt(int fd, std::uint64_t offset, st
     return bytes;
 }
 
-int WriteAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+Expected<void, HostError> WriteAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return put < 0 ? errno : EIO;
+        if (put <= 0) return Fail(put < 0 ? LastHostError() : HostError{EIO});
         done += static_cast<std::size_t>(put);
     }
     return DataSync(fd);
@@ -126,16 +126,16 @@ Expected<void, std::string> Revert(WriteJournal& journal, OpenTarget& open, cons
     undo.after = writeBack ? write.before : current;
     TRY(journal.Append(undo));
     if (!writeBack) return {};
-    int error = WriteAt(open.fd.Get(), write.before, write.offset);
-    if (!error && write.before.size() < write.after.size() &&
+    auto put = WriteAt(open.fd.Get(), write.before, write.offset);
+    if (put && write.before.size() < write.after.size() &&
         ::ftruncate(open.fd.Get(), static_cast<off_t>(write.offset + write.before.size())) != 0)
-        error = errno;
-    if (!error) {
+        put = Fail(LastHostError());
+    if (put) {
         // Said done, so that no later --undo takes this one for an undo cut short and writes it again.
-        journal.RecordOutcome(write.target, undo.sequence, 0);
+        journal.RecordOutcome(write.target, undo.sequence, put);
         return {};
     }
-    std::string why = "cannot write " + write.target.path + ": " + std::strerror(error);
+    std::string why = "cannot write " + write.target.path + ": " + std::strerror(put.error().code);
     if (auto dropped = journal.DropLast(undo.sequence); !dropped) why += "; " + dropped.error();
     return Fail(why);
 }
@@ -174,12 +174,12 @@ Expected<bool, std::string> FinishCutShortUndo(WriteJournal& journal, const Jour
     auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);
     if (!current || !Holds(*current, open.size, undo.offset, undo.before, undo.after.size() < undo.before.size()))
         return false;
-    int error = WriteAt(open.fd.Get(), undo.after, undo.offset);
-    if (!error && undo.after.size() < undo.before.size() &&
+    auto put = WriteAt(open.fd.Get(), undo.after, undo.offset);
+    if (put && undo.after.size() < undo.before.size() &&
         ::ftruncate(open.fd.Get(), static_cast<off_t>(undo.offset + undo.after.size())) != 0)
-        error = errno;
-    if (error) return Fail("cannot write " + undo.target.path + ": " + std::strerror(error));
-    journal.RecordOutcome(undo.target, undo.sequence, 0);
+        put = Fail(LastHostError());
+    if (!put) return Fail("cannot write " + undo.target.path + ": " + std::strerror(put.error().code));
+    journal.RecordOutcome(undo.target, undo.sequence, put);
     return true;
 }
 

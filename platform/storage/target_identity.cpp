@@ -22,14 +22,14 @@ constexpr std::size_t kGptDiskGuid = kSector + 56;
 constexpr std::size_t kMbrDiskSignature = 0x1B8;
 
 // The first two sectors, as far as the target reaches, with the part of `bytes` that falls there.
-int FirstSectors(int fd, std::uint64_t size, std::uint64_t offset, std::span<const std::uint8_t> bytes,
-                 std::array<std::uint8_t, 2 * kSector>& head, std::size_t& have) {
+Expected<void, HostError> FirstSectors(int fd, std::uint64_t size, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                       std::array<std::uint8_t, 2 * kSector>& head, std::size_t& have) {
     have = static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size()));
     std::size_t done = 0;
     while (done < have) {
         ssize_t got = ::pread(fd, head.data() + done, have - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
+        if (got < 0) return Fail(LastHostError());
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
@@ -38,21 +38,21 @@ int FirstSectors(int fd, std::uint64_t size, std::uint64_t offset, std::span<con
         head[static_cast<std::size_t>(offset + i)] = bytes[i];
         have = std::max(have, static_cast<std::size_t>(offset + i + 1));
     }
-    return 0;
+    return {};
 }
 
 std::string Size(std::uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
 
 }  // namespace
 
-std::variant<TargetIdentity, int> IdentityWith(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+Expected<TargetIdentity, HostError> IdentityWith(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     struct statx st {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) != 0) return errno;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) != 0) return Fail(LastHostError());
     TargetIdentity id;
     id.blockDevice = S_ISBLK(st.stx_mode);
     if (id.blockDevice) id.deviceNumber = makedev(st.stx_rdev_major, st.stx_rdev_minor);
     id.size = st.stx_size;
-    if (id.blockDevice && ::ioctl(fd, BLKGETSIZE64, &id.size) != 0) return errno;
+    if (id.blockDevice && ::ioctl(fd, BLKGETSIZE64, &id.size) != 0) return Fail(LastHostError());
     // A write past the end of a file makes it longer; a device keeps its size.
     if (!id.blockDevice) id.size = std::max<std::uint64_t>(id.size, offset + bytes.size());
     id.hasBirth = !id.blockDevice && (st.stx_mask & STATX_BTIME);
@@ -63,7 +63,7 @@ std::variant<TargetIdentity, int> IdentityWith(int fd, std::uint64_t offset, std
     }
     std::array<std::uint8_t, 2 * kSector> head{};
     std::size_t have = 0;
-    if (int error = FirstSectors(fd, id.size, offset, bytes, head, have)) return error;
+    TRY(FirstSectors(fd, id.size, offset, bytes, head, have));
     id.hasFingerprint = true;
     std::size_t first = std::min(have, kSector);
     id.firstSectorCrc = static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), head.data(), static_cast<uInt>(first)));

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/host/host_error.h"
 #include "platform/result/expected.h"
 #include "platform/storage/journal_record.h"
 
@@ -12,8 +13,8 @@ namespace ravelton::platform {
 
 // The identity of the open target as it is with `bytes` at `offset`, whether or not they are
 // there yet: what a write records before it is made, and what an undo compares with the record.
-// The errno of a failed look or read.
-std::variant<TargetIdentity, int> IdentityWith(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+// How a look or read failed otherwise.
+Expected<TargetIdentity, HostError> IdentityWith(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
 // The target found now is the one that was written, at the size the write left it; or why not,
 // in words.

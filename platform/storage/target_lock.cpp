@@ -8,20 +8,20 @@
 
 namespace ravelton::platform {
 
-int TargetLock::Take(int fd) {
+Expected<void, HostError> TargetLock::Take(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
+    if (::fstat(fd, &st) != 0) return Fail(LastHostError());
     // Another descriptor of the file held already (a second drive on it) is covered by that lock.
-    if (held_ && device_ == static_cast<std::uint64_t>(st.st_dev) && inode_ == static_cast<std::uint64_t>(st.st_ino)) return 0;
+    if (held_ && device_ == static_cast<std::uint64_t>(st.st_dev) && inode_ == static_cast<std::uint64_t>(st.st_ino)) return {};
     Release();
     UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (!own) return errno;
+    if (!own) return Fail(LastHostError());
     while (::flock(own.Get(), LOCK_EX) != 0)
-        if (errno != EINTR) return errno;
+        if (errno != EINTR) return Fail(LastHostError());
     held_ = std::move(own);
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
-    return 0;
+    return {};
 }
 
 bool IsFileAt(int fd, const std::string& path) {

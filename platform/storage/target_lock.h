@@ -21,9 +21,9 @@ public:
     TargetLock& operator=(const TargetLock&) = delete;
     ~TargetLock() { Release(); }
 
-    // Holds the file open as `fd` locked, waiting while another run holds it: 0, or the errno
-    // of the lock that failed.
-    int Take(int fd);
+    // Holds the file open as `fd` locked, waiting while another run holds it, or says how the
+    // lock failed.
+    Expected<void, HostError> Take(int fd);
     void Release();
     bool Held() const { return held_.Valid(); }
 

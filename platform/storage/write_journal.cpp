@@ -29,34 +29,36 @@ std::string Directory(const std::string& path) {
 }
 
 // Makes the directories above the journal, as far as they are missing (mkdir -p).
-int MakeDirectories(const std::string& directory) {
+Expected<void, HostError> MakeDirectories(const std::string& directory) {
     struct stat st {};
-    if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (errno != ENOENT) return errno;
+    if (::stat(directory.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return Fail(HostError{ENOTDIR});
+        return {};
+    }
+    if (errno != ENOENT) return Fail(LastHostError());
     std::string parent = Directory(directory);
-    if (parent != directory)
-        if (int error = MakeDirectories(parent)) return error;
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    return 0;
+    if (parent != directory) TRY(MakeDirectories(parent));
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return Fail(LastHostError());
+    return {};
 }
 
 // A new name in a directory lasts a crash only once the directory itself is synced.
-int SyncDirectory(const std::string& directory) {
+Expected<void, HostError> SyncDirectory(const std::string& directory) {
     UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return errno;
-    return ::fsync(dir.Get()) == 0 ? 0 : errno;
+    if (!dir || ::fsync(dir.Get()) != 0) return Fail(LastHostError());
+    return {};
 }
 
-int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t at) {
+Expected<void, HostError> WriteAll(int fd, std::span<const std::uint8_t> bytes, std::uint64_t at) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return errno;
-        if (put == 0) return ENOSPC;
+        if (put < 0) return Fail(LastHostError());
+        if (put == 0) return Fail(HostError{ENOSPC});
         done += static_cast<std::size_t>(put);
     }
-    return 0;
+    return {};
 }
 
 // Reads the journal front to back in large pieces, whatever the size of its records.
@@ -66,7 +68,7 @@ public:
     // Over bytes read already, which began at `start`: nothing more is read.
     ChunkReader(std::vector<std::uint8_t> bytes, std::uint64_t start)
         : fd_(-1), size_(start + bytes.size()), start_(start), buffer_(std::move(bytes)) {}
-    // Bytes [at, at + count), or an empty span when the file ends first; error set on a failed read.
+    // Bytes [at, at + count), or an empty span when the file ends first; `failed` set on a failed read.
     std::span<const std::uint8_t> Get(std::uint64_t at, std::size_t count) {
         if (at > size_ || count > size_ - at) return {};
         if (at < start_ || at + count > start_ + buffer_.size()) {
@@ -78,7 +80,7 @@ public:
                 ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done, static_cast<off_t>(from + done));
                 if (got < 0 && errno == EINTR) continue;
                 if (got <= 0) {
-                    error = got < 0 ? errno : EIO;
+                    failed = got < 0 ? LastHostError() : HostError{EIO};
                     buffer_.clear();
                     return {};
                 }
@@ -89,7 +91,7 @@ public:
         return std::span(buffer_).subspan(static_cast<std::size_t>(at - start_), count);
     }
     std::uint64_t Size() const { return size_; }
-    int error = 0;
+    std::optional<HostError> failed;
 
 private:
     int fd_;
@@ -135,7 +137,7 @@ std::optional<std::uint64_t> NextRecord(ChunkReader& reader, std::uint64_t from)
         }
         std::uint64_t candidate = at + static_cast<std::uint64_t>(found - window.begin());
         if (RecordAt(reader, candidate, nullptr)) return candidate;
-        if (reader.error) return std::nullopt;
+        if (reader.failed) return std::nullopt;
         at = candidate + 1;
     }
     return std::nullopt;
@@ -163,8 +165,8 @@ std::uint64_t DropOldestKeepsFrom(std::uint64_t limitBytes, std::uint64_t end, s
     return end - std::min(room, end - std::min(end, kHeaderBytes));
 }
 
-std::string WriteJournal::Failed(const std::string& what, int error) const {
-    return what + " the journal " + config_.path + ": " + std::strerror(error);
+std::string WriteJournal::Failed(const std::string& what, HostError error) const {
+    return what + " the journal " + config_.path + ": " + std::strerror(error.code);
 }
 
 void WriteJournal::Report(const std::string& line) const {
@@ -191,26 +193,26 @@ Expected<void, std::string> WriteJournal::OpenLocked(bool create) {
                 return {};
             }
             if (!fd_ && errno == ENOENT) {
-                if (int error = MakeDirectories(Directory(config_.path))) return Fail(Failed("cannot make the directory of", error));
+                if (auto done = MakeDirectories(Directory(config_.path)); !done) return Fail(Failed("cannot make the directory of", done.error()));
                 TRY(RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path)));
                 fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
                 created = fd_.Valid();
                 if (!fd_ && errno == EEXIST) continue;  // another run made it first
             }
-            if (!fd_) return Fail(Failed("cannot open", errno));
+            if (!fd_) return Fail(Failed("cannot open", LastHostError()));
         }
         while (::flock(fd_.Get(), shared_ ? LOCK_SH : LOCK_EX) != 0)
-            if (errno != EINTR) return Fail(Failed("cannot lock", errno));
+            if (errno != EINTR) return Fail(Failed("cannot lock", LastHostError()));
         // Dropping old records renames a new file over the journal: a lock taken on the old one
         // while that happened locks nothing any more.
         struct stat held {}, named {};
-        if (::fstat(fd_.Get(), &held) != 0) return Fail(Failed("cannot look at", errno));
+        if (::fstat(fd_.Get(), &held) != 0) return Fail(Failed("cannot look at", LastHostError()));
         if (::lstat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             if (!S_ISREG(held.st_mode)) return Fail("the journal " + config_.path + " is not a regular file");
             TRY(RefuseUnsafeJournal(config_.path, held, false));
             TRY(RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path)));
             if (created)
-                if (int error = SyncDirectory(Directory(config_.path))) return Fail(Failed("cannot make lasting the directory of", error));
+                if (auto done = SyncDirectory(Directory(config_.path)); !done) return Fail(Failed("cannot make lasting the directory of", done.error()));
             return CheckHeader();
         }
         fd_.Reset();
@@ -220,18 +222,18 @@ Expected<void, std::string> WriteJournal::OpenLocked(bool create) {
 
 Expected<void, std::string> WriteJournal::CheckHeader() {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", errno));
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", LastHostError()));
     auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint8_t head[kHeaderBytes] = {};
     std::size_t have = static_cast<std::size_t>(std::min(size, kHeaderBytes));
-    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have)) return Fail(Failed("cannot read", errno ? errno : EIO));
+    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have)) return Fail(Failed("cannot read", errno ? LastHostError() : HostError{EIO}));
     if (std::memcmp(head, kFileHeader, have) != 0)
         return Fail("the journal " + config_.path + " is not a Ravelton write journal; give another with --journal");
     if (size >= kHeaderBytes || shared_) return {};
     // New, or its header cut short by a crash while it was made.
-    if (::ftruncate(fd_.Get(), 0) != 0) return Fail(Failed("cannot start", errno));
-    if (int error = WriteAll(fd_.Get(), kFileHeader, 0)) return Fail(Failed("cannot start", error));
-    if (int error = DataSync(fd_.Get())) return Fail(Failed("cannot start", error));
+    if (::ftruncate(fd_.Get(), 0) != 0) return Fail(Failed("cannot start", LastHostError()));
+    if (auto done = WriteAll(fd_.Get(), kFileHeader, 0); !done) return Fail(Failed("cannot start", done.error()));
+    if (auto done = DataSync(fd_.Get()); !done) return Fail(Failed("cannot start", done.error()));
     state_.known = false;
     return {};
 }
@@ -291,7 +293,7 @@ void WriteJournal::Add(const JournalRecord& record, std::uint64_t at, std::uint6
 Expected<void, std::string> WriteJournal::Scan(std::vector<JournalRecord>* records) {
     if (!records && fresh_ && state_.known) return {};
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", errno));
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", LastHostError()));
     auto size = static_cast<std::uint64_t>(st.st_size);
     // What was read already is read again only when the file is another or its last record known
     // is gone (taken out again by another run's undo whose bytes could not be written).
@@ -314,7 +316,7 @@ Expected<void, std::string> WriteJournal::Scan(std::vector<JournalRecord>* recor
         JournalRecord record;
         auto whole = RecordAt(reader, at, &record);
         if (!whole) {
-            if (reader.error) break;
+            if (reader.failed) break;
             // Bytes that are no record: the next whole one after them is read on.
             auto next = NextRecord(reader, at);
             if (!next) break;
@@ -326,7 +328,7 @@ Expected<void, std::string> WriteJournal::Scan(std::vector<JournalRecord>* recor
         if (records) records->push_back(std::move(record));
         at += whole->length;
     }
-    if (reader.error) return Fail(Failed("cannot read", reader.error));
+    if (reader.failed) return Fail(Failed("cannot read", *reader.failed));
     state_.end = at;
     // What follows the last whole record can only be the one an append left unfinished; more
     // than any record could be is damage, and appending after it would hide every new record.
@@ -346,32 +348,32 @@ Expected<void, std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
     while (first < from) {
         auto frame = reader.Get(first, 8);
         auto length = frame.empty() ? std::nullopt : FramedLength(frame);
-        if (!length) return Fail(Failed("cannot drop the oldest records of", reader.error ? reader.error : EIO));
+        if (!length) return Fail(Failed("cannot drop the oldest records of", reader.failed.value_or(HostError{EIO})));
         first += *length;
     }
     std::string temporary = config_.path + ".new";
     ::unlink(temporary.c_str());  // left by a crash while dropping; the lock says nobody else is
     UniqueFd next(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!next) return Fail(Failed("cannot drop the oldest records of", errno));
+    if (!next) return Fail(Failed("cannot drop the oldest records of", LastHostError()));
     // Locked before it has its name, so whoever opens it by that name waits for this append.
     ::flock(next.Get(), LOCK_EX);
-    auto fail = [&](int error) {
+    auto fail = [&](HostError error) {
         ::unlink(temporary.c_str());
         return Failed("cannot drop the oldest records of", error);
     };
     std::uint64_t out = 0;
-    if (int error = WriteAll(next.Get(), kFileHeader, out)) return Fail(fail(error));
+    if (auto done = WriteAll(next.Get(), kFileHeader, out); !done) return Fail(fail(done.error()));
     out += kHeaderBytes;
     for (std::uint64_t at = first; at < state_.end;) {
         auto bytes = reader.Get(at, static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, state_.end - at)));
-        if (bytes.empty()) return Fail(fail(reader.error ? reader.error : EIO));
-        if (int error = WriteAll(next.Get(), bytes, out)) return Fail(fail(error));
+        if (bytes.empty()) return Fail(fail(reader.failed.value_or(HostError{EIO})));
+        if (auto done = WriteAll(next.Get(), bytes, out); !done) return Fail(fail(done.error()));
         out += bytes.size();
         at += bytes.size();
     }
-    if (int error = DataSync(next.Get())) return Fail(fail(error));
-    if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return Fail(fail(errno));
-    if (int error = SyncDirectory(Directory(config_.path))) return Fail(Failed("cannot make lasting the directory of", error));
+    if (auto done = DataSync(next.Get()); !done) return Fail(fail(done.error()));
+    if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return Fail(fail(LastHostError()));
+    if (auto done = SyncDirectory(Directory(config_.path)); !done) return Fail(Failed("cannot make lasting the directory of", done.error()));
     fd_ = std::move(next);
     state_.known = false;
     return Scan(nullptr);
@@ -383,7 +385,7 @@ Expected<void, std::string> WriteJournal::Append(JournalRecord& record) {
     TRY(Scan(nullptr));
     if (shared_) return Fail("cannot record the write: the journal " + config_.path + " may only be read");
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", errno));
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(Failed("cannot look at", LastHostError()));
     TRY(RefuseUnsafeJournal(config_.path, st, true));
     if (Damaged(record.kind)) return Fail(Damaged());
     // An outcome shares the number of the record it tells about: the numbers shown stay those of
@@ -397,20 +399,20 @@ Expected<void, std::string> WriteJournal::Append(JournalRecord& record) {
         TRY(DropOldest(bytes.size()));
     int fd = fd_.Get();
     std::uint64_t at = state_.end;
-    auto abandon = [&](int error) {
+    auto abandon = [&](HostError error) {
         // Nothing half-written is left for the next append to stop at.
-        if (::ftruncate(fd, static_cast<off_t>(at)) == 0) DataSync(fd);
+        if (::ftruncate(fd, static_cast<off_t>(at)) == 0) static_cast<void>(DataSync(fd));
         state_.known = false;
         return Failed("cannot record the write in", error);
     };
-    if (state_.size > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return Fail(abandon(errno));
+    if (state_.size > at && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return Fail(abandon(LastHostError()));
     // A test may stop the append of a write or an undo half-way; otherwise the record goes in one piece.
     bool stoppable = config_.testPoint && record.kind != JournalRecord::Kind::Outcome;
     std::size_t cut = stoppable ? bytes.size() / 2 : bytes.size();
-    if (int error = WriteAll(fd, std::span(bytes).first(cut), at)) return Fail(abandon(error));
+    if (auto done = WriteAll(fd, std::span(bytes).first(cut), at); !done) return Fail(abandon(done.error()));
     if (stoppable) Stop(JournalPoint::HalfAppended);
-    if (int error = WriteAll(fd, std::span(bytes).subspan(cut), at + cut)) return Fail(abandon(error));
-    if (int error = DataSync(fd)) return Fail(abandon(error));
+    if (auto done = WriteAll(fd, std::span(bytes).subspan(cut), at + cut); !done) return Fail(abandon(done.error()));
+    if (auto done = DataSync(fd); !done) return Fail(abandon(done.error()));
     state_.size = at + bytes.size();
     Add(record, at, bytes.size(), CrcOf(bytes));
     if (stoppable) Stop(JournalPoint::Recorded);
@@ -432,11 +434,11 @@ bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, 
     return appended.has_value();
 }
 
-void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error) {
+void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequence, const Expected<void, HostError>& outcome) {
     JournalRecord record;
     record.kind = JournalRecord::Kind::Outcome;
     record.undoes = sequence;
-    record.error = error;
+    record.error = outcome ? 0 : outcome.error().code;
     record.target = target;
     if (auto appended = Append(record); !appended)
         Report("how record " + std::to_string(sequence) + " of " + target.path + " went could not be recorded: " +
@@ -452,8 +454,8 @@ Expected<void, std::string> WriteJournal::DropLast(std::uint64_t sequence) {
         return Fail("record " + std::to_string(sequence) + " is not the last of the journal " + config_.path);
     std::uint64_t start = state_.lastStart;
     state_.known = false;
-    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Fail(Failed("cannot take the last record out of", errno));
-    if (int error = DataSync(fd_.Get())) return Fail(Failed("cannot take the last record out of", error));
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Fail(Failed("cannot take the last record out of", LastHostError()));
+    if (auto done = DataSync(fd_.Get()); !done) return Fail(Failed("cannot take the last record out of", done.error()));
     return {};
 }
 
@@ -492,7 +494,7 @@ Expected<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit
         if (absent_) return found;
         TRY(Scan(nullptr));
         file.Reset(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
-        if (!file) return Fail(Failed("cannot read", errno));
+        if (!file) return Fail(Failed("cannot read", LastHostError()));
         found = Found();
         end = state_.end;
         checkpoints = state_.checkpoints;
@@ -509,7 +511,7 @@ Expected<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit
             while (done < bytes.size()) {
                 ssize_t got = ::pread(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(from + done));
                 if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return Fail(Failed("cannot read", errno));
+                if (got < 0) return Fail(Failed("cannot read", LastHostError()));
                 if (got == 0) break;
                 done += static_cast<std::size_t>(got);
             }

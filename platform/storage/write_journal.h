@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_error.h"
 #include "platform/host/unique_fd.h"
 #include "platform/machine/machine_config.h"
 #include "platform/result/expected.h"
@@ -58,9 +59,9 @@ public:
     // `sequence`, when given, receives the record's number for its outcome.
     bool RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,
                      std::span<const std::uint8_t> after, std::uint64_t* sequence = nullptr);
-    // How the write recorded as `sequence` went once it was made: `error` 0 when its bytes are
-    // durable, else the errno it failed with. A line is reported when that cannot be recorded.
-    void RecordOutcome(const WriteTarget& target, std::uint64_t sequence, int error);
+    // How the write recorded as `sequence` went once it was made: its bytes durable, or how it
+    // failed. A line is reported when that cannot be recorded.
+    void RecordOutcome(const WriteTarget& target, std::uint64_t sequence, const Expected<void, HostError>& outcome);
     // Takes the last record out again, when it is the one numbered `sequence` (an undo whose
     // bytes could not be written after all).
     Expected<void, std::string> DropLast(std::uint64_t sequence);
@@ -140,7 +141,7 @@ private:
     Expected<void, std::string> CheckHeader();
     Expected<void, std::string> Scan(std::vector<JournalRecord>* records);
     Expected<void, std::string> DropOldest(std::uint64_t incoming);
-    std::string Failed(const std::string& what, int error) const;
+    std::string Failed(const std::string& what, HostError error) const;
     void Stop(JournalPoint point) const {
         if (config_.testPoint) config_.testPoint(point);
     }

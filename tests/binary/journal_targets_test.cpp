@@ -635,17 +635,17 @@ TEST(TargetLock, HoldsOneTargetAtATime) {
         };
         platform::UniqueFd oneA = open(one), oneB = open(one), twoA = open(two), twoB = open(two);
         platform::TargetLock first, second;
-        if (first.Take(oneA.Get()) != 0 || first.Take(oneB.Get()) != 0) ::_exit(10);
+        if (!first.Take(oneA.Get()) || !first.Take(oneB.Get())) ::_exit(10);
         if (free(one)) ::_exit(11);
         first.Release();
         if (!free(one)) ::_exit(12);
         // Crossed: each holds one target, then asks for the other's.
         std::atomic<int> holding = 0;
         auto cross = [&holding](platform::TargetLock& lock, int mine, int theirs) {
-            lock.Take(mine);
+            static_cast<void>(lock.Take(mine));
             ++holding;
             while (holding < 2) std::this_thread::yield();
-            lock.Take(theirs);
+            static_cast<void>(lock.Take(theirs));
             lock.Release();
         };
         std::thread a(cross, std::ref(first), oneA.Get(), twoA.Get());

@@ -499,7 +499,7 @@ TEST_F(Journal, AWriteWhoseDataSyncFailedIsListedAsFailed) {
     file->Journal(std::make_shared<platform::WriteJournal>(config), 0);
     std::vector<std::uint8_t> sector(512, 0x41);
     EXPECT_TRUE(file->Write(platform::SectorNumber{2}, sector).has_value()) << "a data sync that works";
-    file->SyncWith([](int) { return EIO; });
+    file->SyncWith([](int) -> platform::Expected<void, platform::HostError> { return platform::Fail(platform::HostError{EIO}); });
     EXPECT_FALSE(file->Write(platform::SectorNumber{3}, sector).has_value()) << "a data sync that fails is a write fault";
     Outcome history = History();
     EXPECT_EQ(history.code, 0) << history.err;

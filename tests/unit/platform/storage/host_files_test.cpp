@@ -491,11 +491,10 @@ protected:
     }
     // What a read of the opened file gives, or the error.
     std::string ReadBeneath(const std::string& relative) {
-        int fd = OpenBeneath(rootFd_, relative, O_RDONLY, 0, GetParam());
-        if (fd < 0) return std::string("errno ") + std::to_string(-fd);
+        auto fd = OpenBeneath(rootFd_, relative, O_RDONLY, 0, GetParam());
+        if (!fd) return std::string("errno ") + std::to_string(fd.error().code);
         char text[64];
-        ssize_t n = ::read(fd, text, sizeof text);
-        ::close(fd);
+        ssize_t n = ::read(fd->Get(), text, sizeof text);
         return n < 0 ? "unreadable" : std::string(text, static_cast<std::size_t>(n));
     }
     std::string top_;
@@ -549,9 +548,8 @@ TEST_P(Beneath, DirectoriesAndNewFilesAreReachedThroughInsideLinksOnly) {
         {"reldir/new.txt", O_RDWR | O_CREAT, false},
     };
     for (const Case& c : cases) {
-        int fd = OpenBeneath(rootFd_, c.path, c.flags, 0644, GetParam());
-        EXPECT_EQ(fd >= 0, c.opens) << c.path << ": " << (fd < 0 ? std::strerror(-fd) : "opened");
-        if (fd >= 0) ::close(fd);
+        auto fd = OpenBeneath(rootFd_, c.path, c.flags, 0644, GetParam());
+        EXPECT_EQ(fd.has_value(), c.opens) << c.path << ": " << (fd ? "opened" : std::strerror(fd.error().code));
     }
     EXPECT_TRUE(fs::exists(top_ + "/drive/Sub Dir/new.txt"));
     EXPECT_FALSE(fs::exists(top_ + "/new.txt"));
