@@ -17,11 +17,11 @@ public:
         std::sort(runs_.begin(), runs_.end(), [](const ClusterRun& a, const ClusterRun& b) { return a.first < b.first; });
     }
 
-    std::variant<std::optional<ClusterHolder>, DosError> Run() {
+    Expected<std::optional<ClusterHolder>, DosError> Run() {
         if (runs_.empty()) return std::optional<ClusterHolder>{};
         if (g_.type == FatType::Fat32) {
             if (ChainHolds(g_.rootCluster, 0)) return ClusterHolder{"\\", true};
-            if (failed_ != DosError::None) return failed_;
+            if (failed_ != DosError::None) return Fail(failed_);
         }
         struct Pending {
             std::uint32_t cluster;
@@ -51,7 +51,7 @@ public:
                 if (clusters != 0 && ChainHolds(first, clusters)) return found_ = ClusterHolder{path, false}, false;
                 return true;
             });
-            if (failed_ != DosError::None) return failed_;
+            if (failed_ != DosError::None) return Fail(failed_);
         }
         return found_;
     }
@@ -91,9 +91,8 @@ private:
 
 }  // namespace
 
-std::variant<std::optional<ClusterHolder>, DosError> OtherHolder(BlockDevice& device, const FatGeometry& g,
-                                                                 std::vector<ClusterRun> clusters, SlotPlace self,
-                                                                 bool filesToo) {
+Expected<std::optional<ClusterHolder>, DosError> OtherHolder(BlockDevice& device, const FatGeometry& g,
+                                                             std::vector<ClusterRun> clusters, SlotPlace self, bool filesToo) {
     return HolderSearch(device, g, std::move(clusters), self, filesToo).Run();
 }
 

@@ -24,8 +24,7 @@ struct ClusterHolder {
 // deep, and no chain further than the volume's clusters; a part of the tree that cannot be
 // read is passed over. Reads only.
 inline constexpr std::size_t kMaxHolderDepth = 32;
-std::variant<std::optional<ClusterHolder>, DosError> OtherHolder(BlockDevice& device, const FatGeometry& g,
-                                                                 std::vector<ClusterRun> clusters, SlotPlace self,
-                                                                 bool filesToo);
+Expected<std::optional<ClusterHolder>, DosError> OtherHolder(BlockDevice& device, const FatGeometry& g,
+                                                             std::vector<ClusterRun> clusters, SlotPlace self, bool filesToo);
 
 }  // namespace ravelton::platform

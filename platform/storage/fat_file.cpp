@@ -116,14 +116,14 @@ DosError FatFile::Follow(FatTable& fat, std::uint32_t first, std::uint32_t last)
     return DosError::None;
 }
 
-std::variant<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t position, std::uint32_t length) {
+Expected<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t position, std::uint32_t length) {
     std::vector<Piece> pieces;
     if (length == 0) return pieces;
     FatTable fat(device_, g_);
     std::uint64_t end = std::uint64_t{position} + length;
     if (DosError error = Follow(fat, position / clusterBytes_, static_cast<std::uint32_t>((end - 1) / clusterBytes_));
         error != DosError::None)
-        return error;
+        return Fail(error);
     auto extent = std::upper_bound(extents_.begin(), extents_.end(), position / clusterBytes_,
                                    [](std::uint32_t i, const Extent& e) { return i < e.index; }) - 1;
     for (std::uint64_t at = position; at < end; ++extent) {
@@ -146,9 +146,9 @@ std::variant<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into
     if (position_ >= entry_.dos.size) return std::uint16_t{0};
     auto total = static_cast<std::uint32_t>(std::min<std::uint64_t>(into.size(), entry_.dos.size - position_));
     auto pieces = PiecesOf(position_, total);
-    if (auto* error = std::get_if<DosError>(&pieces)) return *error;
+    if (!pieces) return pieces.error();
     std::uint32_t done = 0;
-    for (const Piece& p : std::get<std::vector<Piece>>(pieces)) {
+    for (const Piece& p : *pieces) {
         std::span<std::uint8_t> target = into.subspan(done, p.length);
         // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
         if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
@@ -174,10 +174,10 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
     auto total = static_cast<std::uint32_t>(bytes.size());
     // Every piece is found before anything is written, so a broken chain changes nothing.
     auto pieces = PiecesOf(position_, total);
-    if (auto* error = std::get_if<DosError>(&pieces)) return *error;
+    if (!pieces) return pieces.error();
     if (DosError refused = RefuseShared(position_, total); refused != DosError::None) return refused;
     std::uint32_t done = 0;
-    for (const Piece& p : std::get<std::vector<Piece>>(pieces)) {
+    for (const Piece& p : *pieces) {
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
         if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
@@ -195,8 +195,8 @@ std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_
 
 DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
     auto holder = HolderOf(position, length);
-    if (auto* error = std::get_if<DosError>(&holder)) return *error;
-    const auto& found = std::get<std::optional<ClusterHolder>>(holder);
+    if (!holder) return holder.error();
+    const std::optional<ClusterHolder>& found = *holder;
     if (!found) return DosError::None;
     sharedWith_ = found->path;
     return DosError::SharingViolation;
@@ -206,12 +206,12 @@ DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
 std::variant<std::string, DosError> FatFile::OtherHolderAhead(std::uint32_t length) {
     if (position_ >= entry_.dos.size || length == 0) return std::string{};
     auto holder = HolderOf(position_, std::min(length, entry_.dos.size - position_));
-    if (auto* error = std::get_if<DosError>(&holder)) return *error;
-    const auto& found = std::get<std::optional<ClusterHolder>>(holder);
+    if (!holder) return holder.error();
+    const std::optional<ClusterHolder>& found = *holder;
     return found ? found->path : std::string{};
 }
 
-std::variant<std::optional<ClusterHolder>, DosError> FatFile::HolderOf(std::uint32_t position, std::uint32_t length) {
+Expected<std::optional<ClusterHolder>, DosError> FatFile::HolderOf(std::uint32_t position, std::uint32_t length) {
     std::vector<ClusterRun> touched;
     const std::uint32_t first = position / clusterBytes_;
     const auto last = static_cast<std::uint32_t>((std::uint64_t{position} + length - 1) / clusterBytes_);

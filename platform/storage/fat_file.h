@@ -57,7 +57,7 @@ private:
     static std::vector<Extent> ExtentsOf(const std::vector<ClusterRun>& runs);
     // The pieces of bytes `position` .. `position` + `length` - 1, after the links into their
     // clusters were checked against the FAT as it is now.
-    std::variant<std::vector<Piece>, DosError> PiecesOf(std::uint32_t position, std::uint32_t length);
+    Expected<std::vector<Piece>, DosError> PiecesOf(std::uint32_t position, std::uint32_t length);
     // Checks the FAT's links into file clusters up to `last`, from `first` on when the last
     // call ended before it, else from the start; a changed link walks the chain again.
     DosError Follow(FatTable& fat, std::uint32_t first, std::uint32_t last);
@@ -72,7 +72,7 @@ private:
     // clusters that another chain of the volume reaches too.
     DosError RefuseShared(std::uint32_t position, std::uint32_t length);
     // The first other holder of any cluster of bytes `position` .. + `length` - 1.
-    std::variant<std::optional<ClusterHolder>, DosError> HolderOf(std::uint32_t position, std::uint32_t length);
+    Expected<std::optional<ClusterHolder>, DosError> HolderOf(std::uint32_t position, std::uint32_t length);
 
     BlockDevice& device_;
     FatGeometry g_;

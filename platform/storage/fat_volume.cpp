@@ -28,7 +28,7 @@ bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
 }  // namespace
 
-std::variant<StoredEntry, DosError> FatVolume::Child(std::uint32_t directory, const std::string& name, DosError missing) {
+Expected<StoredEntry, DosError> FatVolume::Child(std::uint32_t directory, const std::string& name, DosError missing) {
     std::optional<StoredEntry> found;
     DosError error = ScanDirectory(device_, g_, directory, [&](const StoredEntry& e) {
         if ((e.dos.attributes & attribute::kVolume) || IsDotEntry(e.dos.name) || !SameName(e.dos.name, name)) return true;
@@ -36,40 +36,37 @@ std::variant<StoredEntry, DosError> FatVolume::Child(std::uint32_t directory, co
         return false;
     });
     if (found) return *found;
-    if (error != DosError::None) return error;
-    return missing;
+    if (error != DosError::None) return Fail(error);
+    return Fail(missing);
 }
 
-std::variant<std::uint32_t, DosError> FatVolume::DirectoryCluster(const DosPath& directory) {
-    if (directory.size() > kMaxDepth) return DosError::PathNotFound;
+Expected<std::uint32_t, DosError> FatVolume::DirectoryCluster(const DosPath& directory) {
+    if (directory.size() > kMaxDepth) return Fail(DosError::PathNotFound);
     std::vector<std::uint32_t> ancestors;
     if (g_.type == FatType::Fat32) ancestors.push_back(g_.rootCluster);
     std::uint32_t cluster = 0;
     for (const std::string& name : directory) {
-        auto child = Child(cluster, name, DosError::PathNotFound);
-        if (auto* error = std::get_if<DosError>(&child)) return *error;
-        const StoredEntry& e = std::get<StoredEntry>(child);
-        if (!(e.dos.attributes & attribute::kDirectory)) return DosError::PathNotFound;
+        const StoredEntry e = TRY(Child(cluster, name, DosError::PathNotFound));
+        if (!(e.dos.attributes & attribute::kDirectory)) return Fail(DosError::PathNotFound);
         std::uint32_t next = e.firstCluster;
         if (next < 2 || next > g_.MaxCluster() || std::find(ancestors.begin(), ancestors.end(), next) != ancestors.end())
-            return DosError::GeneralFailure;
+            return Fail(DosError::GeneralFailure);
         ancestors.push_back(next);
         cluster = next;
     }
     return cluster;
 }
 
-std::variant<StoredEntry, DosError> FatVolume::Lookup(const DosPath& path) {
-    auto parent = DirectoryCluster(DosPath(path.begin(), path.end() - 1));
-    if (auto* error = std::get_if<DosError>(&parent)) return *error;
-    return Child(std::get<std::uint32_t>(parent), path.back(), DosError::FileNotFound);
+Expected<StoredEntry, DosError> FatVolume::Lookup(const DosPath& path) {
+    const std::uint32_t parent = TRY(DirectoryCluster(DosPath(path.begin(), path.end() - 1)));
+    return Child(parent, path.back(), DosError::FileNotFound);
 }
 
 std::variant<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosPath& directory) {
     auto cluster = DirectoryCluster(directory);
-    if (auto* error = std::get_if<DosError>(&cluster)) return *error;
+    if (!cluster) return cluster.error();
     std::vector<DirEntry> entries;
-    DosError error = ScanDirectory(device_, g_, std::get<std::uint32_t>(cluster), [&](const StoredEntry& e) {
+    DosError error = ScanDirectory(device_, g_, *cluster, [&](const StoredEntry& e) {
         // The label is the volume's, not a file: finds get it from VolumeLabel.
         if (!(e.dos.attributes & attribute::kVolume)) entries.push_back(e.dos);
         return true;
@@ -81,8 +78,8 @@ std::variant<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const 
 std::variant<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& file, OpenMode mode) {
     if (file.empty()) return DosError::AccessDenied;
     auto found = Lookup(file);
-    if (auto* error = std::get_if<DosError>(&found)) return *error;
-    const StoredEntry& entry = std::get<StoredEntry>(found);
+    if (!found) return found.error();
+    const StoredEntry& entry = *found;
     if (entry.dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
     if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
     // A volume that takes no writes says so at the open, as a read-only drive does.
@@ -102,17 +99,17 @@ DosError FatVolume::RefuseChainIntoDirectory(const StoredEntry& entry) {
     });
     if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
     auto holder = OtherHolder(device_, g_, std::move(chain), entry.place, false);
-    if (auto* error = std::get_if<DosError>(&holder)) return *error;
-    return std::get<std::optional<ClusterHolder>>(holder) ? DosError::GeneralFailure : DosError::None;
+    if (!holder) return holder.error();
+    return *holder ? DosError::GeneralFailure : DosError::None;
 }
 
 DosError FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {
     constexpr std::uint8_t kSettable = attribute::kReadOnly | attribute::kHidden | attribute::kSystem | attribute::kArchive;
     if (path.empty() || (attributes & ~kSettable)) return DosError::AccessDenied;
     auto found = Lookup(path);
-    if (auto* error = std::get_if<DosError>(&found)) return *error;
+    if (!found) return found.error();
     if (device_.ReadOnly()) return DosError::WriteProtected;
-    const StoredEntry& entry = std::get<StoredEntry>(found);
+    const StoredEntry& entry = *found;
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
     if (auto done = device_.Read({entry.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
     std::uint8_t& stored = sector[entry.place.offset + slot::kAttributes];

@@ -34,11 +34,11 @@ public:
 
 private:
     // The first cluster of the directory a path names, 0 for the root.
-    std::variant<std::uint32_t, DosError> DirectoryCluster(const DosPath& directory);
+    Expected<std::uint32_t, DosError> DirectoryCluster(const DosPath& directory);
     // The entry a path names, in its parent directory (not the root itself).
-    std::variant<StoredEntry, DosError> Lookup(const DosPath& path);
+    Expected<StoredEntry, DosError> Lookup(const DosPath& path);
     // The entry of `name` in a directory; a miss is `missing`.
-    std::variant<StoredEntry, DosError> Child(std::uint32_t directory, const std::string& name, DosError missing);
+    Expected<StoredEntry, DosError> Child(std::uint32_t directory, const std::string& name, DosError missing);
     // General failure when the file's chain reaches a cluster of the root or a subdirectory.
     DosError RefuseChainIntoDirectory(const StoredEntry& entry);
 

@@ -25,14 +25,13 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 // Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
 // refused before it is read from.
-std::variant<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement,
-                                                                 const std::string& relative, int flags, mode_t mode,
-                                                                 bool canRead, bool canWrite) {
+Expected<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement, const std::string& relative,
+                                                             int flags, mode_t mode, bool canRead, bool canWrite) {
     auto opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode, confinement);
-    if (!opened) return DosErrorFromHost(opened.error(), DosError::AccessDenied);
+    if (!opened) return Fail(DosErrorFromHost(opened.error(), DosError::AccessDenied));
     UniqueFd fd = std::move(*opened);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::AccessDenied;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(DosError::AccessDenied);
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<HostFile>(std::move(fd), canRead, canWrite);
 }
@@ -52,32 +51,29 @@ Expected<std::unique_ptr<HostDirectoryDrive>, std::string> HostDirectoryDrive::A
         new HostDirectoryDrive(path, std::move(fd), usable, std::move(journal), std::move(lock), std::move(realRoot)));
 }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::OpenHost(const std::string& relative, int flags,
-                                                                              mode_t mode, bool canRead, bool canWrite) {
-    std::variant<std::unique_ptr<HostFile>, DosError> opened = DosError::AccessDenied;
+Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::OpenHost(const std::string& relative, int flags, mode_t mode,
+                                                                          bool canRead, bool canWrite) {
+    Expected<std::unique_ptr<HostFile>, DosError> opened = Fail(DosError::AccessDenied);
     // A journaled write first reads the bytes it replaces, so a file opened for writing only is
     // opened for reading too where the host allows it.
     if (journal_ && (flags & O_ACCMODE) == O_WRONLY)
         opened = OpenRegularFile(rootFd_.Get(), confinement_, relative, (flags & ~O_ACCMODE) | O_RDWR, mode, canRead, canWrite);
-    if (std::holds_alternative<DosError>(opened))
-        opened = OpenRegularFile(rootFd_.Get(), confinement_, relative, flags, mode, canRead, canWrite);
-    if (auto* error = std::get_if<DosError>(&opened)) return *error;
-    std::unique_ptr<HostFile> file = std::move(std::get<std::unique_ptr<HostFile>>(opened));
+    if (!opened) opened = OpenRegularFile(rootFd_.Get(), confinement_, relative, flags, mode, canRead, canWrite);
+    std::unique_ptr<HostFile> file = TRY(std::move(opened));
     if (journal_) file->Journal(journal_, realRoot_ == "/" ? "/" + relative : realRoot_ + "/" + relative);
     if (lock_) file->LockWith(lock_);
     return std::unique_ptr<OpenFile>(std::move(file));
 }
 
-std::variant<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path) {
+Expected<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path) {
     std::string relative;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        auto listing = HostListing::Read(rootFd_.Get(), confinement_, relative, false);
-        if (auto* error = std::get_if<DosError>(&listing)) return *error;
-        const auto& entries = std::get<std::unique_ptr<HostListing>>(listing)->Entries();
+        const std::unique_ptr<HostListing> listing = TRY(HostListing::Read(rootFd_.Get(), confinement_, relative, false));
+        const auto& entries = listing->Entries();
         auto found = std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) { return e.dos.name == path[i]; });
         bool last = i + 1 == path.size();
-        if (found == entries.end()) return last ? DosError::FileNotFound : DosError::PathNotFound;
-        if (!last && !(found->dos.attributes & attribute::kDirectory)) return DosError::PathNotFound;
+        if (found == entries.end()) return Fail(last ? DosError::FileNotFound : DosError::PathNotFound);
+        if (!last && !(found->dos.attributes & attribute::kDirectory)) return Fail(DosError::PathNotFound);
         relative = Join(relative, found->hostName);
     }
     return relative;
@@ -85,10 +81,10 @@ std::variant<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& p
 
 std::variant<std::unique_ptr<DirectoryListing>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
     auto relative = Resolve(directory);
-    if (auto* error = std::get_if<DosError>(&relative)) return *error == DosError::FileNotFound ? DosError::PathNotFound : *error;
-    auto listing = HostListing::Read(rootFd_.Get(), confinement_, std::get<std::string>(relative), !directory.empty());
-    if (auto* error = std::get_if<DosError>(&listing)) return *error;
-    return std::move(std::get<std::unique_ptr<HostListing>>(listing));
+    if (!relative) return relative.error() == DosError::FileNotFound ? DosError::PathNotFound : relative.error();
+    auto listing = HostListing::Read(rootFd_.Get(), confinement_, *relative, !directory.empty());
+    if (!listing) return listing.error();
+    return std::move(*listing);
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const DosPath& file, OpenMode mode) {
@@ -99,29 +95,32 @@ std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const
     if (dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
     if (mode != OpenMode::Read && (dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
     auto relative = Resolve(file);
-    if (auto* error = std::get_if<DosError>(&relative)) return *error;
+    if (!relative) return relative.error();
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    return OpenHost(std::get<std::string>(relative), flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
+    auto opened = OpenHost(*relative, flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
+    if (!opened) return opened.error();
+    return std::move(*opened);
 }
 
 std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
     if (file.empty() || !IsShortName(file.back())) return DosError::PathNotFound;
     DosPath parent(file.begin(), file.end() - 1);
     auto parentPath = Resolve(parent);
-    if (auto* error = std::get_if<DosError>(&parentPath)) return *error == DosError::FileNotFound ? DosError::PathNotFound : *error;
+    if (!parentPath) return parentPath.error() == DosError::FileNotFound ? DosError::PathNotFound : parentPath.error();
     // An existing file (perhaps under an alias) is emptied; a new one gets the DOS name.
     std::string relative;
-    auto existing = Resolve(file);
-    if (auto* path = std::get_if<std::string>(&existing)) {
+    if (auto existing = Resolve(file)) {
         auto entry = FindEntry(*this, file);
         if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & (attribute::kDirectory | attribute::kReadOnly)))
             return DosError::AccessDenied;
-        relative = *path;
+        relative = *existing;
     } else {
-        relative = Join(std::get<std::string>(parentPath), file.back());
+        relative = Join(*parentPath, file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    return OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
+    auto opened = OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
+    if (!opened) return opened.error();
+    return std::move(*opened);
 }
 
 DosError HostDirectoryDrive::Remove(const DosPath& file) {
@@ -130,8 +129,8 @@ DosError HostDirectoryDrive::Remove(const DosPath& file) {
     if (auto* error = std::get_if<DosError>(&entry)) return *error;
     if (std::get<DirEntry>(entry).attributes & (attribute::kDirectory | attribute::kReadOnly)) return DosError::AccessDenied;
     auto relative = Resolve(file);
-    if (auto* error = std::get_if<DosError>(&relative)) return *error;
-    const std::string& path = std::get<std::string>(relative);
+    if (!relative) return relative.error();
+    const std::string& path = *relative;
     std::size_t slash = path.rfind('/');
     auto parent = OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY, 0,
                               confinement_);
@@ -143,8 +142,8 @@ DosError HostDirectoryDrive::Remove(const DosPath& file) {
 DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t attributes) {
     if (path.empty()) return DosError::AccessDenied;
     auto relative = Resolve(path);
-    if (auto* error = std::get_if<DosError>(&relative)) return *error;
-    auto opened = OpenBeneath(rootFd_.Get(), std::get<std::string>(relative), O_RDONLY | O_NONBLOCK, 0, confinement_);
+    if (!relative) return relative.error();
+    auto opened = OpenBeneath(rootFd_.Get(), *relative, O_RDONLY | O_NONBLOCK, 0, confinement_);
     if (!opened) return DosErrorFromHost(opened.error(), DosError::AccessDenied);
     UniqueFd fd = std::move(*opened);
     struct stat st {};
@@ -156,8 +155,8 @@ DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t att
 
 std::optional<std::string> HostDirectoryDrive::HostPathOf(const DosPath& directory) {
     auto relative = Resolve(directory);
-    if (auto* path = std::get_if<std::string>(&relative)) return path->empty() ? path_ : path_ + "/" + *path;
-    return std::nullopt;
+    if (!relative) return std::nullopt;
+    return relative->empty() ? path_ : path_ + "/" + *relative;
 }
 
 std::optional<DosPath> HostDirectoryDrive::DosPathOf(const std::string& hostDirectory) {
@@ -177,8 +176,8 @@ std::optional<DosPath> HostDirectoryDrive::DosPathOf(const std::string& hostDire
         start = slash + 1;
         const bool last = slash == full.size();
         auto listing = HostListing::Read(rootFd_.Get(), confinement_, relative, false);
-        if (std::holds_alternative<DosError>(listing)) return std::nullopt;
-        const auto& entries = std::get<std::unique_ptr<HostListing>>(listing)->Entries();
+        if (!listing) return std::nullopt;
+        const auto& entries = (*listing)->Entries();
         auto found = std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) {
             return e.hostName == name && (last || (e.dos.attributes & attribute::kDirectory));
         });

@@ -40,10 +40,10 @@ private:
                        std::shared_ptr<TargetLock> lock, std::string realRoot)
         : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement), journal_(std::move(journal)),
           lock_(std::move(lock)), realRoot_(std::move(realRoot)) {}
-    std::variant<std::unique_ptr<OpenFile>, DosError> OpenHost(const std::string& relative, int flags, mode_t mode,
-                                                              bool canRead, bool canWrite);
+    Expected<std::unique_ptr<OpenFile>, DosError> OpenHost(const std::string& relative, int flags, mode_t mode, bool canRead,
+                                                          bool canWrite);
     // The host path, relative to the root, of a DOS path.
-    std::variant<std::string, DosError> Resolve(const DosPath& path);
+    Expected<std::string, DosError> Resolve(const DosPath& path);
     std::string path_;
     UniqueFd rootFd_;
     Confinement confinement_;

@@ -70,21 +70,21 @@ void SortInByteOrder(std::vector<Named>& names, const std::vector<char>& text) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootFd, Confinement confinement,
-                                                                       const std::string& relative, bool withDots) {
+Expected<std::unique_ptr<HostListing>, DosError> HostListing::Read(int rootFd, Confinement confinement,
+                                                                   const std::string& relative, bool withDots) {
     auto opened = OpenBeneath(rootFd, relative, O_RDONLY | O_DIRECTORY, 0, confinement);
     if (!opened) {
         DosError error = DosErrorFromHost(opened.error(), DosError::PathNotFound);
-        return error == DosError::FileNotFound ? DosError::PathNotFound : error;
+        return Fail(error == DosError::FileNotFound ? DosError::PathNotFound : error);
     }
     UniqueFd directory = std::move(*opened);
     // The names come through a second descriptor, so the first stays open for the stats.
     int reading = ::fcntl(directory.Get(), F_DUPFD_CLOEXEC, 0);
-    if (reading < 0) return DosErrorFromHost(LastHostError(), DosError::PathNotFound);
+    if (reading < 0) return Fail(DosErrorFromHost(LastHostError(), DosError::PathNotFound));
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(reading), ::closedir);
     if (!dir) {
         ::close(reading);
-        return DosError::PathNotFound;
+        return Fail(DosError::PathNotFound);
     }
     // Every name into one buffer, each with its zero byte, so reading and sorting a big
     // directory allocates once, not once a name.
