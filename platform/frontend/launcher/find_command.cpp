@@ -50,9 +50,11 @@ public:
     std::uint64_t Start() const { return start_; }
     std::uint64_t Bytes() const { return drive_.device->SectorCount() * drive_.device->SectorSize(); }
     const std::optional<Partition>& PartitionOf() const { return drive_.partition; }
+    // Whether the map of its files could be made when a hit needed it, or why not.
+    const Expected<void, std::string>& Mapped() const { return mapped_; }
 
     // "sector 209: data, cluster 5, file \DOCS\A.TXT at 000001F0 (496)", for byte `offset` of the volume.
-    std::string Describe(std::uint64_t offset, std::string& error) {
+    std::string Describe(std::uint64_t offset) {
         const FatGeometry& g = *drive_.fat;
         std::uint64_t sector = offset / g.bytesPerSector;
         RegionOfSector region = RegionOf(g, sector);
@@ -66,7 +68,7 @@ public:
         if (!map_) {
             auto built = ClusterMap::Build(*drive_.device, g);
             if (auto* failed = std::get_if<DosError>(&built)) {
-                error = "the volume's files cannot be mapped (DOS error " + std::to_string(static_cast<int>(*failed)) + ")";
+                mapped_ = Fail("the volume's files cannot be mapped (DOS error " + std::to_string(static_cast<int>(*failed)) + ")");
                 return text + "owner not known";
             }
             map_.emplace(std::get<ClusterMap>(std::move(built)));
@@ -100,6 +102,7 @@ private:
     DiskDrive drive_;
     std::uint64_t start_;
     std::optional<ClusterMap> map_;
+    Expected<void, std::string> mapped_;
 };
 
 // The bytes of one PATH[@N] and the volume in them, if it is FAT.
@@ -171,7 +174,6 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
         }
         Target& target = *opened;
         const std::string prefix = TerminalText(path) + ": ";
-        std::string mapError;
         int fd = target.fd.Get();
         auto read = [fd](std::uint64_t offset, std::span<std::uint8_t> into) -> std::int64_t {
             while (true) {
@@ -196,7 +198,7 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
             if (v && at >= v->Start() && at - v->Start() < v->Bytes()) {
                 if (!target.partitionOnly && v->PartitionOf())
                     line += " partition " + std::to_string(v->PartitionOf()->number);
-                line += " " + v->Describe(at - v->Start(), mapError);
+                line += " " + v->Describe(at - v->Start());
             } else {
                 line += " sector " + std::to_string(shown / 512);
             }
@@ -204,8 +206,8 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
             out << line;
         }, dataRun);
         found |= counts.hits > 0;
-        if (!mapError.empty()) {
-            complain(path + ": " + mapError);
+        if (target.volume && !target.volume->Mapped()) {
+            complain(path + ": " + target.volume->Mapped().error());
             failed = true;
         }
         if (counts.unreadableSectors > 0) {
