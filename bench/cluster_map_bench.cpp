@@ -110,7 +110,7 @@ int main() {
         auto start = std::chrono::steady_clock::now();
         auto built = platform::ClusterMap::Build(*drive->device, *drive->fat);
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (auto* map = std::get_if<platform::ClusterMap>(&built)) {
+        if (auto* map = (built ? &built.value() : nullptr)) {
             entries = map->Entries();
             faults = map->Faults().size();
             if (round == 0) {

@@ -98,7 +98,7 @@ int main() {
         start = std::chrono::steady_clock::now();
         auto file = volume.Open({"BIG.BIN"}, platform::OpenMode::Read);
         openMs = std::min(openMs, Since(start));
-        if (auto* error = std::get_if<platform::DosError>(&file)) {
+        if (auto* error = (file ? nullptr : &file.error())) {
             std::fprintf(stderr, "open failed: DOS error %d\n", static_cast<int>(*error));
             return 1;
         }
@@ -108,13 +108,13 @@ int main() {
         total = calls = 0;
         start = std::chrono::steady_clock::now();
         while (true) {
-            auto read = std::get<std::unique_ptr<platform::OpenFile>>(file)->Read(chunk);
-            if (auto* error = std::get_if<platform::DosError>(&read)) {
+            auto read = file.value()->Read(chunk);
+            if (auto* error = (read ? nullptr : &read.error())) {
                 std::fprintf(stderr, "read failed at %llu: DOS error %d\n", static_cast<unsigned long long>(total),
                              static_cast<int>(*error));
                 return 1;
             }
-            std::uint16_t got = std::get<std::uint16_t>(read);
+            std::uint16_t got = read.value();
             if (got == 0) break;
             for (std::size_t i = 0; i < got; i += 512) nonZero |= chunk[i];
             total += got;

@@ -12,12 +12,12 @@ namespace {
 class PrinterDevice final : public OpenFile {
 public:
     PrinterDevice(DosMachine& pc, int port) : pc_(pc), port_(port) {}
-    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t>) override { return std::uint16_t{0}; }
-    std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override {
+    Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t>) override { return std::uint16_t{0}; }
+    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override {
         pc_.Printer(port_).AddToJob(bytes);
         return static_cast<std::uint16_t>(bytes.size());
     }
-    std::variant<std::uint32_t, DosError> Seek(std::int32_t, int) override { return std::uint32_t{0}; }
+    Expected<std::uint32_t, DosError> Seek(std::int32_t, int) override { return std::uint32_t{0}; }
     DosError Close() override { return pc_.FinishPrintJob(port_) ? DosError::None : DosError::WriteFault; }
     bool IsDevice() const override { return true; }
 
@@ -28,11 +28,11 @@ private:
 
 class NulDevice final : public OpenFile {
 public:
-    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t>) override { return std::uint16_t{0}; }
-    std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override {
+    Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t>) override { return std::uint16_t{0}; }
+    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override {
         return static_cast<std::uint16_t>(bytes.size());
     }
-    std::variant<std::uint32_t, DosError> Seek(std::int32_t, int) override { return std::uint32_t{0}; }
+    Expected<std::uint32_t, DosError> Seek(std::int32_t, int) override { return std::uint32_t{0}; }
     DosError Close() override { return DosError::None; }
     bool IsDevice() const override { return true; }
 };

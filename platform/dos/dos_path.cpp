@@ -28,12 +28,12 @@ bool ValidComponent(const std::string& name, bool wildcards) {
 
 }  // namespace
 
-std::variant<ResolvedPath, DosError> ResolveDosPath(const DosState& dos, std::string_view text, bool wildcards) {
-    if (text.empty() || text.size() > kMaxPath) return DosError::PathNotFound;
+Expected<ResolvedPath, DosError> ResolveDosPath(const DosState& dos, std::string_view text, bool wildcards) {
+    if (text.empty() || text.size() > kMaxPath) return Fail(DosError::PathNotFound);
     ResolvedPath resolved;
     resolved.drive = dos.defaultDrive;
     if (text.size() >= 2 && text[1] == ':') {
-        if (!std::isalpha(static_cast<unsigned char>(text[0]))) return DosError::InvalidDrive;
+        if (!std::isalpha(static_cast<unsigned char>(text[0]))) return Fail(DosError::InvalidDrive);
         resolved.drive = std::toupper(static_cast<unsigned char>(text[0])) - 'A';
         text.remove_prefix(2);
     }
@@ -65,14 +65,14 @@ std::variant<ResolvedPath, DosError> ResolveDosPath(const DosState& dos, std::st
         if (parts[i].empty()) {
             if (i == 0 && absolute) continue;
             if (last && i > 0) continue;
-            if (!last) return DosError::PathNotFound;
+            if (!last) return Fail(DosError::PathNotFound);
             continue;
         }
         std::string name = parts[i] == "." || parts[i] == ".." ? parts[i] : NormaliseDosName(parts[i]);
-        if (name.empty() || !ValidComponent(name, wildcards && last)) return DosError::PathNotFound;
+        if (name.empty() || !ValidComponent(name, wildcards && last)) return Fail(DosError::PathNotFound);
         if (name == ".") continue;
         if (name == "..") {
-            if (resolved.components.empty()) return DosError::PathNotFound;
+            if (resolved.components.empty()) return Fail(DosError::PathNotFound);
             resolved.components.pop_back();
             continue;
         }

@@ -2,6 +2,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/result/expected.h"
 #include "platform/storage/dos_error.h"
 #include "platform/dos/dos_state.h"
 #include "platform/storage/file_system.h"
@@ -17,7 +18,7 @@ struct ResolvedPath {
 };
 
 // wildcards: the last component may hold "*" and "?" (a search pattern).
-std::variant<ResolvedPath, DosError> ResolveDosPath(const DosState& dos, std::string_view text, bool wildcards = false);
+Expected<ResolvedPath, DosError> ResolveDosPath(const DosState& dos, std::string_view text, bool wildcards = false);
 
 // The 11-character blank-padded form of a name or pattern ("*.TXT" -> "????????TXT").
 std::string FcbName(std::string_view name);

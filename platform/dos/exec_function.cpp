@@ -99,20 +99,20 @@ void FollowShell(DosMachine& pc, const std::string& started, const std::optional
 // The program named is the command interpreter, another program, or nothing at all.
 DosError CheckProgram(DosMachine& pc, const std::string& name, bool& interpreter) {
     auto resolved = ResolveDosPath(pc.Dos(), name);
-    if (auto* error = std::get_if<DosError>(&resolved)) return *error == DosError::InvalidDrive ? DosError::PathNotFound : *error;
-    const ResolvedPath& path = std::get<ResolvedPath>(resolved);
+    if (auto* error = (resolved ? nullptr : &resolved.error())) return *error == DosError::InvalidDrive ? DosError::PathNotFound : *error;
+    const ResolvedPath& path = *resolved;
     interpreter = path.drive == kInterpreterDrive && path.components == DosPath{kInterpreterName};
     if (interpreter) return DosError::None;
     FileSystem* fs = pc.Files(path.drive);
     if (!fs) return DosError::PathNotFound;
     auto entry = FindEntry(*fs, path.components);
-    if (auto* error = std::get_if<DosError>(&entry)) return *error;
-    if (std::get<DirEntry>(entry).attributes & attribute::kDirectory) return DosError::AccessDenied;
+    if (!entry) return entry.error();
+    if (entry->attributes & attribute::kDirectory) return DosError::AccessDenied;
     return DosError::InvalidFormat;
 }
 
 // Runs the user's shell; the exit code, or why it could not start.
-std::variant<int, DosError> RunInterpreter(DosMachine& pc, std::uint16_t environmentSegment) {
+Expected<int, DosError> RunInterpreter(DosMachine& pc, std::uint16_t environmentSegment) {
     std::string program = UserShell(pc.Config());
     std::string directory = StartingDirectory(pc);
     HostShell::Options options{program, directory,
@@ -122,7 +122,7 @@ std::variant<int, DosError> RunInterpreter(DosMachine& pc, std::uint16_t environ
     auto started = HostShell::Start(options);
     if (!started) {
         pc.Log().Line("exec failed: " + started.error());
-        return DosError::InsufficientMemory;
+        return Fail(DosError::InsufficientMemory);
     }
     HostShell& shell = **started;
     // The shell has no use for the mouse; its pointer comes back with the program's screen.
@@ -153,16 +153,16 @@ void LoadAndExecute(DosMachine& pc, Registers& regs) {
     // The tail is not handed on: the shell runs interactively, whatever command it names.
     bool interpreter = false;
     DosError error = CheckProgram(pc, name, interpreter);
-    std::variant<int, DosError> result = error;
+    Expected<int, DosError> result = Fail(error);
     if (error == DosError::None) result = RunInterpreter(pc, environment);
 
     std::string head = "exec " + Trace::Quote(name) + " " + Trace::Quote(tail) + " -> ";
-    if (auto* code = std::get_if<int>(&result)) {
+    if (auto* code = (result ? &*result : nullptr)) {
         pc.Log().Line(head + std::to_string(*code));
         pc.Dos().childReturnCode = static_cast<std::uint16_t>(*code & 0xFF);
         return regs.Succeed();
     }
-    auto code = static_cast<std::uint16_t>(std::get<DosError>(result));
+    auto code = static_cast<std::uint16_t>(result.error());
     pc.Log().Line(head + "error " + std::to_string(code));
     regs.FailWith(code);
 }

@@ -14,7 +14,7 @@ FallbackFiles::FallbackFiles(const std::vector<std::string>& hostPaths) {
         std::string name = NormaliseDosName(host.filename().string());
         if (!IsShortName(name)) continue;
         auto home = HostDirectoryDrive::Attach(host.parent_path().string());
-        if (!home || !std::holds_alternative<DirEntry>(FindEntry(**home, {name}))) continue;
+        if (!home || !FindEntry(**home, {name})) continue;
         files_.push_back({name, ReadOnlyFiles(std::move(*home))});
     }
 }

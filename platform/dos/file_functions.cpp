@@ -58,14 +58,14 @@ std::string DsDxText(DosMachine& pc, const Registers& regs) {
     return pc.Mem().ReadAsciiz(FarPointer{regs.ds, regs.dx}.Linear(), kMaxPath);
 }
 
-std::variant<FilePath, DosError> PathOfDsDx(DosMachine& pc, const Registers& regs, bool wildcards) {
+Expected<FilePath, DosError> PathOfDsDx(DosMachine& pc, const Registers& regs, bool wildcards) {
     std::string text = DsDxText(pc, regs);
     auto resolved = ResolveDosPath(pc.Dos(), text, wildcards);
-    if (auto* error = std::get_if<DosError>(&resolved)) return *error;
-    FilePath path{pc.Files(std::get<ResolvedPath>(resolved).drive), std::get<ResolvedPath>(resolved)};
+    if (!resolved) return Fail(resolved.error());
+    FilePath path{pc.Files(resolved->drive), *resolved};
     if (!path.fs) {
         bool exists = pc.Config().drives[static_cast<std::size_t>(path.path.drive)].kind != DriveConfig::Kind::None;
-        return exists ? DosError::NotReady : DosError::PathNotFound;
+        return Fail(exists ? DosError::NotReady : DosError::PathNotFound);
     }
     return path;
 }
@@ -82,10 +82,10 @@ void GetDta(DosMachine& pc, Registers& regs) {
 
 void ChangeDirectory(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
-    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
-    FilePath& p = std::get<FilePath>(path);
+    if (auto* error = (path ? nullptr : &path.error())) return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
+    FilePath& p = *path;
     auto entry = FindEntry(*p.fs, p.path.components);
-    if (!std::holds_alternative<DirEntry>(entry) || !(std::get<DirEntry>(entry).attributes & attribute::kDirectory))
+    if (!entry.has_value() || !(entry->attributes & attribute::kDirectory))
         return Fail(regs, DosError::PathNotFound);
     pc.Dos().currentDirectory[static_cast<std::size_t>(p.path.drive)] = JoinDirectory(p.path.components);
     regs.Succeed();
@@ -93,8 +93,8 @@ void ChangeDirectory(DosMachine& pc, Registers& regs) {
 
 void DeleteFile(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
-    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
-    FilePath& p = std::get<FilePath>(path);
+    if (!path) return Fail(regs, path.error());
+    FilePath& p = *path;
     DosError error = p.fs->Remove(p.path.components);
     if (error != DosError::None) return Fail(regs, error);
     regs.Succeed();
@@ -103,12 +103,12 @@ void DeleteFile(DosMachine& pc, Registers& regs) {
 void FileAttributes(DosMachine& pc, Registers& regs) {
     if (regs.al() > 1) return Fail(regs, DosError::InvalidFunction);
     auto path = PathOfDsDx(pc, regs);
-    if (auto* error = std::get_if<DosError>(&path)) return Fail(regs, *error);
-    FilePath& p = std::get<FilePath>(path);
+    if (!path) return Fail(regs, path.error());
+    FilePath& p = *path;
     if (regs.al() == 0) {
         auto entry = FindEntry(*p.fs, p.path.components);
-        if (auto* error = std::get_if<DosError>(&entry)) return Fail(regs, *error);
-        regs.cx = std::get<DirEntry>(entry).attributes;
+        if (!entry) return Fail(regs, entry.error());
+        regs.cx = entry->attributes;
         return regs.Succeed();
     }
     DosError error = p.fs->SetAttributes(p.path.components, regs.cl());
@@ -121,8 +121,8 @@ namespace {
 // The search of find-first in the drive's directory; the error when it cannot start.
 DosError FindOnDrive(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs, true);
-    if (auto* error = std::get_if<DosError>(&path)) return *error;
-    FilePath& p = std::get<FilePath>(path);
+    if (!path) return path.error();
+    FilePath& p = *path;
     DosPath directory = p.path.components;
     std::string pattern = "*.*";
     if (!directory.empty()) {
@@ -130,12 +130,12 @@ DosError FindOnDrive(DosMachine& pc, Registers& regs) {
         directory.pop_back();
     }
     auto listing = p.fs->List(directory);
-    if (auto* error = std::get_if<DosError>(&listing)) return *error;
+    if (!listing) return listing.error();
     DirectorySearches::Search search;
     search.attributes = regs.cl();
     search.pattern = FcbName(pattern);
     if ((regs.cl() & attribute::kVolume) && directory.empty()) search.label = p.fs->VolumeLabel();
-    search.listing = std::move(std::get<std::unique_ptr<DirectoryListing>>(listing));
+    search.listing = std::move(*listing);
     std::uint16_t id = pc.Searches().Start(std::move(search));
     return Continue(pc, id, 0) ? DosError::None : DosError::NoMoreFiles;
 }
@@ -145,11 +145,11 @@ bool FindFallback(DosMachine& pc, Registers& regs) {
     const FallbackFiles::File* fallback = pc.Fallbacks().For(DsDxText(pc, regs));
     if (!fallback) return false;
     auto entry = FindEntry(*fallback->home, {fallback->dosName});
-    if (!std::holds_alternative<DirEntry>(entry)) return false;
+    if (!entry.has_value()) return false;
     DirectorySearches::Search search;
     search.attributes = regs.cl();
     search.pattern = FcbName(fallback->dosName);
-    DirEntry found = std::get<DirEntry>(entry);
+    DirEntry found = *entry;
     found.attributes |= attribute::kReadOnly;  // it is opened for reading only
     search.listing = std::make_unique<WholeListing>(std::vector<DirEntry>{found});
     return Continue(pc, pc.Searches().Start(std::move(search)), 0);
@@ -177,9 +177,9 @@ void FileDateTime(DosMachine& pc, Registers& regs) {
     if (!file) return Fail(regs, DosError::InvalidHandle);
     if (regs.al() == 0) {
         auto stamp = file->GetStamp();
-        if (auto* error = std::get_if<DosError>(&stamp)) return Fail(regs, *error);
-        regs.cx = std::get<OpenFile::Stamp>(stamp).time;
-        regs.dx = std::get<OpenFile::Stamp>(stamp).date;
+        if (!stamp) return Fail(regs, stamp.error());
+        regs.cx = stamp->time;
+        regs.dx = stamp->date;
         return regs.Succeed();
     }
     if (regs.al() != 1) return Fail(regs, DosError::InvalidFunction);
@@ -195,17 +195,17 @@ void CreateTempFile(DosMachine& pc, Registers& regs) {
         std::string name = "RVL" + std::to_string(pc.Time().TicksSinceMidnight() % 100000 + n);
         std::string full = directory + ((directory.empty() || directory.back() == '\\' || directory.back() == ':') ? "" : "\\") + name;
         auto resolved = ResolveDosPath(pc.Dos(), full);
-        if (auto* error = std::get_if<DosError>(&resolved)) return Fail(regs, *error);
-        FileSystem* fs = pc.Files(std::get<ResolvedPath>(resolved).drive);
+        if (!resolved) return Fail(regs, resolved.error());
+        FileSystem* fs = pc.Files(resolved->drive);
         if (!fs) return Fail(regs, DosError::PathNotFound);
-        const DosPath& components = std::get<ResolvedPath>(resolved).components;
-        if (std::holds_alternative<DirEntry>(FindEntry(*fs, components))) continue;
+        const DosPath& components = resolved->components;
+        if (FindEntry(*fs, components)) continue;
         auto created = fs->Create(components, regs.cl());
-        if (auto* error = std::get_if<DosError>(&created)) return Fail(regs, *error);
-        auto added = pc.Handles().Add(std::move(std::get<std::unique_ptr<OpenFile>>(created)));
-        if (auto* error = std::get_if<DosError>(&added)) return Fail(regs, *error);
+        if (!created) return Fail(regs, created.error());
+        auto added = pc.Handles().Add(std::move(*created));
+        if (!added) return Fail(regs, added.error());
         pc.Mem().WriteBytes(at + static_cast<std::uint32_t>(directory.size()), full.substr(directory.size()) + '\0');
-        regs.ax = std::get<std::uint16_t>(added);
+        regs.ax = *added;
         return regs.Succeed();
     }
     Fail(regs, DosError::AccessDenied);

@@ -28,6 +28,6 @@ struct FilePath {
 };
 // The ASCIIZ name at DS:DX, as far as DOS reads one.
 std::string DsDxText(DosMachine& pc, const Registers& regs);
-std::variant<FilePath, DosError> PathOfDsDx(DosMachine& pc, const Registers& regs, bool wildcards = false);
+Expected<FilePath, DosError> PathOfDsDx(DosMachine& pc, const Registers& regs, bool wildcards = false);
 
 }  // namespace ravelton::platform

@@ -16,10 +16,10 @@ constexpr std::size_t kMaxPath = 128;
 
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(DosMachine& pc, const Registers& regs, bool create) {
+Expected<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(DosMachine& pc, const Registers& regs, bool create) {
     auto path = PathOfDsDx(pc, regs);
-    if (auto* error = std::get_if<DosError>(&path)) return *error;
-    FilePath& p = std::get<FilePath>(path);
+    if (!path) return Fail(path.error());
+    FilePath& p = *path;
     return create ? p.fs->Create(p.path.components, regs.cl())
                   : p.fs->Open(p.path.components, static_cast<OpenMode>(regs.al() & 0x07));
 }
@@ -32,16 +32,16 @@ void Open(DosMachine& pc, Registers& regs, bool create) {
     if (!file) {
         auto opened = OpenOnDrive(pc, regs, create);
         const auto mode = static_cast<OpenMode>(regs.al() & 0x07);
-        if (auto* error = std::get_if<DosError>(&opened); error && !create && mode == OpenMode::Read && NotInCurrentDirectory(*error))
+        if (auto* error = (opened ? nullptr : &opened.error()); error && !create && mode == OpenMode::Read && NotInCurrentDirectory(*error))
             if (const FallbackFiles::File* fallback = pc.Fallbacks().For(name))
-                if (auto other = fallback->home->Open({fallback->dosName}, mode); std::holds_alternative<std::unique_ptr<OpenFile>>(other))
+                if (auto other = fallback->home->Open({fallback->dosName}, mode); other.has_value())
                     opened = std::move(other);
-        if (auto* error = std::get_if<DosError>(&opened)) return Fail(regs, *error);
-        file = std::move(std::get<std::unique_ptr<OpenFile>>(opened));
+        if (!opened) return Fail(regs, opened.error());
+        file = std::move(*opened);
     }
     auto added = pc.Handles().Add(std::move(file));
-    if (auto* error = std::get_if<DosError>(&added)) return Fail(regs, *error);
-    regs.ax = std::get<std::uint16_t>(added);
+    if (!added) return Fail(regs, added.error());
+    regs.ax = *added;
     regs.Succeed();
 }
 
@@ -71,8 +71,8 @@ void ReadHandle(DosMachine& pc, Registers& regs) {
     std::span<std::uint8_t> direct = pc.Mem().Run(at, regs.cx);
     std::vector<std::uint8_t> buffer(direct.empty() ? regs.cx : 0);
     auto result = file->Read(direct.empty() ? std::span<std::uint8_t>(buffer) : direct);
-    if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
-    std::uint16_t count = std::get<std::uint16_t>(result);
+    if (!result) return Fail(regs, result.error());
+    std::uint16_t count = *result;
     if (direct.empty())
         for (std::uint16_t i = 0; i < count; ++i) pc.Mem().Write8(at + i, buffer[i]);
     regs.ax = count;
@@ -97,11 +97,11 @@ void WriteHandle(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     auto result = file->Write(bytes);
-    if (auto* error = std::get_if<DosError>(&result)) {
+    if (auto* error = (result ? nullptr : &result.error())) {
         if (*error == DosError::SharingViolation) pc.Dos().sharedWith = file->SharedWith();
         return Fail(regs, *error);
     }
-    regs.ax = std::get<std::uint16_t>(result);
+    regs.ax = *result;
     regs.Succeed();
 }
 
@@ -111,8 +111,8 @@ void SeekHandle(DosMachine& pc, Registers& regs) {
     if (regs.al() > 2) return Fail(regs, DosError::InvalidFunction);
     auto offset = static_cast<std::int32_t>((std::uint32_t{regs.cx} << 16) | regs.dx);
     auto result = file->Seek(offset, regs.al());
-    if (auto* error = std::get_if<DosError>(&result)) return Fail(regs, *error);
-    std::uint32_t position = std::get<std::uint32_t>(result);
+    if (!result) return Fail(regs, result.error());
+    std::uint32_t position = *result;
     regs.ax = static_cast<std::uint16_t>(position & 0xFFFF);
     regs.dx = static_cast<std::uint16_t>(position >> 16);
     regs.Succeed();

@@ -2,14 +2,14 @@
 
 namespace ravelton::platform {
 
-std::variant<std::uint16_t, DosError> HandleTable::Add(std::unique_ptr<OpenFile> file) {
+Expected<std::uint16_t, DosError> HandleTable::Add(std::unique_ptr<OpenFile> file) {
     for (int h = kFirstFree; h < kHandles; ++h) {
         if (!open_[static_cast<std::size_t>(h)]) {
             open_[static_cast<std::size_t>(h)] = std::move(file);
             return static_cast<std::uint16_t>(h);
         }
     }
-    return DosError::TooManyOpenFiles;
+    return Fail(DosError::TooManyOpenFiles);
 }
 
 OpenFile* HandleTable::Find(std::uint16_t handle) const {

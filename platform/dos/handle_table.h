@@ -15,7 +15,7 @@ public:
     static constexpr int kHandles = 20;
     static constexpr int kFirstFree = 5;
 
-    std::variant<std::uint16_t, DosError> Add(std::unique_ptr<OpenFile> file);
+    Expected<std::uint16_t, DosError> Add(std::unique_ptr<OpenFile> file);
     OpenFile* Find(std::uint16_t handle) const;
     DosError Close(std::uint16_t handle);
 

@@ -33,8 +33,8 @@ void OtherHolderAhead(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     auto holder = file->OtherHolderAhead(regs.cx);
-    if (auto* error = std::get_if<DosError>(&holder)) return Fail(regs, *error);
-    const std::string& path = std::get<std::string>(holder);
+    if (!holder) return Fail(regs, holder.error());
+    const std::string& path = *holder;
     regs.ax = path.empty() ? 0 : 1;
     if (!path.empty()) PointAtText(pc, regs, path);
     regs.Succeed();

@@ -264,8 +264,8 @@ private:
     std::uint64_t sharedSteps_ = 0;  // clusters walked, over all chains, that others took first
 };
 
-std::variant<ClusterMap, DosError> ClusterMap::Build(BlockDevice& volume, const FatGeometry& g) {
-    if (auto ready = volume.Ready(); !ready) return DosErrorFromDisk(ready.error(), Transfer::Read);
+Expected<ClusterMap, DosError> ClusterMap::Build(BlockDevice& volume, const FatGeometry& g) {
+    if (auto ready = volume.Ready(); !ready) return Fail(DosErrorFromDisk(ready.error(), Transfer::Read));
     ClusterMap map(g);
     Builder(volume, map).Run();
     return map;

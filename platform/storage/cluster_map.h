@@ -70,7 +70,7 @@ public:
         std::uint32_t cluster = 0;  // where the chain stopped
     };
 
-    static std::variant<ClusterMap, DosError> Build(BlockDevice& volume, const FatGeometry& g);
+    static Expected<ClusterMap, DosError> Build(BlockDevice& volume, const FatGeometry& g);
 
     // Who holds `cluster`: the chain that took it first, or none (Free, Bad, Lost, Deleted) when
     // no live chain does.

@@ -56,7 +56,7 @@ std::vector<FatFile::Extent> FatFile::ExtentsOf(const std::vector<ClusterRun>& r
     return extents;
 }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device, const FatGeometry& g,
+Expected<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device, const FatGeometry& g,
                                                                const StoredEntry& entry, bool canRead, bool canWrite,
                                                                Now now) {
     std::uint32_t needed = ClustersFor(g, entry.dos.size);
@@ -71,8 +71,8 @@ std::variant<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& dev
                 return true;
             },
             needed);
-        if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
-        if (end.fault != ChainFault::None || end.clusters < needed) return DosError::GeneralFailure;
+        if (end.fault == ChainFault::DiskFailed) return Fail(DosErrorFromDisk(end.disk, Transfer::Read));
+        if (end.fault != ChainFault::None || end.clusters < needed) return Fail(DosError::GeneralFailure);
     }
     return std::unique_ptr<OpenFile>(new FatFile(device, g, entry, canRead, canWrite, std::move(now), ExtentsOf(runs)));
 }
@@ -141,21 +141,21 @@ Expected<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t 
     return pieces;
 }
 
-std::variant<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into) {
-    if (!canRead_) return DosError::AccessDenied;
+Expected<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into) {
+    if (!canRead_) return Fail(DosError::AccessDenied);
     if (position_ >= entry_.dos.size) return std::uint16_t{0};
     auto total = static_cast<std::uint32_t>(std::min<std::uint64_t>(into.size(), entry_.dos.size - position_));
     auto pieces = PiecesOf(position_, total);
-    if (!pieces) return pieces.error();
+    if (!pieces) return Fail(pieces.error());
     std::uint32_t done = 0;
     for (const Piece& p : *pieces) {
         std::span<std::uint8_t> target = into.subspan(done, p.length);
         // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
         if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
-            if (auto done = device_.Read({p.firstSector}, target); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
+            if (auto done = device_.Read({p.firstSector}, target); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
         } else {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto done = device_.Read({p.firstSector}, partial_); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
+            if (auto done = device_.Read({p.firstSector}, partial_); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
             std::copy_n(partial_.begin() + p.skip, p.length, target.begin());
         }
         done += p.length;
@@ -164,28 +164,28 @@ std::variant<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into
     return static_cast<std::uint16_t>(total);
 }
 
-std::variant<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> bytes) {
-    if (!canWrite_) return DosError::AccessDenied;
-    if (device_.ReadOnly()) return DosError::WriteProtected;
+Expected<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> bytes) {
+    if (!canWrite_) return Fail(DosError::AccessDenied);
+    if (device_.ReadOnly()) return Fail(DosError::WriteProtected);
     // No allocation here: a write that would grow the file, or (with no bytes) cut it, is refused.
-    if (bytes.empty()) return position_ == entry_.dos.size ? std::variant<std::uint16_t, DosError>(std::uint16_t{0})
-                                                           : DosError::AccessDenied;
-    if (std::uint64_t{position_} + bytes.size() > entry_.dos.size) return DosError::AccessDenied;
+    if (bytes.empty() && position_ != entry_.dos.size) return Fail(DosError::AccessDenied);
+    if (bytes.empty()) return std::uint16_t{0};
+    if (std::uint64_t{position_} + bytes.size() > entry_.dos.size) return Fail(DosError::AccessDenied);
     auto total = static_cast<std::uint32_t>(bytes.size());
     // Every piece is found before anything is written, so a broken chain changes nothing.
     auto pieces = PiecesOf(position_, total);
-    if (!pieces) return pieces.error();
-    if (DosError refused = RefuseShared(position_, total); refused != DosError::None) return refused;
+    if (!pieces) return Fail(pieces.error());
+    if (DosError refused = RefuseShared(position_, total); refused != DosError::None) return Fail(refused);
     std::uint32_t done = 0;
     for (const Piece& p : *pieces) {
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
         if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto done = device_.Read({p.firstSector}, partial_); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
+            if (auto done = device_.Read({p.firstSector}, partial_); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
             std::copy(source.begin(), source.end(), partial_.begin() + p.skip);
             source = partial_;
         }
-        if (auto done = device_.Write({p.firstSector}, source); !done) return DosErrorFromDisk(done.error(), Transfer::Write);
+        if (auto done = device_.Write({p.firstSector}, source); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
         written_ = true;
         done += p.length;
     }
@@ -203,10 +203,10 @@ DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
 }
 
 // Reads stay possible (a user recovering data needs them); the reader is told whose they are too.
-std::variant<std::string, DosError> FatFile::OtherHolderAhead(std::uint32_t length) {
+Expected<std::string, DosError> FatFile::OtherHolderAhead(std::uint32_t length) {
     if (position_ >= entry_.dos.size || length == 0) return std::string{};
     auto holder = HolderOf(position_, std::min(length, entry_.dos.size - position_));
-    if (!holder) return holder.error();
+    if (!holder) return Fail(holder.error());
     const std::optional<ClusterHolder>& found = *holder;
     return found ? found->path : std::string{};
 }
@@ -222,10 +222,10 @@ Expected<std::optional<ClusterHolder>, DosError> FatFile::HolderOf(std::uint32_t
     return OtherHolder(device_, g_, std::move(touched), entry_.place, true);
 }
 
-std::variant<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence) {
+Expected<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence) {
     std::int64_t base = whence == 0 ? 0 : whence == 1 ? std::int64_t{position_} : std::int64_t{entry_.dos.size};
     std::int64_t target = whence == 0 ? std::int64_t{static_cast<std::uint32_t>(offset)} : base + offset;
-    if (target < 0 || target > 0xFFFFFFFFLL) return DosError::InvalidFunction;
+    if (target < 0 || target > 0xFFFFFFFFLL) return Fail(DosError::InvalidFunction);
     position_ = static_cast<std::uint32_t>(target);
     return position_;
 }

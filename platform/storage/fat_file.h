@@ -21,21 +21,21 @@ class FatFile final : public OpenFile {
 public:
     using Now = std::function<DosStamp()>;
     // Checks the chain first: it must end (no loop, no link out of range) and hold the size.
-    static std::variant<std::unique_ptr<OpenFile>, DosError> Open(BlockDevice& device, const FatGeometry& g,
+    static Expected<std::unique_ptr<OpenFile>, DosError> Open(BlockDevice& device, const FatGeometry& g,
                                                                    const StoredEntry& entry, bool canRead, bool canWrite,
                                                                    Now now);
 
-    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
+    Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
     // Fails with access denied, writing nothing, when the bytes would pass the end of the file,
     // and with a sharing violation when another file or a directory holds them too.
-    std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
+    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
     std::string SharedWith() const override { return sharedWith_; }
-    std::variant<std::string, DosError> OtherHolderAhead(std::uint32_t length) override;
-    std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
+    Expected<std::string, DosError> OtherHolderAhead(std::uint32_t length) override;
+    Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
     // After a write, stamps the directory entry with the time and the archive bit, as DOS does.
     DosError Close() override;
     bool IsDevice() const override { return false; }
-    std::variant<Stamp, DosError> GetStamp() override { return stamp_; }
+    Expected<Stamp, DosError> GetStamp() override { return stamp_; }
     DosError SetStamp(Stamp stamp) override;
 
 private:

@@ -62,29 +62,29 @@ Expected<StoredEntry, DosError> FatVolume::Lookup(const DosPath& path) {
     return Child(parent, path.back(), DosError::FileNotFound);
 }
 
-std::variant<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosPath& directory) {
+Expected<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosPath& directory) {
     auto cluster = DirectoryCluster(directory);
-    if (!cluster) return cluster.error();
+    if (!cluster) return Fail(cluster.error());
     std::vector<DirEntry> entries;
     DosError error = ScanDirectory(device_, g_, *cluster, [&](const StoredEntry& e) {
         // The label is the volume's, not a file: finds get it from VolumeLabel.
         if (!(e.dos.attributes & attribute::kVolume)) entries.push_back(e.dos);
         return true;
     });
-    if (error != DosError::None) return error;
+    if (error != DosError::None) return Fail(error);
     return std::make_unique<WholeListing>(std::move(entries));
 }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& file, OpenMode mode) {
-    if (file.empty()) return DosError::AccessDenied;
+Expected<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& file, OpenMode mode) {
+    if (file.empty()) return Fail(DosError::AccessDenied);
     auto found = Lookup(file);
-    if (!found) return found.error();
+    if (!found) return Fail(found.error());
     const StoredEntry& entry = *found;
-    if (entry.dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
-    if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
+    if (entry.dos.attributes & attribute::kDirectory) return Fail(DosError::AccessDenied);
+    if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
     // A volume that takes no writes says so at the open, as a read-only drive does.
-    if (mode != OpenMode::Read && device_.ReadOnly()) return DosError::WriteProtected;
-    if (DosError error = RefuseChainIntoDirectory(entry); error != DosError::None) return error;
+    if (mode != OpenMode::Read && device_.ReadOnly()) return Fail(DosError::WriteProtected);
+    if (DosError error = RefuseChainIntoDirectory(entry); error != DosError::None) return Fail(error);
     return FatFile::Open(device_, g_, entry, mode != OpenMode::Write, mode != OpenMode::Read, now_);
 }
 

@@ -21,10 +21,10 @@ public:
     FatVolume(BlockDevice& device, const FatGeometry& geometry, FatFile::Now now)
         : device_(device), g_(geometry), now_(std::move(now)) {}
 
-    std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
-    std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
-    std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
-        return DosError::AccessDenied;
+    Expected<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
+    Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
+    Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
+        return Fail(DosError::AccessDenied);
     }
     DosError Remove(const DosPath&) override { return DosError::AccessDenied; }
     // Read-only, hidden, system and archive, changed in the entry itself.

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/result/expected.h"
 #include "platform/storage/dos_error.h"
 #include "platform/storage/open_file.h"
 
@@ -59,10 +60,10 @@ enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    virtual std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) = 0;
-    virtual std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) = 0;
+    virtual Expected<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) = 0;
+    virtual Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) = 0;
     // Creates the file, or empties it if it is there.
-    virtual std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) = 0;
+    virtual Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) = 0;
     virtual DosError Remove(const DosPath& file) = 0;
     virtual DosError SetAttributes(const DosPath& path, std::uint8_t attributes) = 0;
     // The label's entry in the root (its name, and the date and time it was stored with).
@@ -78,6 +79,6 @@ public:
 };
 
 // An entry of a directory by its DOS name, or the entry of the path itself.
-std::variant<DirEntry, DosError> FindEntry(FileSystem& fs, const DosPath& path);
+Expected<DirEntry, DosError> FindEntry(FileSystem& fs, const DosPath& path);
 
 }  // namespace ravelton::platform

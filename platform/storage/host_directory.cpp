@@ -79,55 +79,55 @@ Expected<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path)
     return relative;
 }
 
-std::variant<std::unique_ptr<DirectoryListing>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
+Expected<std::unique_ptr<DirectoryListing>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
     auto relative = Resolve(directory);
-    if (!relative) return relative.error() == DosError::FileNotFound ? DosError::PathNotFound : relative.error();
+    if (!relative) return Fail(relative.error() == DosError::FileNotFound ? DosError::PathNotFound : relative.error());
     auto listing = HostListing::Read(rootFd_.Get(), confinement_, *relative, !directory.empty());
-    if (!listing) return listing.error();
+    if (!listing) return Fail(listing.error());
     return std::move(*listing);
 }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const DosPath& file, OpenMode mode) {
-    if (file.empty()) return DosError::AccessDenied;
+Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const DosPath& file, OpenMode mode) {
+    if (file.empty()) return Fail(DosError::AccessDenied);
     auto entry = FindEntry(*this, file);
-    if (auto* error = std::get_if<DosError>(&entry)) return *error;
-    const DirEntry& dos = std::get<DirEntry>(entry);
-    if (dos.attributes & attribute::kDirectory) return DosError::AccessDenied;
-    if (mode != OpenMode::Read && (dos.attributes & attribute::kReadOnly)) return DosError::AccessDenied;
+    if (!entry) return Fail(entry.error());
+    const DirEntry& dos = *entry;
+    if (dos.attributes & attribute::kDirectory) return Fail(DosError::AccessDenied);
+    if (mode != OpenMode::Read && (dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
     auto relative = Resolve(file);
-    if (!relative) return relative.error();
+    if (!relative) return Fail(relative.error());
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
     auto opened = OpenHost(*relative, flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
-    if (!opened) return opened.error();
+    if (!opened) return Fail(opened.error());
     return std::move(*opened);
 }
 
-std::variant<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
-    if (file.empty() || !IsShortName(file.back())) return DosError::PathNotFound;
+Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
+    if (file.empty() || !IsShortName(file.back())) return Fail(DosError::PathNotFound);
     DosPath parent(file.begin(), file.end() - 1);
     auto parentPath = Resolve(parent);
-    if (!parentPath) return parentPath.error() == DosError::FileNotFound ? DosError::PathNotFound : parentPath.error();
+    if (!parentPath) return Fail(parentPath.error() == DosError::FileNotFound ? DosError::PathNotFound : parentPath.error());
     // An existing file (perhaps under an alias) is emptied; a new one gets the DOS name.
     std::string relative;
     if (auto existing = Resolve(file)) {
         auto entry = FindEntry(*this, file);
-        if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & (attribute::kDirectory | attribute::kReadOnly)))
-            return DosError::AccessDenied;
+        if (auto* e = (entry ? &*entry : nullptr); e && (e->attributes & (attribute::kDirectory | attribute::kReadOnly)))
+            return Fail(DosError::AccessDenied);
         relative = *existing;
     } else {
         relative = Join(*parentPath, file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
     auto opened = OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
-    if (!opened) return opened.error();
+    if (!opened) return Fail(opened.error());
     return std::move(*opened);
 }
 
 DosError HostDirectoryDrive::Remove(const DosPath& file) {
     if (file.empty()) return DosError::AccessDenied;
     auto entry = FindEntry(*this, file);
-    if (auto* error = std::get_if<DosError>(&entry)) return *error;
-    if (std::get<DirEntry>(entry).attributes & (attribute::kDirectory | attribute::kReadOnly)) return DosError::AccessDenied;
+    if (!entry) return entry.error();
+    if (entry->attributes & (attribute::kDirectory | attribute::kReadOnly)) return DosError::AccessDenied;
     auto relative = Resolve(file);
     if (!relative) return relative.error();
     const std::string& path = *relative;

@@ -26,9 +26,9 @@ public:
                                                                              std::shared_ptr<WriteJournal> journal = nullptr,
                                                                              std::shared_ptr<TargetLock> lock = nullptr);
 
-    std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
-    std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
-    std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) override;
+    Expected<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
+    Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
+    Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) override;
     DosError Remove(const DosPath& file) override;
     DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
     std::optional<DirEntry> VolumeLabel() override { return std::nullopt; }

@@ -62,32 +62,32 @@ void HostFile::Lock() {
     if (lock_ && !isJournal_) static_cast<void>(lock_->Take(fd_.Get()));
 }
 
-std::variant<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
-    if (!canRead_) return DosError::AccessDenied;
+Expected<std::uint16_t, DosError> HostFile::Read(std::span<std::uint8_t> into) {
+    if (!canRead_) return Fail(DosError::AccessDenied);
     Lock();
     std::size_t done = 0;
     while (done < into.size()) {
         ssize_t n = ::read(fd_.Get(), into.data() + done, into.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? std::variant<std::uint16_t, DosError>(static_cast<std::uint16_t>(done))
-                                   : DosErrorFromHost(LastHostError(), DosError::ReadFault);
+        if (n < 0 && done > 0) return static_cast<std::uint16_t>(done);
+        if (n < 0) return Fail(DosErrorFromHost(LastHostError(), DosError::ReadFault));
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::uint16_t>(done);
 }
 
-std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8_t> bytes) {
-    if (!canWrite_) return DosError::AccessDenied;
+Expected<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8_t> bytes) {
+    if (!canWrite_) return Fail(DosError::AccessDenied);
     Lock();
     if (bytes.empty()) {
         // A write of no bytes sets the file's length to the position, as on DOS.
         off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);
-        if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return DosErrorFromHost(LastHostError(), DosError::WriteFault);
+        if (here < 0 || ::ftruncate(fd_.Get(), here) != 0) return Fail(DosErrorFromHost(LastHostError(), DosError::WriteFault));
         return std::uint16_t{0};
     }
     std::optional<Recorded> recorded;
-    if (journal_ && !(recorded = Record(bytes))) return DosError::WriteFault;
+    if (journal_ && !(recorded = Record(bytes))) return Fail(DosError::WriteFault);
     std::size_t done = 0;
     Expected<void, HostError> put;
     while (done < bytes.size()) {
@@ -105,21 +105,21 @@ std::variant<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8
         journal_->RecordOutcome(recorded->target, recorded->sequence, put);
     }
     // A full disk or a file-size limit: DOS reports fewer bytes written.
-    if (!put && put.error().code != ENOSPC && put.error().code != EFBIG) return DosErrorFromHost(put.error(), DosError::WriteFault);
+    if (!put && put.error().code != ENOSPC && put.error().code != EFBIG) return Fail(DosErrorFromHost(put.error(), DosError::WriteFault));
     return static_cast<std::uint16_t>(done);
 }
 
-std::variant<std::uint32_t, DosError> HostFile::Seek(std::int32_t offset, int whence) {
+Expected<std::uint32_t, DosError> HostFile::Seek(std::int32_t offset, int whence) {
     off_t target = 0;
     if (whence == 0) {
         target = static_cast<off_t>(static_cast<std::uint32_t>(offset));
     } else {
         off_t base = whence == 1 ? ::lseek(fd_.Get(), 0, SEEK_CUR) : ::lseek(fd_.Get(), 0, SEEK_END);
-        if (base < 0) return DosErrorFromHost(LastHostError());
+        if (base < 0) return Fail(DosErrorFromHost(LastHostError()));
         target = base + offset;
     }
-    if (target < 0 || target > 0xFFFFFFFFLL) return DosError::InvalidFunction;
-    if (::lseek(fd_.Get(), target, SEEK_SET) < 0) return DosErrorFromHost(LastHostError());
+    if (target < 0 || target > 0xFFFFFFFFLL) return Fail(DosError::InvalidFunction);
+    if (::lseek(fd_.Get(), target, SEEK_SET) < 0) return Fail(DosErrorFromHost(LastHostError()));
     return static_cast<std::uint32_t>(target);
 }
 
@@ -128,9 +128,9 @@ DosError HostFile::Close() {
     return closed ? DosError::None : DosErrorFromHost(closed.error(), DosError::WriteFault);
 }
 
-std::variant<OpenFile::Stamp, DosError> HostFile::GetStamp() {
+Expected<OpenFile::Stamp, DosError> HostFile::GetStamp() {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return DosErrorFromHost(LastHostError());
+    if (::fstat(fd_.Get(), &st) != 0) return Fail(DosErrorFromHost(LastHostError()));
     DosStamp s = ToDosStamp(st.st_mtime);
     return Stamp{s.date, s.time};
 }

@@ -23,12 +23,12 @@ public:
     void Journal(std::shared_ptr<WriteJournal> journal, const std::string& hostPath);
     // From now on every read and write holds the file under the machine's target lock.
     void LockWith(std::shared_ptr<TargetLock> lock) { lock_ = std::move(lock); }
-    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
-    std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
-    std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
+    Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
+    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
+    Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
     DosError Close() override;
     bool IsDevice() const override { return false; }
-    std::variant<Stamp, DosError> GetStamp() override;
+    Expected<Stamp, DosError> GetStamp() override;
     DosError SetStamp(Stamp stamp) override;
 
 private:

@@ -7,16 +7,16 @@ namespace {
 class ReadingFile final : public OpenFile {
 public:
     explicit ReadingFile(std::unique_ptr<OpenFile> file) : file_(std::move(file)) {}
-    std::variant<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override { return file_->Read(into); }
-    std::variant<std::uint16_t, DosError> Write(std::span<const std::uint8_t>) override {
-        return DosError::WriteProtected;
+    Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override { return file_->Read(into); }
+    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t>) override {
+        return Fail(DosError::WriteProtected);
     }
-    std::variant<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override {
+    Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override {
         return file_->Seek(offset, whence);
     }
     DosError Close() override { return file_->Close(); }
     bool IsDevice() const override { return false; }
-    std::variant<Stamp, DosError> GetStamp() override { return file_->GetStamp(); }
+    Expected<Stamp, DosError> GetStamp() override { return file_->GetStamp(); }
     DosError SetStamp(Stamp) override { return DosError::WriteProtected; }
 
 private:
@@ -26,29 +26,29 @@ private:
 class ReadOnly final : public FileSystem {
 public:
     explicit ReadOnly(std::unique_ptr<FileSystem> files) : files_(std::move(files)) {}
-    std::variant<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override {
+    Expected<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override {
         return files_->List(directory);
     }
-    std::variant<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override {
+    Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override {
         if (mode == OpenMode::Read) {
             auto opened = files_->Open(file, OpenMode::Read);
-            if (auto* error = std::get_if<DosError>(&opened)) return *error;
-            return std::make_unique<ReadingFile>(std::move(std::get<std::unique_ptr<OpenFile>>(opened)));
+            if (!opened) return Fail(opened.error());
+            return std::make_unique<ReadingFile>(std::move(*opened));
         }
         // As on any drive, a read-only file is refused for writing before the disk is asked.
         auto entry = FindEntry(*files_, file);
-        if (auto* e = std::get_if<DirEntry>(&entry); e && (e->attributes & attribute::kReadOnly))
-            return DosError::AccessDenied;
+        if (auto* e = (entry ? &*entry : nullptr); e && (e->attributes & attribute::kReadOnly))
+            return Fail(DosError::AccessDenied);
         // What the file itself answers (not found, a directory) comes first; then the drive, which
         // knows it takes no writes, refuses the open, so a program learns it before it asks its
         // user about a write.
         auto opened = files_->Open(file, OpenMode::Read);
-        if (auto* error = std::get_if<DosError>(&opened)) return *error;
-        (void)std::get<std::unique_ptr<OpenFile>>(opened)->Close();
-        return DosError::WriteProtected;
+        if (!opened) return Fail(opened.error());
+        (void)(*opened)->Close();
+        return Fail(DosError::WriteProtected);
     }
-    std::variant<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
-        return DosError::WriteProtected;
+    Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
+        return Fail(DosError::WriteProtected);
     }
     DosError Remove(const DosPath&) override { return DosError::WriteProtected; }
     DosError SetAttributes(const DosPath&, std::uint8_t) override { return DosError::WriteProtected; }

@@ -494,11 +494,11 @@ TEST_F(JournalTargets, AWriteThatMakesAHostFileLongerIsUndoneToItsOldLength) {
         {
             platform::HostFile file(platform::UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC)), true, true);
             file.Journal(journaled, fs::canonical(path).string());
-            ASSERT_TRUE(std::holds_alternative<std::uint32_t>(file.Seek(static_cast<std::int32_t>(c.at), 0)));
+            ASSERT_TRUE(file.Seek(static_cast<std::int32_t>(c.at), 0).has_value());
             Bytes bytes(c.count, 'n');
             auto written = file.Write(bytes);
-            ASSERT_TRUE(std::holds_alternative<std::uint16_t>(written));
-            EXPECT_EQ(std::get<std::uint16_t>(written), c.count);
+            ASSERT_TRUE(written.has_value());
+            EXPECT_EQ(written.value(), c.count);
         }
         auto records = Records(journal);
         ASSERT_EQ(records.size(), 2u) << "the write and its outcome";

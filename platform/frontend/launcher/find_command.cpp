@@ -67,11 +67,11 @@ public:
         text += ", cluster " + std::to_string(region.cluster) + ", ";
         if (!map_) {
             auto built = ClusterMap::Build(*drive_.device, g);
-            if (auto* failed = std::get_if<DosError>(&built)) {
-                mapped_ = Fail("the volume's files cannot be mapped (DOS error " + std::to_string(static_cast<int>(*failed)) + ")");
+            if (!built) {
+                mapped_ = Fail("the volume's files cannot be mapped (DOS error " + std::to_string(static_cast<int>(built.error())) + ")");
                 return text + "owner not known";
             }
-            map_.emplace(std::get<ClusterMap>(std::move(built)));
+            map_.emplace(std::move(*built));
         }
         std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
         std::uint64_t inCluster = offset - g.ClusterSector(region.cluster) * g.bytesPerSector;

@@ -61,7 +61,7 @@ protected:
         auto started = std::chrono::steady_clock::now();
         auto built = ClusterMap::Build(disk, g);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        return std::get<ClusterMap>(std::move(built));
+        return std::move(built).value();
     }
     // Sets an entry of the active FAT; a FAT12 entry keeps the half byte it shares.
     void PutFat(std::uint32_t cluster, std::uint32_t value) {

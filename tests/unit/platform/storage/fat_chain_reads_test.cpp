@@ -244,15 +244,15 @@ TEST_P(FatChainWalks, AFragmentedFileIsReadOneTransferPerRunWithTheBytesMtypeGiv
         CountingDisk disk(memory);
         platform::FatVolume volume(disk, g, [] { return platform::DosStamp{}; });
         auto opened = volume.Open({"FRAG.BIN"}, platform::OpenMode::Read);
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::OpenFile>>(opened));
-        platform::OpenFile& handle = *std::get<std::unique_ptr<platform::OpenFile>>(opened);
+        ASSERT_TRUE(opened.has_value());
+        platform::OpenFile& handle = *opened.value();
         disk.transfers.clear();
         Bytes got, part(chunk);
         std::size_t expectedTransfers = 0;
         while (true) {
             auto read = handle.Read(part);
-            ASSERT_TRUE(std::holds_alternative<std::uint16_t>(read));
-            std::uint16_t n = std::get<std::uint16_t>(read);
+            ASSERT_TRUE(read.has_value());
+            std::uint16_t n = read.value();
             if (n == 0) break;
             // One transfer for each run the call's bytes lie in.
             std::uint64_t first = got.size() / clusterBytes, last = (got.size() + n - 1) / clusterBytes, index = 0;
@@ -312,25 +312,25 @@ TEST_F(FatChainReads, AChangeToTheFatBetweenCallsIsSeenByTheNext) {
     // and ends there), the next read gives the new clusters' bytes.
     platform::FatVolume volume(memory, g, [] { return platform::DosStamp{}; });
     auto opened = volume.Open({"DATA.BIN"}, platform::OpenMode::Read);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::OpenFile>>(opened));
-    platform::OpenFile& handle = *std::get<std::unique_ptr<platform::OpenFile>>(opened);
+    ASSERT_TRUE(opened.has_value());
+    platform::OpenFile& handle = *opened.value();
     std::vector<std::uint8_t> got(4 * 512);
-    ASSERT_EQ(std::get<std::uint16_t>(handle.Read(got)), got.size());
+    ASSERT_EQ(handle.Read(got).value(), got.size());
     EXPECT_EQ(got[3 * 512], 'd');
     memory.Put(entryAt(first + 3), first + 6, 4);
     memory.Put(entryAt(first + 6), first + 5, 4);
     memory.Put(entryAt(first + 5), 0x0FFFFFFF, 4);
     got.assign(2 * 512, 0);
-    ASSERT_EQ(std::get<std::uint16_t>(handle.Read(got)), got.size());
+    ASSERT_EQ(handle.Read(got).value(), got.size());
     EXPECT_EQ(got[0], 'g');
     EXPECT_EQ(got[512], 'f');
     // And the chain cut short under the handle: the next read fails.
-    ASSERT_EQ(std::get<std::uint32_t>(handle.Seek(0, 0)), 0u);
+    ASSERT_EQ(handle.Seek(0, 0).value(), 0u);
     memory.Put(entryAt(first + 1), 0, 4);
     got.assign(8 * 512, 0);
     auto read = handle.Read(got);
-    ASSERT_TRUE(std::holds_alternative<platform::DosError>(read));
-    EXPECT_EQ(std::get<platform::DosError>(read), platform::DosError::GeneralFailure);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), platform::DosError::GeneralFailure);
 }
 
 }  // namespace

@@ -111,8 +111,8 @@ TEST(HostListing, ADirectoryThatMayBeReadButNotSearchedShowsNoEntries) {
         auto drive = HostDirectoryDrive::Attach(top);
         if (!drive) return 1;
         auto listing = (*drive)->List({"LOCKED"});
-        if (!std::holds_alternative<std::unique_ptr<DirectoryListing>>(listing)) return 2;
-        return std::get<std::unique_ptr<DirectoryListing>>(listing)->Count() == 2 ? 0 : 3;
+        if (!listing.has_value()) return 2;
+        return listing.value()->Count() == 2 ? 0 : 3;
     };
     // Root may search anything: as root the listing runs as an ordinary user.
     EXPECT_EQ(ravelton::testing::AsOrdinaryUser(check), 0) << "1: not attached, 2: not listed, 3: entries listed, 9: no user";

@@ -110,7 +110,7 @@ void UseAttached(std::unique_ptr<platform::BlockDevice> disk, int partition) {
     }
     // The map of who holds each cluster, over whatever the mutation left: built, and asked.
     auto map = platform::ClusterMap::Build(device, g);
-    if (auto* built = std::get_if<platform::ClusterMap>(&map))
+    if (auto* built = (map ? &map.value() : nullptr))
         for (std::uint32_t c = 2; c <= g.MaxCluster() && c < 70000; ++c) built->OwnerOf(c);
 }
 
