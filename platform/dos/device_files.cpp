@@ -18,7 +18,10 @@ public:
         return static_cast<std::uint16_t>(bytes.size());
     }
     Expected<std::uint32_t, DosError> Seek(std::int32_t, int) override { return std::uint32_t{0}; }
-    DosError Close() override { return pc_.FinishPrintJob(port_) ? DosError::None : DosError::WriteFault; }
+    Expected<void, DosError> Close() override {
+        if (!pc_.FinishPrintJob(port_)) return Fail(DosError::WriteFault);
+        return {};
+    }
     bool IsDevice() const override { return true; }
 
 private:
@@ -33,7 +36,7 @@ public:
         return static_cast<std::uint16_t>(bytes.size());
     }
     Expected<std::uint32_t, DosError> Seek(std::int32_t, int) override { return std::uint32_t{0}; }
-    DosError Close() override { return DosError::None; }
+    Expected<void, DosError> Close() override { return {}; }
     bool IsDevice() const override { return true; }
 };
 

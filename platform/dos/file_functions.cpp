@@ -95,8 +95,7 @@ void DeleteFile(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
     if (!path) return Fail(regs, path.error());
     FilePath& p = *path;
-    DosError error = p.fs->Remove(p.path.components);
-    if (error != DosError::None) return Fail(regs, error);
+    if (auto removed = p.fs->Remove(p.path.components); !removed) return Fail(regs, removed.error());
     regs.Succeed();
 }
 
@@ -111,8 +110,7 @@ void FileAttributes(DosMachine& pc, Registers& regs) {
         regs.cx = entry->attributes;
         return regs.Succeed();
     }
-    DosError error = p.fs->SetAttributes(p.path.components, regs.cl());
-    if (error != DosError::None) return Fail(regs, error);
+    if (auto set = p.fs->SetAttributes(p.path.components, regs.cl()); !set) return Fail(regs, set.error());
     regs.Succeed();
 }
 
@@ -183,8 +181,7 @@ void FileDateTime(DosMachine& pc, Registers& regs) {
         return regs.Succeed();
     }
     if (regs.al() != 1) return Fail(regs, DosError::InvalidFunction);
-    DosError error = file->SetStamp({regs.dx, regs.cx});
-    if (error != DosError::None) return Fail(regs, error);
+    if (auto set = file->SetStamp({regs.dx, regs.cx}); !set) return Fail(regs, set.error());
     regs.Succeed();
 }
 

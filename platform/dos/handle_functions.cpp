@@ -55,8 +55,7 @@ void OpenHandle(DosMachine& pc, Registers& regs) { Open(pc, regs, false); }
 
 void CloseHandle(DosMachine& pc, Registers& regs) {
     if (regs.bx < HandleTable::kFirstFree) return regs.Succeed();
-    DosError error = pc.Handles().Close(regs.bx);
-    if (error != DosError::None) return Fail(regs, error);
+    if (auto closed = pc.Handles().Close(regs.bx); !closed) return Fail(regs, closed.error());
     regs.Succeed();
 }
 

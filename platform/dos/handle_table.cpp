@@ -16,9 +16,9 @@ OpenFile* HandleTable::Find(std::uint16_t handle) const {
     return handle < kHandles ? open_[handle].get() : nullptr;
 }
 
-DosError HandleTable::Close(std::uint16_t handle) {
-    if (handle >= kHandles || !open_[handle]) return DosError::InvalidHandle;
-    DosError result = open_[handle]->Close();
+Expected<void, DosError> HandleTable::Close(std::uint16_t handle) {
+    if (handle >= kHandles || !open_[handle]) return Fail(DosError::InvalidHandle);
+    auto result = open_[handle]->Close();
     open_[handle].reset();
     return result;
 }

@@ -17,7 +17,7 @@ public:
 
     Expected<std::uint16_t, DosError> Add(std::unique_ptr<OpenFile> file);
     OpenFile* Find(std::uint16_t handle) const;
-    DosError Close(std::uint16_t handle);
+    Expected<void, DosError> Close(std::uint16_t handle);
 
 private:
     std::array<std::unique_ptr<OpenFile>, kHandles> open_{};

@@ -246,18 +246,19 @@ DosError FatFile::WriteEntry(Stamp stamp, bool archive) {
     return DosError::None;
 }
 
-DosError FatFile::SetStamp(Stamp stamp) {
-    if (device_.ReadOnly()) return DosError::WriteProtected;
-    DosError error = WriteEntry(stamp, false);
-    if (error == DosError::None) stampSet_ = true;  // the close keeps the stamp the program set
-    return error;
+Expected<void, DosError> FatFile::SetStamp(Stamp stamp) {
+    if (device_.ReadOnly()) return Fail(DosError::WriteProtected);
+    if (DosError error = WriteEntry(stamp, false); error != DosError::None) return Fail(error);
+    stampSet_ = true;  // the close keeps the stamp the program set
+    return {};
 }
 
-DosError FatFile::Close() {
-    if (!written_ || stampSet_) return DosError::None;
+Expected<void, DosError> FatFile::Close() {
+    if (!written_ || stampSet_) return {};
     written_ = false;
     DosStamp now = now_();
-    return WriteEntry({now.date, now.time}, true);
+    if (DosError error = WriteEntry({now.date, now.time}, true); error != DosError::None) return Fail(error);
+    return {};
 }
 
 }  // namespace ravelton::platform

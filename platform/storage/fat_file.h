@@ -33,10 +33,10 @@ public:
     Expected<std::string, DosError> OtherHolderAhead(std::uint32_t length) override;
     Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
     // After a write, stamps the directory entry with the time and the archive bit, as DOS does.
-    DosError Close() override;
+    Expected<void, DosError> Close() override;
     bool IsDevice() const override { return false; }
     Expected<Stamp, DosError> GetStamp() override { return stamp_; }
-    DosError SetStamp(Stamp stamp) override;
+    Expected<void, DosError> SetStamp(Stamp stamp) override;
 
 private:
     // File clusters `index` .. `index` + `count` - 1, held by consecutive volume clusters from `cluster`.

@@ -103,19 +103,17 @@ DosError FatVolume::RefuseChainIntoDirectory(const StoredEntry& entry) {
     return *holder ? DosError::GeneralFailure : DosError::None;
 }
 
-DosError FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {
+Expected<void, DosError> FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {
     constexpr std::uint8_t kSettable = attribute::kReadOnly | attribute::kHidden | attribute::kSystem | attribute::kArchive;
-    if (path.empty() || (attributes & ~kSettable)) return DosError::AccessDenied;
-    auto found = Lookup(path);
-    if (!found) return found.error();
-    if (device_.ReadOnly()) return DosError::WriteProtected;
-    const StoredEntry& entry = *found;
+    if (path.empty() || (attributes & ~kSettable)) return Fail(DosError::AccessDenied);
+    const StoredEntry entry = TRY(Lookup(path));
+    if (device_.ReadOnly()) return Fail(DosError::WriteProtected);
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto done = device_.Read({entry.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
+    if (auto done = device_.Read({entry.place.sector}, sector); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
     std::uint8_t& stored = sector[entry.place.offset + slot::kAttributes];
     stored = static_cast<std::uint8_t>((stored & ~kSettable) | attributes);
-    if (auto done = device_.Write({entry.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Write);
-    return DosError::None;
+    if (auto done = device_.Write({entry.place.sector}, sector); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
+    return {};
 }
 
 std::optional<DirEntry> FatVolume::VolumeLabel() {

@@ -26,9 +26,9 @@ public:
     Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
         return Fail(DosError::AccessDenied);
     }
-    DosError Remove(const DosPath&) override { return DosError::AccessDenied; }
+    Expected<void, DosError> Remove(const DosPath&) override { return Fail(DosError::AccessDenied); }
     // Read-only, hidden, system and archive, changed in the entry itself.
-    DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
+    Expected<void, DosError> SetAttributes(const DosPath& path, std::uint8_t attributes) override;
     std::optional<DirEntry> VolumeLabel() override;
     std::optional<std::string> HostPathOf(const DosPath&) override { return std::nullopt; }
 

@@ -64,8 +64,8 @@ public:
     virtual Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) = 0;
     // Creates the file, or empties it if it is there.
     virtual Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) = 0;
-    virtual DosError Remove(const DosPath& file) = 0;
-    virtual DosError SetAttributes(const DosPath& path, std::uint8_t attributes) = 0;
+    virtual Expected<void, DosError> Remove(const DosPath& file) = 0;
+    virtual Expected<void, DosError> SetAttributes(const DosPath& path, std::uint8_t attributes) = 0;
     // The label's entry in the root (its name, and the date and time it was stored with).
     virtual std::optional<DirEntry> VolumeLabel() = 0;
     // The host directory a path names, for programs run on the host (none on an image).

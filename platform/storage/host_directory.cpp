@@ -123,34 +123,32 @@ Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const D
     return std::move(*opened);
 }
 
-DosError HostDirectoryDrive::Remove(const DosPath& file) {
-    if (file.empty()) return DosError::AccessDenied;
-    auto entry = FindEntry(*this, file);
-    if (!entry) return entry.error();
-    if (entry->attributes & (attribute::kDirectory | attribute::kReadOnly)) return DosError::AccessDenied;
-    auto relative = Resolve(file);
-    if (!relative) return relative.error();
-    const std::string& path = *relative;
+Expected<void, DosError> HostDirectoryDrive::Remove(const DosPath& file) {
+    if (file.empty()) return Fail(DosError::AccessDenied);
+    const DirEntry entry = TRY(FindEntry(*this, file));
+    if (entry.attributes & (attribute::kDirectory | attribute::kReadOnly)) return Fail(DosError::AccessDenied);
+    const std::string path = TRY(Resolve(file));
     std::size_t slash = path.rfind('/');
     auto parent = OpenBeneath(rootFd_.Get(), slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY, 0,
                               confinement_);
-    if (!parent) return DosErrorFromHost(parent.error(), DosError::PathNotFound);
+    if (!parent) return Fail(DosErrorFromHost(parent.error(), DosError::PathNotFound));
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return ::unlinkat(parent->Get(), name.c_str(), 0) == 0 ? DosError::None : DosErrorFromHost(LastHostError(), DosError::AccessDenied);
+    if (::unlinkat(parent->Get(), name.c_str(), 0) != 0) return Fail(DosErrorFromHost(LastHostError(), DosError::AccessDenied));
+    return {};
 }
 
-DosError HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t attributes) {
-    if (path.empty()) return DosError::AccessDenied;
-    auto relative = Resolve(path);
-    if (!relative) return relative.error();
-    auto opened = OpenBeneath(rootFd_.Get(), *relative, O_RDONLY | O_NONBLOCK, 0, confinement_);
-    if (!opened) return DosErrorFromHost(opened.error(), DosError::AccessDenied);
+Expected<void, DosError> HostDirectoryDrive::SetAttributes(const DosPath& path, std::uint8_t attributes) {
+    if (path.empty()) return Fail(DosError::AccessDenied);
+    const std::string relative = TRY(Resolve(path));
+    auto opened = OpenBeneath(rootFd_.Get(), relative, O_RDONLY | O_NONBLOCK, 0, confinement_);
+    if (!opened) return Fail(DosErrorFromHost(opened.error(), DosError::AccessDenied));
     UniqueFd fd = std::move(*opened);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return DosErrorFromHost(LastHostError());
+    if (::fstat(fd.Get(), &st) != 0) return Fail(DosErrorFromHost(LastHostError()));
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & attribute::kReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
-    return ::fchmod(fd.Get(), mode) == 0 ? DosError::None : DosErrorFromHost(LastHostError(), DosError::AccessDenied);
+    if (::fchmod(fd.Get(), mode) != 0) return Fail(DosErrorFromHost(LastHostError(), DosError::AccessDenied));
+    return {};
 }
 
 std::optional<std::string> HostDirectoryDrive::HostPathOf(const DosPath& directory) {

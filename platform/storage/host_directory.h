@@ -29,8 +29,8 @@ public:
     Expected<std::unique_ptr<DirectoryListing>, DosError> List(const DosPath& directory) override;
     Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override;
     Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath& file, std::uint8_t attributes) override;
-    DosError Remove(const DosPath& file) override;
-    DosError SetAttributes(const DosPath& path, std::uint8_t attributes) override;
+    Expected<void, DosError> Remove(const DosPath& file) override;
+    Expected<void, DosError> SetAttributes(const DosPath& path, std::uint8_t attributes) override;
     std::optional<DirEntry> VolumeLabel() override { return std::nullopt; }
     std::optional<std::string> HostPathOf(const DosPath& directory) override;
     std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override;

@@ -123,9 +123,9 @@ Expected<std::uint32_t, DosError> HostFile::Seek(std::int32_t offset, int whence
     return static_cast<std::uint32_t>(target);
 }
 
-DosError HostFile::Close() {
-    auto closed = fd_.Close();
-    return closed ? DosError::None : DosErrorFromHost(closed.error(), DosError::WriteFault);
+Expected<void, DosError> HostFile::Close() {
+    if (auto closed = fd_.Close(); !closed) return Fail(DosErrorFromHost(closed.error(), DosError::WriteFault));
+    return {};
 }
 
 Expected<OpenFile::Stamp, DosError> HostFile::GetStamp() {
@@ -135,9 +135,10 @@ Expected<OpenFile::Stamp, DosError> HostFile::GetStamp() {
     return Stamp{s.date, s.time};
 }
 
-DosError HostFile::SetStamp(Stamp stamp) {
+Expected<void, DosError> HostFile::SetStamp(Stamp stamp) {
     timespec times[2] = {{0, UTIME_OMIT}, {FromDosStamp({stamp.date, stamp.time}), 0}};
-    return ::futimens(fd_.Get(), times) == 0 ? DosError::None : DosErrorFromHost(LastHostError());
+    if (::futimens(fd_.Get(), times) != 0) return Fail(DosErrorFromHost(LastHostError()));
+    return {};
 }
 
 }  // namespace ravelton::platform

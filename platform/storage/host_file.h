@@ -26,10 +26,10 @@ public:
     Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
     Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) override;
     Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override;
-    DosError Close() override;
+    Expected<void, DosError> Close() override;
     bool IsDevice() const override { return false; }
     Expected<Stamp, DosError> GetStamp() override;
-    DosError SetStamp(Stamp stamp) override;
+    Expected<void, DosError> SetStamp(Stamp stamp) override;
 
 private:
     struct Recorded {

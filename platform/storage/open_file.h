@@ -18,7 +18,7 @@ public:
     virtual Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t> bytes) = 0;
     // whence: 0 from the start, 1 from the current position, 2 from the end.
     virtual Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) = 0;
-    virtual DosError Close() = 0;
+    virtual Expected<void, DosError> Close() = 0;
     virtual bool IsDevice() const = 0;
     // The DOS date and time of the file (INT 21h AX=5700h/5701h); devices have none.
     struct Stamp {
@@ -30,7 +30,7 @@ public:
     // Who else (a file or a directory, by DOS path) holds any of the next `length` bytes from
     // the position, so that a reader can say so; empty when no one does.
     virtual Expected<std::string, DosError> OtherHolderAhead(std::uint32_t) { return std::string{}; }
-    virtual DosError SetStamp(Stamp) { return DosError::None; }
+    virtual Expected<void, DosError> SetStamp(Stamp) { return {}; }
 };
 
 }  // namespace ravelton::platform

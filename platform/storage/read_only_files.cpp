@@ -14,10 +14,10 @@ public:
     Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override {
         return file_->Seek(offset, whence);
     }
-    DosError Close() override { return file_->Close(); }
+    Expected<void, DosError> Close() override { return file_->Close(); }
     bool IsDevice() const override { return false; }
     Expected<Stamp, DosError> GetStamp() override { return file_->GetStamp(); }
-    DosError SetStamp(Stamp) override { return DosError::WriteProtected; }
+    Expected<void, DosError> SetStamp(Stamp) override { return Fail(DosError::WriteProtected); }
 
 private:
     std::unique_ptr<OpenFile> file_;
@@ -44,14 +44,14 @@ public:
         // user about a write.
         auto opened = files_->Open(file, OpenMode::Read);
         if (!opened) return Fail(opened.error());
-        (void)(*opened)->Close();
+        static_cast<void>((*opened)->Close());
         return Fail(DosError::WriteProtected);
     }
     Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {
         return Fail(DosError::WriteProtected);
     }
-    DosError Remove(const DosPath&) override { return DosError::WriteProtected; }
-    DosError SetAttributes(const DosPath&, std::uint8_t) override { return DosError::WriteProtected; }
+    Expected<void, DosError> Remove(const DosPath&) override { return Fail(DosError::WriteProtected); }
+    Expected<void, DosError> SetAttributes(const DosPath&, std::uint8_t) override { return Fail(DosError::WriteProtected); }
     std::optional<DirEntry> VolumeLabel() override { return files_->VolumeLabel(); }
     std::optional<std::string> HostPathOf(const DosPath& directory) override { return files_->HostPathOf(directory); }
     std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override {
