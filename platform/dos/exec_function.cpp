@@ -97,18 +97,17 @@ void FollowShell(DosMachine& pc, const std::string& started, const std::optional
 }
 
 // The program named is the command interpreter, another program, or nothing at all.
-DosError CheckProgram(DosMachine& pc, const std::string& name, bool& interpreter) {
+Expected<void, DosError> CheckProgram(DosMachine& pc, const std::string& name, bool& interpreter) {
     auto resolved = ResolveDosPath(pc.Dos(), name);
-    if (auto* error = (resolved ? nullptr : &resolved.error())) return *error == DosError::InvalidDrive ? DosError::PathNotFound : *error;
+    if (!resolved) return Fail(resolved.error() == DosError::InvalidDrive ? DosError::PathNotFound : resolved.error());
     const ResolvedPath& path = *resolved;
     interpreter = path.drive == kInterpreterDrive && path.components == DosPath{kInterpreterName};
-    if (interpreter) return DosError::None;
+    if (interpreter) return {};
     FileSystem* fs = pc.Files(path.drive);
-    if (!fs) return DosError::PathNotFound;
-    auto entry = FindEntry(*fs, path.components);
-    if (!entry) return entry.error();
-    if (entry->attributes & attribute::kDirectory) return DosError::AccessDenied;
-    return DosError::InvalidFormat;
+    if (!fs) return Fail(DosError::PathNotFound);
+    const DirEntry entry = TRY(FindEntry(*fs, path.components));
+    if (entry.attributes & attribute::kDirectory) return Fail(DosError::AccessDenied);
+    return Fail(DosError::InvalidFormat);
 }
 
 // Runs the user's shell; the exit code, or why it could not start.
@@ -152,9 +151,8 @@ void LoadAndExecute(DosMachine& pc, Registers& regs) {
 
     // The tail is not handed on: the shell runs interactively, whatever command it names.
     bool interpreter = false;
-    DosError error = CheckProgram(pc, name, interpreter);
-    Expected<int, DosError> result = Fail(error);
-    if (error == DosError::None) result = RunInterpreter(pc, environment);
+    auto checked = CheckProgram(pc, name, interpreter);
+    Expected<int, DosError> result = checked ? RunInterpreter(pc, environment) : Expected<int, DosError>(Fail(checked.error()));
 
     std::string head = "exec " + Trace::Quote(name) + " " + Trace::Quote(tail) + " -> ";
     if (auto* code = (result ? &*result : nullptr)) {

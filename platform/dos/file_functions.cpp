@@ -117,25 +117,23 @@ void FileAttributes(DosMachine& pc, Registers& regs) {
 namespace {
 
 // The search of find-first in the drive's directory; the error when it cannot start.
-DosError FindOnDrive(DosMachine& pc, Registers& regs) {
-    auto path = PathOfDsDx(pc, regs, true);
-    if (!path) return path.error();
-    FilePath& p = *path;
+Expected<void, DosError> FindOnDrive(DosMachine& pc, Registers& regs) {
+    FilePath p = TRY(PathOfDsDx(pc, regs, true));
     DosPath directory = p.path.components;
     std::string pattern = "*.*";
     if (!directory.empty()) {
         pattern = directory.back();
         directory.pop_back();
     }
-    auto listing = p.fs->List(directory);
-    if (!listing) return listing.error();
+    auto listing = TRY(p.fs->List(directory));
     DirectorySearches::Search search;
     search.attributes = regs.cl();
     search.pattern = FcbName(pattern);
     if ((regs.cl() & attribute::kVolume) && directory.empty()) search.label = p.fs->VolumeLabel();
-    search.listing = std::move(*listing);
+    search.listing = std::move(listing);
     std::uint16_t id = pc.Searches().Start(std::move(search));
-    return Continue(pc, id, 0) ? DosError::None : DosError::NoMoreFiles;
+    if (!Continue(pc, id, 0)) return Fail(DosError::NoMoreFiles);
+    return {};
 }
 
 // A bare name the current directory does not have, found among the fallback files.
@@ -156,9 +154,8 @@ bool FindFallback(DosMachine& pc, Registers& regs) {
 }  // namespace
 
 void FindFirst(DosMachine& pc, Registers& regs) {
-    DosError error = FindOnDrive(pc, regs);
-    if (error != DosError::None && NotInCurrentDirectory(error) && FindFallback(pc, regs)) error = DosError::None;
-    if (error != DosError::None) return Fail(regs, error);
+    auto found = FindOnDrive(pc, regs);
+    if (!found && !(NotInCurrentDirectory(found.error()) && FindFallback(pc, regs))) return Fail(regs, found.error());
     regs.Succeed();
 }
 

@@ -34,7 +34,7 @@ public:
             Pending at = std::move(pending.back());
             pending.pop_back();
             // A damaged directory's entries are passed over: what is found elsewhere still counts.
-            ScanDirectory(device_, g_, at.cluster, [&](const StoredEntry& e) {
+            static_cast<void>(ScanDirectory(device_, g_, at.cluster, [&](const StoredEntry& e) {
                 if ((e.dos.attributes & attribute::kVolume) || IsDotEntry(e.dos.name)) return true;
                 if (e.place.sector == self_.sector && e.place.offset == self_.offset) return true;
                 std::string path = at.path + "\\" + e.dos.name;
@@ -50,7 +50,7 @@ public:
                 auto clusters = static_cast<std::uint32_t>((std::uint64_t{e.dos.size} + clusterBytes - 1) / clusterBytes);
                 if (clusters != 0 && ChainHolds(first, clusters)) return found_ = ClusterHolder{path, false}, false;
                 return true;
-            });
+            }));
             if (failed_ != DosError::None) return Fail(failed_);
         }
         return found_;

@@ -72,13 +72,14 @@ SlotKind DecodeSlot(std::span<const std::uint8_t> bytes, FatType type, StoredEnt
     return SlotKind::Entry;
 }
 
-DosError ScanDirectory(BlockDevice& device, const FatGeometry& g, std::uint32_t cluster,
-                       const std::function<bool(const StoredEntry&)>& visit) {
+Expected<void, DosError> ScanDirectory(BlockDevice& device, const FatGeometry& g, std::uint32_t cluster,
+                                       const std::function<bool(const StoredEntry&)>& visit) {
     SlotWalk walk(device, g, visit);
     if (cluster == 0 && g.type != FatType::Fat32) {
         for (std::uint64_t s = 0; s < g.rootDirectorySectors; ++s)
             if (!walk.Sector(g.rootDirectorySector + s)) break;
-        return walk.Error();
+        if (walk.Error() != DosError::None) return Fail(walk.Error());
+        return {};
     }
     if (cluster == 0) cluster = g.rootCluster;
     bool over = false;
@@ -86,15 +87,15 @@ DosError ScanDirectory(BlockDevice& device, const FatGeometry& g, std::uint32_t 
         for (std::uint32_t s = 0; s < g.sectorsPerCluster && !over; ++s) over = !walk.Sector(g.ClusterSector(c) + s);
         return !over;
     });
-    if (walk.Error() != DosError::None) return walk.Error();
-    if (over) return DosError::None;
+    if (walk.Error() != DosError::None) return Fail(walk.Error());
+    if (over) return {};
     switch (end.fault) {
-        case ChainFault::None: return DosError::None;
-        case ChainFault::DiskFailed: return DosErrorFromDisk(end.disk, Transfer::Read);
+        case ChainFault::None: return {};
+        case ChainFault::DiskFailed: return Fail(DosErrorFromDisk(end.disk, Transfer::Read));
         case ChainFault::BrokenLink:
         case ChainFault::Loop: break;
     }
-    return DosError::GeneralFailure;
+    return Fail(DosError::GeneralFailure);
 }
 
 }  // namespace ravelton::platform

@@ -44,7 +44,7 @@ inline constexpr std::uint32_t kMaxDirectorySlots = 65536;
 // Hands every live entry of a directory to `visit` in stored order, up to the 00h end; false
 // from visit stops. `cluster` is the directory's first cluster, 0 the root (the fixed region on
 // FAT12/16, the root chain on FAT32). A broken or looping chain, or a failed read, is an error.
-DosError ScanDirectory(BlockDevice& device, const FatGeometry& g, std::uint32_t cluster,
-                       const std::function<bool(const StoredEntry&)>& visit);
+Expected<void, DosError> ScanDirectory(BlockDevice& device, const FatGeometry& g, std::uint32_t cluster,
+                                       const std::function<bool(const StoredEntry&)>& visit);
 
 }  // namespace ravelton::platform

@@ -77,21 +77,21 @@ Expected<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device,
     return std::unique_ptr<OpenFile>(new FatFile(device, g, entry, canRead, canWrite, std::move(now), ExtentsOf(runs)));
 }
 
-DosError FatFile::Rechain(FatTable& fat) {
+Expected<void, DosError> FatFile::Rechain(FatTable& fat) {
     std::vector<ClusterRun> runs;
     ChainEnd end = CollectRuns(fat, entry_.firstCluster, needed_, runs);
     extents_.clear();
     checked_ = 0;
-    if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
+    if (end.fault == ChainFault::DiskFailed) return Fail(DosErrorFromDisk(end.disk, Transfer::Read));
     std::vector<ClusterRun> sorted = runs;
     std::sort(sorted.begin(), sorted.end(), [](const ClusterRun& x, const ClusterRun& y) { return x.first < y.first; });
     for (std::size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i - 1].first + sorted[i - 1].count > sorted[i].first) return DosError::None;
+        if (sorted[i - 1].first + sorted[i - 1].count > sorted[i].first) return {};
     extents_ = ExtentsOf(runs);
-    return DosError::None;
+    return {};
 }
 
-DosError FatFile::Follow(FatTable& fat, std::uint32_t first, std::uint32_t last) {
+Expected<void, DosError> FatFile::Follow(FatTable& fat, std::uint32_t first, std::uint32_t last) {
     std::uint32_t from = first < checked_ ? 0 : checked_;
     bool changed = last >= ClustersKept();
     if (!changed) {
@@ -102,18 +102,18 @@ DosError FatFile::Follow(FatTable& fat, std::uint32_t first, std::uint32_t last)
             if (i == extent->index + extent->count) ++extent;
             std::uint32_t next = extent->cluster + (i - extent->index);
             auto entry = fat.Get(cluster);
-            if (!entry) return DosErrorFromDisk(entry.error(), Transfer::Read);
+            if (!entry) return Fail(DosErrorFromDisk(entry.error(), Transfer::Read));
             const FatEntry& e = *entry;
             changed = e.kind != FatEntry::Kind::Next || e.next != next;
             cluster = next;
         }
     }
     if (changed) {
-        if (DosError error = Rechain(fat); error != DosError::None) return error;
-        if (last >= ClustersKept()) return DosError::GeneralFailure;
+        TRY(Rechain(fat));
+        if (last >= ClustersKept()) return Fail(DosError::GeneralFailure);
     }
     checked_ = last;
-    return DosError::None;
+    return {};
 }
 
 Expected<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t position, std::uint32_t length) {
@@ -121,9 +121,7 @@ Expected<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t 
     if (length == 0) return pieces;
     FatTable fat(device_, g_);
     std::uint64_t end = std::uint64_t{position} + length;
-    if (DosError error = Follow(fat, position / clusterBytes_, static_cast<std::uint32_t>((end - 1) / clusterBytes_));
-        error != DosError::None)
-        return Fail(error);
+    TRY(Follow(fat, position / clusterBytes_, static_cast<std::uint32_t>((end - 1) / clusterBytes_)));
     auto extent = std::upper_bound(extents_.begin(), extents_.end(), position / clusterBytes_,
                                    [](std::uint32_t i, const Extent& e) { return i < e.index; }) - 1;
     for (std::uint64_t at = position; at < end; ++extent) {
@@ -175,7 +173,7 @@ Expected<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> b
     // Every piece is found before anything is written, so a broken chain changes nothing.
     auto pieces = PiecesOf(position_, total);
     if (!pieces) return Fail(pieces.error());
-    if (DosError refused = RefuseShared(position_, total); refused != DosError::None) return Fail(refused);
+    TRY(RefuseShared(position_, total));
     std::uint32_t done = 0;
     for (const Piece& p : *pieces) {
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
@@ -193,13 +191,11 @@ Expected<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> b
     return static_cast<std::uint16_t>(total);
 }
 
-DosError FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
-    auto holder = HolderOf(position, length);
-    if (!holder) return holder.error();
-    const std::optional<ClusterHolder>& found = *holder;
-    if (!found) return DosError::None;
+Expected<void, DosError> FatFile::RefuseShared(std::uint32_t position, std::uint32_t length) {
+    const std::optional<ClusterHolder> found = TRY(HolderOf(position, length));
+    if (!found) return {};
     sharedWith_ = found->path;
-    return DosError::SharingViolation;
+    return Fail(DosError::SharingViolation);
 }
 
 // Reads stay possible (a user recovering data needs them); the reader is told whose they are too.
@@ -230,25 +226,25 @@ Expected<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence)
     return position_;
 }
 
-DosError FatFile::WriteEntry(Stamp stamp, bool archive) {
+Expected<void, DosError> FatFile::WriteEntry(Stamp stamp, bool archive) {
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto done = device_.Read({entry_.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Read);
+    if (auto done = device_.Read({entry_.place.sector}, sector); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
     auto at = sector.begin() + entry_.place.offset;
     // Someone (the sector editor) may have changed the directory since the open: only the
     // entry that was opened is stamped.
-    if (!std::equal(entry_.rawName.begin(), entry_.rawName.end(), at)) return DosError::GeneralFailure;
+    if (!std::equal(entry_.rawName.begin(), entry_.rawName.end(), at)) return Fail(DosError::GeneralFailure);
     std::span<std::uint8_t> entry(sector.data() + entry_.place.offset, 32);
     PutLe(entry, slot::kTime, stamp.time, 2);
     PutLe(entry, slot::kDate, stamp.date, 2);
     if (archive) at[slot::kAttributes] |= attribute::kArchive;
-    if (auto done = device_.Write({entry_.place.sector}, sector); !done) return DosErrorFromDisk(done.error(), Transfer::Write);
+    if (auto done = device_.Write({entry_.place.sector}, sector); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
     stamp_ = stamp;
-    return DosError::None;
+    return {};
 }
 
 Expected<void, DosError> FatFile::SetStamp(Stamp stamp) {
     if (device_.ReadOnly()) return Fail(DosError::WriteProtected);
-    if (DosError error = WriteEntry(stamp, false); error != DosError::None) return Fail(error);
+    TRY(WriteEntry(stamp, false));
     stampSet_ = true;  // the close keeps the stamp the program set
     return {};
 }
@@ -257,8 +253,7 @@ Expected<void, DosError> FatFile::Close() {
     if (!written_ || stampSet_) return {};
     written_ = false;
     DosStamp now = now_();
-    if (DosError error = WriteEntry({now.date, now.time}, true); error != DosError::None) return Fail(error);
-    return {};
+    return WriteEntry({now.date, now.time}, true);
 }
 
 }  // namespace ravelton::platform

@@ -60,17 +60,17 @@ private:
     Expected<std::vector<Piece>, DosError> PiecesOf(std::uint32_t position, std::uint32_t length);
     // Checks the FAT's links into file clusters up to `last`, from `first` on when the last
     // call ended before it, else from the start; a changed link walks the chain again.
-    DosError Follow(FatTable& fat, std::uint32_t first, std::uint32_t last);
+    Expected<void, DosError> Follow(FatTable& fat, std::uint32_t first, std::uint32_t last);
     // Walks the chain again into the extents, keeping what lies before a break; clusters met
     // twice leave no extents at all (the bytes would not be the file's).
-    DosError Rechain(FatTable& fat);
+    Expected<void, DosError> Rechain(FatTable& fat);
     std::uint32_t ClustersKept() const {
         return extents_.empty() ? 0 : extents_.back().index + extents_.back().count;
     }
-    DosError WriteEntry(Stamp stamp, bool archive);
+    Expected<void, DosError> WriteEntry(Stamp stamp, bool archive);
     // SharingViolation, naming the other holder, when bytes `position` .. + `length` - 1 lie in
     // clusters that another chain of the volume reaches too.
-    DosError RefuseShared(std::uint32_t position, std::uint32_t length);
+    Expected<void, DosError> RefuseShared(std::uint32_t position, std::uint32_t length);
     // The first other holder of any cluster of bytes `position` .. + `length` - 1.
     Expected<std::optional<ClusterHolder>, DosError> HolderOf(std::uint32_t position, std::uint32_t length);
 

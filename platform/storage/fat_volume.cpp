@@ -30,13 +30,13 @@ bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
 Expected<StoredEntry, DosError> FatVolume::Child(std::uint32_t directory, const std::string& name, DosError missing) {
     std::optional<StoredEntry> found;
-    DosError error = ScanDirectory(device_, g_, directory, [&](const StoredEntry& e) {
+    auto scanned = ScanDirectory(device_, g_, directory, [&](const StoredEntry& e) {
         if ((e.dos.attributes & attribute::kVolume) || IsDotEntry(e.dos.name) || !SameName(e.dos.name, name)) return true;
         found = e;
         return false;
     });
     if (found) return *found;
-    if (error != DosError::None) return Fail(error);
+    TRY(std::move(scanned));
     return Fail(missing);
 }
 
@@ -66,12 +66,11 @@ Expected<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosP
     auto cluster = DirectoryCluster(directory);
     if (!cluster) return Fail(cluster.error());
     std::vector<DirEntry> entries;
-    DosError error = ScanDirectory(device_, g_, *cluster, [&](const StoredEntry& e) {
+    TRY(ScanDirectory(device_, g_, *cluster, [&](const StoredEntry& e) {
         // The label is the volume's, not a file: finds get it from VolumeLabel.
         if (!(e.dos.attributes & attribute::kVolume)) entries.push_back(e.dos);
         return true;
-    });
-    if (error != DosError::None) return Fail(error);
+    }));
     return std::make_unique<WholeListing>(std::move(entries));
 }
 
@@ -84,23 +83,22 @@ Expected<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& fil
     if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
     // A volume that takes no writes says so at the open, as a read-only drive does.
     if (mode != OpenMode::Read && device_.ReadOnly()) return Fail(DosError::WriteProtected);
-    if (DosError error = RefuseChainIntoDirectory(entry); error != DosError::None) return Fail(error);
+    TRY(RefuseChainIntoDirectory(entry));
     return FatFile::Open(device_, g_, entry, mode != OpenMode::Write, mode != OpenMode::Read, now_);
 }
 
 // A file's chain that runs into a directory's clusters would show (and let a write change) the
 // directory's entries as the file's bytes: it is a damaged chain, as a loop is.
-DosError FatVolume::RefuseChainIntoDirectory(const StoredEntry& entry) {
-    if (entry.firstCluster == 0) return DosError::None;
+Expected<void, DosError> FatVolume::RefuseChainIntoDirectory(const StoredEntry& entry) {
+    if (entry.firstCluster == 0) return {};
     std::vector<ClusterRun> chain;
     ChainEnd end = FatTable(device_, g_).Walk(entry.firstCluster, [&](std::uint32_t cluster) {
         AppendCluster(chain, cluster);
         return true;
     });
-    if (end.fault == ChainFault::DiskFailed) return DosErrorFromDisk(end.disk, Transfer::Read);
-    auto holder = OtherHolder(device_, g_, std::move(chain), entry.place, false);
-    if (!holder) return holder.error();
-    return *holder ? DosError::GeneralFailure : DosError::None;
+    if (end.fault == ChainFault::DiskFailed) return Fail(DosErrorFromDisk(end.disk, Transfer::Read));
+    if (TRY(OtherHolder(device_, g_, std::move(chain), entry.place, false))) return Fail(DosError::GeneralFailure);
+    return {};
 }
 
 Expected<void, DosError> FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {
@@ -118,11 +116,12 @@ Expected<void, DosError> FatVolume::SetAttributes(const DosPath& path, std::uint
 
 std::optional<DirEntry> FatVolume::VolumeLabel() {
     std::optional<DirEntry> label;
-    ScanDirectory(device_, g_, 0, [&](const StoredEntry& e) {
+    // A root that cannot be read all through has the label it showed, or none.
+    static_cast<void>(ScanDirectory(device_, g_, 0, [&](const StoredEntry& e) {
         if (!(e.dos.attributes & attribute::kVolume)) return true;
         label = DirEntry{e.dos.name, attribute::kVolume, 0, e.dos.date, e.dos.time};
         return false;
-    });
+    }));
     return label;
 }
 
