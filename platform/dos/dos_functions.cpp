@@ -74,21 +74,20 @@ void GetTime(DosMachine& pc, Registers& regs) {
 void Allocate(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Allocate(regs.bx, pc.Image().pspSegment);
-    if (auto* segment = std::get_if<std::uint16_t>(&result)) {
-        regs.ax = *segment;
+    if (result) {
+        regs.ax = *result;
         regs.Succeed();
     } else {
-        auto failure = std::get<AllocationFailure>(result);
-        regs.bx = failure.largest;
-        regs.FailWith(static_cast<std::uint16_t>(failure.error));
+        regs.bx = result.error().largest;
+        regs.FailWith(static_cast<std::uint16_t>(result.error().error));
     }
 }
 
 void Release(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Free(regs.es);
-    if (auto* error = std::get_if<ArenaError>(&result))
-        regs.FailWith(static_cast<std::uint16_t>(*error));
+    if (!result)
+        regs.FailWith(static_cast<std::uint16_t>(result.error()));
     else
         regs.Succeed();
 }
@@ -96,9 +95,9 @@ void Release(DosMachine& pc, Registers& regs) {
 void Resize(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Resize(regs.es, regs.bx);
-    if (auto* failure = std::get_if<AllocationFailure>(&result)) {
-        regs.bx = failure->largest;
-        regs.FailWith(static_cast<std::uint16_t>(failure->error));
+    if (!result) {
+        regs.bx = result.error().largest;
+        regs.FailWith(static_cast<std::uint16_t>(result.error().error));
     } else {
         regs.Succeed();
     }

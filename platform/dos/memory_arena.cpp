@@ -42,13 +42,13 @@ void MemoryArena::MergeFree() {
     }
 }
 
-std::variant<std::uint16_t, AllocationFailure> MemoryArena::Allocate(std::uint16_t paragraphs, std::uint16_t owner) {
+Expected<std::uint16_t, AllocationFailure> MemoryArena::Allocate(std::uint16_t paragraphs, std::uint16_t owner) {
     MergeFree();
     Block block{};
     std::uint16_t mcb = first_;
     std::uint16_t largest = 0;
     for (int n = 0; n < kMaxBlocks; ++n) {
-        if (!ReadBlock(mcb, block)) return AllocationFailure{ArenaError::Destroyed, 0};
+        if (!ReadBlock(mcb, block)) return Fail(AllocationFailure{ArenaError::Destroyed, 0});
         if (block.owner == 0) {
             if (block.size >= paragraphs) {
                 auto segment = static_cast<std::uint16_t>(mcb + 1);
@@ -63,31 +63,31 @@ std::variant<std::uint16_t, AllocationFailure> MemoryArena::Allocate(std::uint16
             }
             if (block.size > largest) largest = block.size;
         }
-        if (block.last) return AllocationFailure{ArenaError::NotEnough, largest};
+        if (block.last) return Fail(AllocationFailure{ArenaError::NotEnough, largest});
         mcb = static_cast<std::uint16_t>(mcb + 1 + block.size);
     }
-    return AllocationFailure{ArenaError::Destroyed, 0};
+    return Fail(AllocationFailure{ArenaError::Destroyed, 0});
 }
 
-std::variant<std::monostate, ArenaError> MemoryArena::Free(std::uint16_t segment) {
+Expected<void, ArenaError> MemoryArena::Free(std::uint16_t segment) {
     Block block{};
-    if (!ReadBlock(static_cast<std::uint16_t>(segment - 1), block)) return ArenaError::BadBlock;
+    if (!ReadBlock(static_cast<std::uint16_t>(segment - 1), block)) return Fail(ArenaError::BadBlock);
     WriteMcb(memory_, block.mcb, block.last, 0, block.size);
-    return std::monostate{};
+    return {};
 }
 
-std::variant<std::monostate, AllocationFailure> MemoryArena::Resize(std::uint16_t segment, std::uint16_t paragraphs) {
+Expected<void, AllocationFailure> MemoryArena::Resize(std::uint16_t segment, std::uint16_t paragraphs) {
     MergeFree();
     Block block{};
     auto mcb = static_cast<std::uint16_t>(segment - 1);
-    if (!ReadBlock(mcb, block)) return AllocationFailure{ArenaError::BadBlock, 0};
+    if (!ReadBlock(mcb, block)) return Fail(AllocationFailure{ArenaError::BadBlock, 0});
     std::uint32_t available = block.size;
     Block next{};
     auto nextMcb = static_cast<std::uint16_t>(mcb + 1 + block.size);
     bool freeAfter = !block.last && ReadBlock(nextMcb, next) && next.owner == 0;
     if (freeAfter) available += 1u + next.size;
     if (paragraphs > available)
-        return AllocationFailure{ArenaError::NotEnough, static_cast<std::uint16_t>(available)};
+        return Fail(AllocationFailure{ArenaError::NotEnough, static_cast<std::uint16_t>(available)});
     bool last = freeAfter ? next.last : block.last;
     if (available - paragraphs >= 1 && (freeAfter || paragraphs < block.size)) {
         WriteMcb(memory_, mcb, false, block.owner, paragraphs);
@@ -96,7 +96,7 @@ std::variant<std::monostate, AllocationFailure> MemoryArena::Resize(std::uint16_
     } else {
         WriteMcb(memory_, mcb, last, block.owner, static_cast<std::uint16_t>(available));
     }
-    return std::monostate{};
+    return {};
 }
 
 }  // namespace ravelton::platform

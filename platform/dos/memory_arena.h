@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <variant>
 
 #include "platform/machine/memory.h"
+#include "platform/result/expected.h"
 
 namespace ravelton::platform {
 
@@ -18,9 +18,9 @@ class MemoryArena {
 public:
     MemoryArena(Memory& memory, std::uint16_t firstMcb) : memory_(memory), first_(firstMcb) {}
     // Returns the new block's segment (the paragraph after its MCB).
-    std::variant<std::uint16_t, AllocationFailure> Allocate(std::uint16_t paragraphs, std::uint16_t owner);
-    std::variant<std::monostate, ArenaError> Free(std::uint16_t segment);
-    std::variant<std::monostate, AllocationFailure> Resize(std::uint16_t segment, std::uint16_t paragraphs);
+    Expected<std::uint16_t, AllocationFailure> Allocate(std::uint16_t paragraphs, std::uint16_t owner);
+    Expected<void, ArenaError> Free(std::uint16_t segment);
+    Expected<void, AllocationFailure> Resize(std::uint16_t segment, std::uint16_t paragraphs);
 
     // Writes one control block.
     static void WriteMcb(Memory& memory, std::uint16_t mcb, bool last, std::uint16_t owner, std::uint16_t size,
