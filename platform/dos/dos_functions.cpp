@@ -173,7 +173,7 @@ void DisplayCharacter(DosMachine& pc, Registers& regs) {
     video.setAh(0x0E);
     video.setAl(regs.dl());
     video.setBl(0x07);
-    VideoBios(pc.Bios(), video);
+    VideoBios(pc, video);
 }
 
 struct DosFunction {

@@ -88,7 +88,7 @@ void WriteHandle(DosMachine& pc, Registers& regs) {
             video.setAh(0x0E);
             video.setAl(b);
             video.setBl(0x07);
-            VideoBios(pc.Bios(), video);
+            VideoBios(pc, video);
         }
         regs.ax = regs.cx;
         return regs.Succeed();

@@ -29,18 +29,13 @@
 
 namespace ravelton::platform {
 
+// The kernel state, handles, searches and drives are declared with DosMachine, which names them.
 class ScreenLayer;
 struct DosKernel;
-struct DosState;
-class HandleTable;
-class DirectorySearches;
-class FallbackFiles;
-class FileSystem;
-struct DiskDrive;
 class TargetLock;
 
 // The virtual PC: memory, devices and the services behind every interrupt.
-class Machine final : public Pc, public BiosMachine, public DosMachine, public MouseMachine, public ScreenMachine {
+class Machine final : public Pc, public DosMachine, public MouseMachine, public ScreenMachine {
 public:
     // Attaches the configured drives first, the image drives from `attached` when the caller
     // attached them already (to check them), so each disk is read once: the reason, naming the
@@ -63,7 +58,6 @@ public:
     // For the services and the front-ends.
     const MachineConfig& Config() const override { return config_; }
     Memory& Mem() override { return memory_; }
-    BiosMachine& Bios() override { return *this; }
     Vga& Video() override { return vga_; }
     Keyboard& Keys() override { return keyboard_; }
     Mouse& MouseDevice() override { return mouse_; }
