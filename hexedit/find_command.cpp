@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/program.h"
@@ -186,14 +185,14 @@ EditorResult<> FindCommand(Program& program, EditorKind& kind, FindSpot& spot, b
         DrawDump(program);
     }
     auto parsed = FindPattern::Parse(typed);
-    if (auto* error = std::get_if<PatternError>(&parsed)) {
-        if (*error == PatternError::Empty) return {};
+    if (!parsed) {
+        if (parsed.error() == PatternError::Empty) return {};
         program.Beep();
-        program.Alert(3, *error == PatternError::NotNumeric ? "||Input Error, not numeric!" : "||Out of Range ...", 1,
+        program.Alert(3, parsed.error() == PatternError::NotNumeric ? "||Input Error, not numeric!" : "||Out of Range ...", 1,
                       "Abort");
         return {};
     }
-    const FindPattern& pattern = std::get<FindPattern>(parsed);
+    const FindPattern& pattern = *parsed;
     buffer.findPattern = typed;
     const bool hadEdits = buffer.modifiedFlag;
     if (!DiscardCheck(program)) return {};

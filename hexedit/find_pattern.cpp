@@ -35,7 +35,7 @@ bool IsLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b 
 
 }  // namespace
 
-std::variant<FindPattern, PatternError> FindPattern::Parse(std::string_view typed) {
+platform::Expected<FindPattern, PatternError> FindPattern::Parse(std::string_view typed) {
     FindPattern p;
     p.typed_ = std::string(typed);
     auto add = [&p](std::uint8_t keep, std::uint8_t equal) {
@@ -45,7 +45,7 @@ std::variant<FindPattern, PatternError> FindPattern::Parse(std::string_view type
         ++p.length_;
         return true;
     };
-    if (typed.empty()) return PatternError::Empty;
+    if (typed.empty()) return platform::Fail(PatternError::Empty);
     if (typed.front() == '$') {
         std::string_view digits = typed.substr(1);
         std::size_t i = 0;
@@ -54,25 +54,25 @@ std::variant<FindPattern, PatternError> FindPattern::Parse(std::string_view type
                 ++i;
                 continue;
             }
-            if (i + 1 >= digits.size()) return PatternError::NotNumeric;
+            if (i + 1 >= digits.size()) return platform::Fail(PatternError::NotNumeric);
             const char a = digits[i], b = digits[i + 1];
             bool added;
             if (a == '?' && b == '?') {
                 added = add(0, 0);
             } else {
                 const int hi = HexDigit(a), lo = HexDigit(b);
-                if (hi < 0 || lo < 0) return PatternError::NotNumeric;
+                if (hi < 0 || lo < 0) return platform::Fail(PatternError::NotNumeric);
                 added = add(0xFF, static_cast<std::uint8_t>(hi * 16 + lo));
             }
-            if (!added) return PatternError::TooLong;
+            if (!added) return platform::Fail(PatternError::TooLong);
             i += 2;
         }
-        if (p.length_ == 0) return PatternError::NotNumeric;
+        if (p.length_ == 0) return platform::Fail(PatternError::NotNumeric);
     } else {
         for (char c : typed) {
             const auto b = static_cast<std::uint8_t>(c);
             const bool added = IsLetter(b) ? add(0xDF, b & 0xDF) : add(0xFF, b);
-            if (!added) return PatternError::TooLong;
+            if (!added) return platform::Fail(PatternError::TooLong);
         }
     }
     int best = 1 << 30;

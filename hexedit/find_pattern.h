@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "platform/result/expected.h"
 
 namespace ravelton {
 
@@ -22,7 +23,7 @@ inline constexpr std::size_t kMaxPatternBytes = 32;
 // after a leading "$", as hex pairs with optional blanks between them, "??" for any byte.
 class FindPattern {
 public:
-    static std::variant<FindPattern, PatternError> Parse(std::string_view typed);
+    static platform::Expected<FindPattern, PatternError> Parse(std::string_view typed);
 
     std::size_t Length() const { return length_; }
     // The pattern as it was typed, for the trace and the next prompt.

@@ -294,7 +294,7 @@ TEST(Find, AnUnreadableSectorIsSkippedAndCounted) {
         std::memcpy(into.data(), disk.data() + offset, n);
         return static_cast<std::int64_t>(n);
     };
-    auto pattern = std::get<FindPattern>(FindPattern::Parse("hit"));
+    auto pattern = *FindPattern::Parse("hit");
     std::vector<std::uint64_t> hits;
     platform::ScanCounts counts = platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { hits.push_back(at); });
     EXPECT_EQ(hits, readable);
@@ -336,7 +336,7 @@ TEST(Find, HolesPassedOverLeaveNoHitOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        auto pattern = std::get<FindPattern>(FindPattern::Parse(c.pattern));
+        auto pattern = *FindPattern::Parse(c.pattern);
         std::vector<std::uint64_t> skipping, reading;
         platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { skipping.push_back(at); }, dataRun);
         platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { reading.push_back(at); });

@@ -155,15 +155,15 @@ Expected<Target, std::string> OpenTarget(const std::string& given) {
 int RunFind(const std::string& typed, const std::vector<std::string>& paths, std::ostream& out, std::ostream& err) {
     auto complain = [&](const std::string& line) { err << TerminalText("ravelton: --find: " + line) << '\n'; };
     auto parsed = FindPattern::Parse(typed);
-    if (auto* bad = std::get_if<PatternError>(&parsed)) {
-        complain("'" + typed + "': " + PatternRefusal(*bad));
+    if (!parsed) {
+        complain("'" + typed + "': " + PatternRefusal(parsed.error()));
         return 2;
     }
     if (paths.empty()) {
         complain("no PATH to search");
         return 2;
     }
-    const FindPattern& pattern = std::get<FindPattern>(parsed);
+    const FindPattern& pattern = *parsed;
     bool found = false, failed = false;
     for (const std::string& path : paths) {
         auto opened = OpenTarget(path);

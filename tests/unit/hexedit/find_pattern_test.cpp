@@ -19,8 +19,8 @@ std::span<const std::uint8_t> Bytes(std::string_view s) {
 
 FindPattern Parsed(std::string_view typed) {
     auto parsed = FindPattern::Parse(typed);
-    EXPECT_TRUE(std::holds_alternative<FindPattern>(parsed)) << typed;
-    return std::get<FindPattern>(std::move(parsed));
+    EXPECT_TRUE(parsed) << typed;
+    return *std::move(parsed);
 }
 
 TEST(FindPatternTest, MalformedPatternsAreRefused) {
@@ -42,8 +42,8 @@ TEST(FindPatternTest, MalformedPatternsAreRefused) {
     };
     for (const auto& c : cases) {
         auto parsed = FindPattern::Parse(c.typed);
-        ASSERT_TRUE(std::holds_alternative<PatternError>(parsed)) << c.typed;
-        EXPECT_EQ(std::get<PatternError>(parsed), c.error) << c.typed;
+        ASSERT_FALSE(parsed) << c.typed;
+        EXPECT_EQ(parsed.error(), c.error) << c.typed;
     }
     EXPECT_EQ(Parsed("$" + std::string(64, 'f')).Length(), 32u);
     EXPECT_EQ(Parsed(std::string(32, 'x')).Length(), 32u);
