@@ -37,8 +37,7 @@ void AboutScreen(Program& program) {
     screen.SetFontHeight(16);  // the default again
 
     Chirp(program.Pc());
-    while (screen.ReadKey().empty() && screen.MouseButtons() == 0) {
-    }
+    while (screen.ReadKey().empty() && screen.MouseButtons() == 0) {}
     screen.ClearDesktop();
 }
 

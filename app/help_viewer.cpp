@@ -46,10 +46,9 @@ struct EventAction {
     Action action;
 };
 constexpr EventAction kEvents[] = {
-    {UiEvent::CloseBox, Action::Close},     {UiEvent::UpArrow, Action::LineUp},     {UiEvent::DownArrow, Action::LineDown},
-    {UiEvent::LeftArrow, Action::ColumnLeft}, {UiEvent::RightArrow, Action::ColumnRight},
-    {UiEvent::PageAbove, Action::PageUp},   {UiEvent::PageBelow, Action::PageDown}, {UiEvent::PageLeft, Action::PageLeft},
-    {UiEvent::PageRight, Action::PageRight},
+    {UiEvent::CloseBox, Action::Close},       {UiEvent::UpArrow, Action::LineUp},         {UiEvent::DownArrow, Action::LineDown},
+    {UiEvent::LeftArrow, Action::ColumnLeft}, {UiEvent::RightArrow, Action::ColumnRight}, {UiEvent::PageAbove, Action::PageUp},
+    {UiEvent::PageBelow, Action::PageDown},   {UiEvent::PageLeft, Action::PageLeft},      {UiEvent::PageRight, Action::PageRight},
 };
 
 // The viewer's state, made anew at every use.
@@ -124,9 +123,9 @@ void Viewer::Apply(Action action) {
         case Action::PageRight: left = std::min(left + kHelpSidewaysStep, kColumnLimit), vertical = false; break;
     }
     if (vertical)
-        state_.verticalSlider = state_.helpLineCount == 0 ? 0 : static_cast<int>(static_cast<double>(top) / state_.helpLineCount * 1000);
-    else
-        state_.horizontalSlider = static_cast<int>(static_cast<double>(left) / kHelpTextWidth * 1000);
+        state_.verticalSlider =
+            state_.helpLineCount == 0 ? 0 : static_cast<int>(static_cast<double>(top) / state_.helpLineCount * 1000);
+    else state_.horizontalSlider = static_cast<int>(static_cast<double>(left) / kHelpTextWidth * 1000);
     Scrolled();
 }
 
@@ -150,9 +149,8 @@ void Viewer::Run() {
     screen_.SetWindowTitle(kWindow, program_.Values().programTitle + " for DOS");
     const int rows = screen_.WorkAreaHeight(kWindow) / kSmallTextHeight;
     const int columns = screen_.WorkAreaWidth(kWindow) / 8;
-    int verticalSize = state_.helpLineCount == 0
-                           ? 1000
-                           : static_cast<int>(static_cast<double>(rows - 1) / state_.helpLineCount * 1000);
+    int verticalSize =
+        state_.helpLineCount == 0 ? 1000 : static_cast<int>(static_cast<double>(rows - 1) / state_.helpLineCount * 1000);
     screen_.SetSliderSize(kWindow, ScrollBar::Vertical, std::clamp(verticalSize, 0, 1000));
     screen_.SetSliderSize(kWindow, ScrollBar::Horizontal,
                           std::clamp(static_cast<int>(static_cast<double>(columns) / kHelpTextWidth * 1000), 0, 1000));
@@ -177,8 +175,7 @@ void Viewer::Run() {
         // Only a mouse event leaves a button to wait for; after a key, the wait would take the
         // next click for itself.
         bool byMouse = event.kind == UiEvent::MouseDown || event.kind == UiEvent::CloseBox || event.kind >= UiEvent::UpArrow;
-        while (byMouse && screen_.MouseButtons() != 0) {
-        }
+        while (byMouse && screen_.MouseButtons() != 0) {}
     }
 
     screen_.CloseWindow(kWindow);

@@ -127,7 +127,7 @@ void Program::SetUiColours() {
         int entry, first, second;
     };
     static constexpr Entry kColours[] = {
-        {0, kBlack, kLightGrey}, {1, kBlack, kLightGrey}, {2, kBlue, kRed},    {4, kWhite, kDarkGrey},
+        {0, kBlack, kLightGrey}, {1, kBlack, kLightGrey}, {2, kBlue, kRed},   {4, kWhite, kDarkGrey},
         {5, kBlue, kWhite},      {6, kBlue, kBlack},      {8, kYellow, kRed},
     };
     for (const Entry& e : kColours) Screen().SetUiColour(e.entry, e.first, e.second);

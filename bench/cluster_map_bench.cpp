@@ -56,7 +56,8 @@ bool Fill(const std::string& image, const platform::FatGeometry& g) {
         char name[12];
         std::snprintf(name, sizeof name, "D%07u   ", d);
         std::uint32_t first = next;
-        for (std::uint32_t i = 0; i < dirClusters; ++i, ++next) PutLe(fat.data() + 4 * next, i + 1 < dirClusters ? next + 1 : kEnd, 4);
+        for (std::uint32_t i = 0; i < dirClusters; ++i, ++next)
+            PutLe(fat.data() + 4 * next, i + 1 < dirClusters ? next + 1 : kEnd, 4);
         Slot(root.data() + 32 * d, name, 0x10, first, 0);
         std::fill(directory.begin(), directory.end(), 0);
         Slot(directory.data(), ".          ", 0x10, first, 0);
@@ -120,7 +121,7 @@ int main() {
         }
     }
     std::filesystem::remove_all(dir);
-    std::printf("cluster map of %zu entries (%zu faults), FAT32 with 4 KB clusters: %.1f ms (target 1000 ms)\n",
-                entries - 1, faults, best);
+    std::printf("cluster map of %zu entries (%zu faults), FAT32 with 4 KB clusters: %.1f ms (target 1000 ms)\n", entries - 1,
+                faults, best);
     return faults == 0 && entries == 1 + kDirectories * (kFilesEach + 1) ? 0 : 2;
 }

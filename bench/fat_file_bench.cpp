@@ -58,8 +58,8 @@ int main() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string image = dir + "/fat32-2g.img", host = dir + "/big.bin";
-    std::string make = "mkfs.fat -C -F 32 -s 8 '" + image + "' 2097152 >/dev/null && truncate -s " +
-                       std::to_string(kFileBytes) + " '" + host + "' && mcopy -i '" + image + "' '" + host + "' ::BIG.BIN";
+    std::string make = "mkfs.fat -C -F 32 -s 8 '" + image + "' 2097152 >/dev/null && truncate -s " + std::to_string(kFileBytes) +
+                       " '" + host + "' && mcopy -i '" + image + "' '" + host + "' ::BIG.BIN";
     if (std::system(make.c_str()) != 0) {
         std::fprintf(stderr, "mkfs.fat or mcopy could not make the image in %s\n", dir.c_str());
         return 1;

@@ -5,13 +5,13 @@
 // (ratio under 1.5).
 #include <unistd.h>
 
-#include "bench/scripted_run.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "bench/scripted_run.h"
 
 #include "app/program.h"
 #include "platform/frontend/headless/headless_frontend.h"
@@ -39,7 +39,8 @@ std::string MakeDirectory(const std::string& name) {
 double MicrosPerPage(const std::string& directory, int pages) {
     std::string open = "click 600 400\nkey f\nkey Enter\n";
     double base = bench::ScriptMilliseconds(platform::MachineConfig::Default(directory), open + "key Esc\nkey q\n");
-    double total = bench::ScriptMilliseconds(platform::MachineConfig::Default(directory), open + Repeat("key PgDn\n", pages) + "key Esc\nkey q\n");
+    double total = bench::ScriptMilliseconds(platform::MachineConfig::Default(directory),
+                                             open + Repeat("key PgDn\n", pages) + "key Esc\nkey q\n");
     return (total - base) * 1000.0 / pages;
 }
 
@@ -98,8 +99,7 @@ int main() {
             std::printf("chooser over %6d %s: %9.2f ms per listing and sort\n", counts[i], kind.label, ms[i]);
         }
         double ratio = ms[2] / ms[1];
-        std::printf("  %s: 20,000 / 2,000 = %.2f (target <= 3), 20,000 in %.2f ms (target <= 100)\n", kind.label, ratio,
-                    ms[2]);
+        std::printf("  %s: 20,000 / 2,000 = %.2f (target <= 3), 20,000 in %.2f ms (target <= 100)\n", kind.label, ratio, ms[2]);
         met = met && ratio <= 3.0 && ms[2] <= 100.0;
     }
 
@@ -112,8 +112,7 @@ int main() {
     constexpr int kPages = 2000;
     double smallPage = MicrosPerPage(small, kPages);
     double largePage = MicrosPerPage(large, kPages);
-    std::printf("page-down in a 64 KB file: %.1f us per page; in a 1 GiB sparse file: %.1f us per page\n", smallPage,
-                largePage);
+    std::printf("page-down in a 64 KB file: %.1f us per page; in a 1 GiB sparse file: %.1f us per page\n", smallPage, largePage);
     std::printf("ratio 1 GiB / 64 KB: %.2f (target < 1.5)\n", largePage / smallPage);
 
     for (const std::string& d : {small, large}) std::filesystem::remove_all(d);

@@ -52,8 +52,7 @@ Measured Once(const platform::MachineConfig& config, const std::string& script) 
         try {
             Program(machine).Run();
         } catch (const platform::ProgramTerminated&) {
-        } catch (const platform::ScriptExhausted&) {
-        }
+        } catch (const platform::ScriptExhausted&) {}
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::string found;
         std::istringstream in(lines.str());
@@ -150,8 +149,8 @@ bool Side(const char* what, const Measured& run, const Measured& base, double gr
     const double ms = run.ms - base.ms;
     const double gbs = bytes / (ms / 1000.0) / 1e9;
     const double extra = run.peakMiB - base.peakMiB;
-    std::printf("%s: find %.0f ms (%.2f GB/s), grep %.0f ms, ratio %.2f (target <= 1.5), resident +%.1f MiB\n  %s\n",
-                what, ms, gbs, grepMs, ms / grepMs, extra, run.found.c_str());
+    std::printf("%s: find %.0f ms (%.2f GB/s), grep %.0f ms, ratio %.2f (target <= 1.5), resident +%.1f MiB\n  %s\n", what, ms,
+                gbs, grepMs, ms / grepMs, extra, run.found.c_str());
     return ms <= 1.5 * grepMs && gbs >= 1.0 && extra <= 4.0;
 }
 
@@ -215,8 +214,8 @@ int main() {
     const std::string memory = "click 600 400\nkey m\n";
     const Measured memoryBase = Best(Machine("/tmp", ""), memory + "key c\ntype 1\nkey Enter\nkey Enter\n" + quit);
     const Measured memoryFind = Best(Machine("/tmp", ""), memory + Find("zqxzqxzq") + "key Enter\n" + quit);
-    std::printf("memory editor, 1.1 MB, no hit: %.1f ms (target < 20), resident +%.1f MiB\n  %s\n",
-                memoryFind.ms - memoryBase.ms, memoryFind.peakMiB - memoryBase.peakMiB, memoryFind.found.c_str());
+    std::printf("memory editor, 1.1 MB, no hit: %.1f ms (target < 20), resident +%.1f MiB\n  %s\n", memoryFind.ms - memoryBase.ms,
+                memoryFind.peakMiB - memoryBase.peakMiB, memoryFind.found.c_str());
     ok &= memoryFind.ms - memoryBase.ms < 20.0;
 
     std::filesystem::remove_all(dir);

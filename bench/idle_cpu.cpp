@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const Screen& screen : screens) {
         // A plain shell behind Cmd Line: its start reads none of the user's own files.
-        bench::WindowSession session({directory, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"},
-                                                      {"SHELL", "/bin/sh"}}});
+        bench::WindowSession session(
+            {directory, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}, {"SHELL", "/bin/sh"}}});
         if (!session.Problem().empty()) {
             std::fprintf(stderr, "idle: %s\n", session.Problem().c_str());
             return 1;
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         }
         const long long wakeUps = after->contextSwitches - before->contextSwitches;
         const double cpu = after->cpuSeconds - before->cpuSeconds;
-        std::printf("%-30s %6lld wake-ups in %.0f s (%6.2f a second), %.4f%% of a core, %d threads%s\n", screen.name,
-                    wakeUps, wall, static_cast<double>(wakeUps) / wall, 100 * cpu / wall, after->threads,
+        std::printf("%-30s %6lld wake-ups in %.0f s (%6.2f a second), %.4f%% of a core, %d threads%s\n", screen.name, wakeUps,
+                    wall, static_cast<double>(wakeUps) / wall, 100 * cpu / wall, after->threads,
                     screen.clock ? "  (target: at most 2 a second)" : "");
     }
     // A key whose button flashes for 3-4 ticks before its command: the flash waits on the tick
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
             wakeUps += after->contextSwitches - before->contextSwitches;
             cpu += after->cpuSeconds - before->cpuSeconds;
         }
-        std::printf("%-30s %6.1f wake-ups and %.2f ms of CPU a key  (target: at most 8 wake-ups)\n",
-                    "flashed key (file editor)", static_cast<double>(wakeUps) / kKeys, 1000 * cpu / kKeys);
+        std::printf("%-30s %6.1f wake-ups and %.2f ms of CPU a key  (target: at most 8 wake-ups)\n", "flashed key (file editor)",
+                    static_cast<double>(wakeUps) / kKeys, 1000 * cpu / kKeys);
     }
     std::printf("targets: at most 10 wake-ups in 60 s and 0.05%% of a core where nothing shown depends on time\n");
     std::filesystem::remove_all(directory);

@@ -3,10 +3,10 @@
 // resident set taken from the kernel (wait4). Target: under 16 MiB whatever the journal's size.
 //   journal_read_bench [DIRECTORY] [MEGABYTES] [BYTES PER WRITE]
 // (default: the current directory, 2048, 8: records of about 110 bytes, the most for the size)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench/xtest_typist.h"
 #include "platform/frontend/sdl/sdl_frontend.h"
 #include "platform/frontend/sdl/sdl_leak_check.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
-#include "bench/xtest_typist.h"
-#include "tests/support/xvfb_display.h"
 #include "tests/support/built_machine.h"
+#include "tests/support/xvfb_display.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

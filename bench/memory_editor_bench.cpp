@@ -1,9 +1,9 @@
 // 10,000 page-downs through memory in the headless runner, each page read and redrawn.
 // Target: under 100 microseconds per page.
-#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include "bench/scripted_run.h"
 
 #include "app/program.h"
 #include "platform/frontend/headless/headless_frontend.h"
@@ -20,7 +20,7 @@ int main() {
     for (int i = 0; i < kPages; ++i) pages += "key PgDn\n";
     double base = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), open + "key Esc\nkey q\n");
     double total = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), pages + "key Esc\nkey q\n");
-    std::printf("page-down with redraw: %.1f us per page over %d pages (target < 100 us)\n",
-                (total - base) * 1000.0 / kPages, kPages);
+    std::printf("page-down with redraw: %.1f us per page over %d pages (target < 100 us)\n", (total - base) * 1000.0 / kPages,
+                kPages);
     return 0;
 }

@@ -23,8 +23,7 @@ inline double ScriptMilliseconds(const platform::MachineConfig& config, const st
     try {
         Program(machine).Run();
     } catch (const platform::ProgramTerminated&) {
-    } catch (const platform::ScriptExhausted&) {
-    }
+    } catch (const platform::ScriptExhausted&) {}
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

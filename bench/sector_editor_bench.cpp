@@ -1,12 +1,12 @@
 // The sector editor stepping through 100,000 sectors in the headless runner, once on a 1.44 MB
 // floppy image and once on a 4 GiB sparse FAT32 image. The time per step must not depend on
 // the size of the volume: target ratio (4 GiB / floppy) under 1.5.
-#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "bench/scripted_run.h"
 
 #include <sys/stat.h>
 

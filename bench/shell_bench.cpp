@@ -1,9 +1,9 @@
 // Start-up to the first idle poll, and menu open/close cycles, headless.
 // Targets: start-up under 50 ms; one menu cycle under 1 ms.
-#include "bench/scripted_run.h"
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include "bench/scripted_run.h"
 
 #include "app/program.h"
 #include "platform/frontend/headless/headless_frontend.h"
@@ -38,8 +38,7 @@ double StartUpMilliseconds() {
     platform::Machine& machine = *machineBuilt;
     try {
         Program(machine).Run();
-    } catch (const platform::ScriptExhausted&) {
-    }
+    } catch (const platform::ScriptExhausted&) {}
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -57,7 +56,6 @@ int main() {
     cycles += "key q\n";
     double without = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), base);
     double with = bench::ScriptMilliseconds(platform::MachineConfig::Default("/tmp"), cycles);
-    std::printf("menu open/close cycle: %.4f ms each over %d cycles (target < 1 ms)\n", (with - without) / kCycles,
-                kCycles);
+    std::printf("menu open/close cycle: %.4f ms each over %d cycles (target < 1 ms)\n", (with - without) / kCycles, kCycles);
     return 0;
 }

@@ -220,11 +220,13 @@ int main(int argc, char** argv) {
                 median(frames), frames.front(), frames.back());
     if (baseline) {
         std::sort(baselineFrames.begin(), baselineFrames.end());
-        std::printf("the baseline's About frame: median %.1f ms (min %.1f, max %.1f); this binary's median differs from it by %+.1f %%\n",
-                    median(baselineFrames), baselineFrames.front(), baselineFrames.back(),
-                    100.0 * (median(frames) - median(baselineFrames)) / median(baselineFrames));
+        std::printf(
+            "the baseline's About frame: median %.1f ms (min %.1f, max %.1f); this binary's median differs from it by %+.1f %%\n",
+            median(baselineFrames), baselineFrames.front(), baselineFrames.back(),
+            100.0 * (median(frames) - median(baselineFrames)) / median(baselineFrames));
     }
-    std::printf("windows: %s\n", extraWindows ? "more than one mapped, or one destroyed, on the way" : "one, mapped once, none destroyed");
+    std::printf("windows: %s\n",
+                extraWindows ? "more than one mapped, or one destroyed, on the way" : "one, mapped once, none destroyed");
 
     // What the binary is linked with comes in before main (SDL's own links bring sound and
     // D-Bus libraries); what start-up loads beyond that is its own choice.

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 #include "app/program.h"
@@ -47,8 +47,7 @@ std::vector<std::uint32_t> HeadlessPicture(const platform::MachineConfig& config
     try {
         Program(machine).Run();
     } catch (const platform::ProgramTerminated&) {
-    } catch (const platform::ScriptExhausted&) {
-    }
+    } catch (const platform::ScriptExhausted&) {}
     machine.PresentNow();
     return frontend.Picture();
 }

@@ -76,8 +76,8 @@ Step Click(int x, int y);
 class WindowSession {
 public:
     struct Options {
-        std::string directory;                         // drive C: and the current directory
-        std::vector<std::string> arguments;            // more launcher options
+        std::string directory;               // drive C: and the current directory
+        std::vector<std::string> arguments;  // more launcher options
         std::map<std::string, std::optional<std::string>> environment;
     };
     explicit WindowSession(const Options& options);

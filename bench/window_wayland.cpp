@@ -118,9 +118,9 @@ Run Measure(Desktop desktop, const std::vector<std::uint32_t>& about, const std:
     auto screen = [&] { return x ? x->Screen() : weston->Screen(); };
 
     const auto start = Clock::now();
-    ChildProcess ravelton({RAVELTON_BINARY, "--scale", std::to_string(kScale), "--clock", "1995-07-08 10:20:30", "--drive",
-                           "C:=" + directory},
-                          {environment, "/dev/null", "/dev/null"});
+    ChildProcess ravelton(
+        {RAVELTON_BINARY, "--scale", std::to_string(kScale), "--clock", "1995-07-08 10:20:30", "--drive", "C:=" + directory},
+        {environment, "/dev/null", "/dev/null"});
     for (auto end = start + 20s; Clock::now() < end && ravelton.Running(); std::this_thread::sleep_for(5ms)) {
         auto shown = screen();
         if (shown && Shows(*shown, about)) {

@@ -12,6 +12,6 @@ namespace ravelton::bench {
 // up: Space to pass the About screen, F1 and Esc by turns, 100 ms apart, then Esc and q. Returns when each of the F1 and Esc
 // keys was sent; or why not, when the display or the extension is missing.
 platform::Expected<std::vector<std::chrono::steady_clock::time_point>, std::string> TypeMenuKeys(const std::string& display,
-                                                                                                int keys);
+                                                                                                 int keys);
 
 }  // namespace ravelton::bench

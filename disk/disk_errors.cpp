@@ -11,16 +11,22 @@ struct CodeText {
 };
 
 constexpr CodeText kBiosStatus[] = {
-    {0x01, "Bad command!"},          {0x02, "Bad address mark!"},       {0x03, "Write-protect fault!"},
-    {0x04, "Requested sector not found!"}, {0x08, "DMA failure!"},      {0x10, "Data error (bad CRC)!"},
-    {0x20, "Controller failure!"},   {0x40, "Seek operation failed!"},  {0x80, "Attachment failed to respond!"},
+    {0x01, "Bad command!"},
+    {0x02, "Bad address mark!"},
+    {0x03, "Write-protect fault!"},
+    {0x04, "Requested sector not found!"},
+    {0x08, "DMA failure!"},
+    {0x10, "Data error (bad CRC)!"},
+    {0x20, "Controller failure!"},
+    {0x40, "Seek operation failed!"},
+    {0x80, "Attachment failed to respond!"},
 };
 
 constexpr CodeText kDosCode[] = {
-    {0x00, "|Write-protect error!"}, {0x01, "|Unknown unit!"},         {0x02, "|Drive not ready!"},
-    {0x03, "|Unknown command!"},     {0x04, "|Data error (bad CRC)!"}, {0x05, "|Bad request structure length!"},
-    {0x06, "|Seek error!"},          {0x07, "|Unknown media type!"},   {0x08, "|Sector not found!"},
-    {0x09, "|Printer out of paper!"}, {0x0A, "|Write fault!"},         {0x0B, "|Read fault!"},
+    {0x00, "|Write-protect error!"},  {0x01, "|Unknown unit!"},         {0x02, "|Drive not ready!"},
+    {0x03, "|Unknown command!"},      {0x04, "|Data error (bad CRC)!"}, {0x05, "|Bad request structure length!"},
+    {0x06, "|Seek error!"},           {0x07, "|Unknown media type!"},   {0x08, "|Sector not found!"},
+    {0x09, "|Printer out of paper!"}, {0x0A, "|Write fault!"},          {0x0B, "|Read fault!"},
     {0x0C, "|General fault!"},
 };
 

@@ -71,8 +71,7 @@ void SwitchChooser(Program& program, const std::function<void()>& chooserRefresh
 
 }  // namespace
 
-std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
-                          const std::function<void()>& chooserRefresh) {
+std::string DriveSelector(Program& program, int x, int y, SelectorMode mode, const std::function<void()>& chooserRefresh) {
     ProgramValues& values = program.Values();
     DiskState& disk = program.Disk();
     platform::ScreenLayer& screen = program.Screen();

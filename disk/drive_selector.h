@@ -13,7 +13,6 @@ enum class SelectorMode { Information = 1, Chooser = 2, Pick = 3 };
 // the user cancelled; a pick sets CurrentDrive. In chooser mode a pick makes the drive the
 // DOS default, sets currentPath to its current directory and calls chooserRefresh to re-read
 // and redraw the file chooser.
-std::string DriveSelector(Program& program, int x, int y, SelectorMode mode,
-                          const std::function<void()>& chooserRefresh = {});
+std::string DriveSelector(Program& program, int x, int y, SelectorMode mode, const std::function<void()>& chooserRefresh = {});
 
 }  // namespace ravelton

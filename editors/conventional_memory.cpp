@@ -4,12 +4,8 @@
 
 namespace ravelton {
 
-void ReadConventional(platform::Pc& pc, std::uint32_t address, Page& page) {
-    dos::GetBytes(pc, address, page);
-}
+void ReadConventional(platform::Pc& pc, std::uint32_t address, Page& page) { dos::GetBytes(pc, address, page); }
 
-void WriteConventional(platform::Pc& pc, std::uint32_t address, const Page& page) {
-    dos::PutBytes(pc, address, page);
-}
+void WriteConventional(platform::Pc& pc, std::uint32_t address, const Page& page) { dos::PutBytes(pc, address, page); }
 
 }  // namespace ravelton

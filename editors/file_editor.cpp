@@ -299,9 +299,8 @@ void EditChosenFile(Program& program) {
     // The window stays on screen behind the box until the next command draws over it.
     program.Screen().SetPointerShape(0);
     program.Beep();
-    std::string text = failure.text.empty()
-                           ? "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code)
-                           : failure.text;
+    std::string text =
+        failure.text.empty() ? "||Error #" + std::to_string(failure.code) + "|" + FileErrorText(failure.code) : failure.text;
     program.Alert(3, text, 1, "_OK!");
 }
 

@@ -15,8 +15,8 @@
 namespace ravelton {
 namespace {
 
-constexpr std::int32_t kLastPage = 0x10FE00;       // the last 512 bytes below 110000h
-constexpr std::int32_t kBeepAbove = 0xFFE00;       // the last page below 1 MB
+constexpr std::int32_t kLastPage = 0x10FE00;  // the last 512 bytes below 110000h
+constexpr std::int32_t kBeepAbove = 0xFFE00;  // the last page below 1 MB
 constexpr std::int32_t kEnd = 0x10FFFF;
 
 class MemoryEditorKind final : public EditorKind {
@@ -67,8 +67,7 @@ public:
     std::uint64_t FindLength(Program&) override { return std::uint64_t{kEnd} + 1; }
     std::uint64_t PageStart(Program& program) override { return static_cast<std::uint64_t>(program.Editor().pageOffset); }
     std::uint32_t FindBufferBytes() const override { return 0; }
-    EditorResult<FindRead> ReadForFind(Program& program, std::uint64_t at, std::uint16_t,
-                                       std::span<std::uint8_t> into) override {
+    EditorResult<FindRead> ReadForFind(Program& program, std::uint64_t at, std::uint16_t, std::span<std::uint8_t> into) override {
         program.Pc().ReadMemoryRun(static_cast<std::uint32_t>(at), into);
         return FindRead{into.size(), 0};
     }

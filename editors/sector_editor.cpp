@@ -23,8 +23,8 @@ namespace ravelton {
 VolumeLayout::VolumeLayout(const BootParameters& boot) {
     // The sector number is a signed 32-bit value; a volume claiming more sectors is browsed
     // up to the largest one it can name instead of turning negative.
-    totalSectors = static_cast<std::int32_t>(
-        std::min<std::uint32_t>(boot.TotalSectors(), std::numeric_limits<std::int32_t>::max()));
+    totalSectors =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(boot.TotalSectors(), std::numeric_limits<std::int32_t>::max()));
     reservedSectors = boot.reservedSectors;
     rootStart = reservedSectors + std::int32_t{boot.fats} * boot.sectorsPerFat;
     dataStart = rootStart + boot.rootEntries / 16;
@@ -147,10 +147,8 @@ public:
         WriteSector(program);
         // Cleared even when the write failed: the user has been told and decides anew.
         program.Editor().modifiedFlag = false;
-        if (program.Regs().carry())
-            ReportDiskError(program);
-        else
-            readFrom_ = program.Editor().page;
+        if (program.Regs().carry()) ReportDiskError(program);
+        else readFrom_ = program.Editor().page;
         return {};
     }
 
@@ -163,9 +161,7 @@ public:
 
     bool Ended() const override { return ended_; }
 
-    std::uint64_t FindLength(Program&) override {
-        return std::uint64_t(std::max(layout_.totalSectors, 0)) * kSectorBytes;
-    }
+    std::uint64_t FindLength(Program&) override { return std::uint64_t(std::max(layout_.totalSectors, 0)) * kSectorBytes; }
     std::uint64_t PageStart(Program& program) override {
         return std::uint64_t(std::max(program.Disk().currentSector, 0)) * kSectorBytes;
     }

@@ -34,9 +34,7 @@ std::string Digits(std::uint32_t n, std::size_t width, char pad) {
     return std::string(width - text.size(), pad) + text;
 }
 
-void Put(std::string& line, std::size_t column, std::string_view text) {
-    line.replace(column - 1, text.size(), text);
-}
+void Put(std::string& line, std::size_t column, std::string_view text) { line.replace(column - 1, text.size(), text); }
 
 std::string ListedForm(std::string name, std::uint8_t attribute) {
     if ((attribute & kDirectoryBit) == 0) std::transform(name.begin(), name.end(), name.begin(), Lower);

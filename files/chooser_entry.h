@@ -28,7 +28,7 @@ struct FoundEntry {
 
 inline constexpr std::uint8_t kVolumeBit = 0x08, kDirectoryBit = 0x10;
 inline constexpr std::size_t kChooserTableSize = 2001;  // entries 0 to 2000
-inline constexpr std::size_t kFillerUpTo = 25;           // short lists are filled up to this index
+inline constexpr std::size_t kFillerUpTo = 25;          // short lists are filled up to this index
 inline constexpr std::size_t kFillerWidth = 46;
 
 // The name as listed: file names in lower case (code page 437 capitals too), directories as DOS

@@ -9,7 +9,7 @@ namespace ravelton {
 struct ChooserState {
     std::string currentPath;  // drive letter, ":", the directory, always ending in "\"
     int selectedRow = 0;
-    std::string chosenName;   // inside currentPath; "" when the last use picked nothing
+    std::string chosenName;  // inside currentPath; "" when the last use picked nothing
 };
 
 }  // namespace ravelton

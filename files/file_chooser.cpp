@@ -30,9 +30,9 @@ constexpr std::size_t kLongestPath = 128;  // with "*.*" and the zero byte
 struct Box {
     int x1, y1, x2, y2;
 };
-constexpr Box kTitleFrame{2, 12, 208, 31}, kListPanel{2, 51, 186, 439}, kPathBar{24, 32, 208, 50},
-    kCloseBox{2, 32, 24, 50}, kPageUpButton{187, 75, 209, 245}, kPageDownButton{187, 245, 209, 415},
-    kLineUpButton{187, 51, 209, 73}, kLineDownButton{187, 417, 209, 439};
+constexpr Box kTitleFrame{2, 12, 208, 31}, kListPanel{2, 51, 186, 439}, kPathBar{24, 32, 208, 50}, kCloseBox{2, 32, 24, 50},
+    kPageUpButton{187, 75, 209, 245}, kPageDownButton{187, 245, 209, 415}, kLineUpButton{187, 51, 209, 73},
+    kLineDownButton{187, 417, 209, 439};
 
 struct KeyAction {
     std::uint8_t scan;
@@ -128,8 +128,8 @@ void FileChooser::DrawWindow() {
         const char* label;
         Box box;
     };
-    static constexpr Button kButtons[] = {{"*", kCloseBox},         {"Up", kPageUpButton},   {"Dn", kPageDownButton},
-                                          {"\x1E", kLineUpButton}, {"\x1F", kLineDownButton}};
+    static constexpr Button kButtons[] = {
+        {"*", kCloseBox}, {"Up", kPageUpButton}, {"Dn", kPageDownButton}, {"\x1E", kLineUpButton}, {"\x1F", kLineDownButton}};
     for (const Button& b : kButtons)
         DrawButton(program_.Ui(), b.label, b.box.x1, b.box.y1, b.box.x2, b.box.y2, false, kLightGrey);
 }
@@ -162,11 +162,10 @@ void FileChooser::Flash(Area area) {
 
 void FileChooser::HandleKey(std::uint8_t scan) {
     static constexpr KeyAction kKeys[] = {
-        {scan::kEsc, &FileChooser::Cancel},   {scan::kTab, &FileChooser::OpenDrives},
-        {scan::kEnter, &FileChooser::Choose}, {scan::kHome, &FileChooser::Home},
-        {scan::kUp, &FileChooser::LineUp},    {scan::kPageUp, &FileChooser::PageUp},
-        {scan::kEnd, &FileChooser::End},      {scan::kDown, &FileChooser::LineDown},
-        {scan::kPageDown, &FileChooser::PageDown}, {scan::kAltF4, &FileChooser::Cancel},
+        {scan::kEsc, &FileChooser::Cancel},   {scan::kTab, &FileChooser::OpenDrives}, {scan::kEnter, &FileChooser::Choose},
+        {scan::kHome, &FileChooser::Home},    {scan::kUp, &FileChooser::LineUp},      {scan::kPageUp, &FileChooser::PageUp},
+        {scan::kEnd, &FileChooser::End},      {scan::kDown, &FileChooser::LineDown},  {scan::kPageDown, &FileChooser::PageDown},
+        {scan::kAltF4, &FileChooser::Cancel},
     };
     for (const KeyAction& k : kKeys)
         if (k.scan == scan) return (this->*k.action)();
@@ -175,8 +174,7 @@ void FileChooser::HandleKey(std::uint8_t scan) {
 void FileChooser::HandleClick(int x, int y) {
     DrawRow(SelectedRow(), false);
     platform::ScreenLayer& screen = program_.Screen();
-    while (screen.MouseButtons() != 0) {
-    }
+    while (screen.MouseButtons() != 0) {}
     if (x >= 2 && x <= 24 && y >= 32 && y <= 50) return Cancel();
     if (x > 24 && x <= 208 && y > 32 && y <= 50) return OpenDrives();
     if (x > 186 && x <= 209) {

@@ -51,7 +51,8 @@ std::string NameFaultText(NameFault fault, std::string_view found) {
     const std::string name = Quoted(std::string(found));
     switch (fault) {
         case NameFault::None: return {};
-        case NameFault::Blank: return std::string("||This entry's name is all blanks:|DOS opens by name, so it cannot open it.") + kSectorsLine;
+        case NameFault::Blank:
+            return std::string("||This entry's name is all blanks:|DOS opens by name, so it cannot open it.") + kSectorsLine;
         case NameFault::Blanks:
             return "||The name " + name + " holds a blank:|DOS opens by name and takes none there," +
                    "|so it cannot open this entry." + kSectorsLine;

@@ -9,11 +9,11 @@ namespace ravelton {
 // opened, and of two entries with one name only the first is ever found.
 enum class NameFault {
     None,
-    Blank,         // the stored name is blanks only
-    Blanks,        // a blank in the name: a leading one cannot even be typed, yet find-first gives it
-    NotADosName,   // a character DOS refuses in a name, or more than one dot
-    SameName,      // an earlier entry of the directory has this name
-    VolumeLabel,   // the label: listed like a file, but no file
+    Blank,        // the stored name is blanks only
+    Blanks,       // a blank in the name: a leading one cannot even be typed, yet find-first gives it
+    NotADosName,  // a character DOS refuses in a name, or more than one dot
+    SameName,     // an earlier entry of the directory has this name
+    VolumeLabel,  // the label: listed like a file, but no file
 };
 
 // The fault of a name as find-first gave it (zero byte dropped, nothing trimmed).

@@ -59,8 +59,7 @@ void ProgramInfoPanel(Program& program, const ChooserEntry& entry, const std::st
     screen.DrawText(kValueX, 112, SizeText(entry.line));
     screen.DrawText(kValueX, 144, Columns(entry.line, 23, 30));
     screen.DrawText(kValueX, 160, Columns(entry.line, 32, 39));
-    for (const AttributeLine& a : kAttributes)
-        screen.DrawText(kValueX, a.y, (entry.attribute >> a.bit) & 1 ? "set" : "not set");
+    for (const AttributeLine& a : kAttributes) screen.DrawText(kValueX, a.y, (entry.attribute >> a.bit) & 1 ? "set" : "not set");
     WaitKeyOrButtonWithClock(program.Pc());
 }
 

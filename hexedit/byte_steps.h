@@ -15,8 +15,12 @@ inline std::optional<std::int32_t> ByteStep(EditorCommand command) {
         std::int32_t delta;
     };
     static constexpr Step kSteps[] = {
-        {EditorCommand::RowUp, -16},    {EditorCommand::RowDown, 16},   {EditorCommand::StepUp, -256},
-        {EditorCommand::StepDown, 256}, {EditorCommand::PageUp, -EditBuffer::kPageBytes}, {EditorCommand::PageDown, EditBuffer::kPageBytes},
+        {EditorCommand::RowUp, -16},
+        {EditorCommand::RowDown, 16},
+        {EditorCommand::StepUp, -256},
+        {EditorCommand::StepDown, 256},
+        {EditorCommand::PageUp, -EditBuffer::kPageBytes},
+        {EditorCommand::PageDown, EditBuffer::kPageBytes},
     };
     for (const Step& s : kSteps)
         if (s.command == command) return s.delta;

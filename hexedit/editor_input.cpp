@@ -14,11 +14,11 @@ struct KeyEntry {
 };
 
 constexpr KeyEntry kKeys[] = {
-    {scan::kEsc, EditorCommand::Close},    {scan::kW, EditorCommand::Write},       {scan::kP, EditorCommand::Print},
-    {scan::kG, EditorCommand::Goto},       {scan::kC, EditorCommand::Convert},     {scan::kHome, EditorCommand::Home},
-    {scan::kUp, EditorCommand::RowUp},     {scan::kPageUp, EditorCommand::PageUp}, {scan::kEnd, EditorCommand::End},
-    {scan::kDown, EditorCommand::RowDown}, {scan::kPageDown, EditorCommand::PageDown},
-    {scan::kF, EditorCommand::Find},       {scan::kF3, EditorCommand::FindNext},
+    {scan::kEsc, EditorCommand::Close},    {scan::kW, EditorCommand::Write},           {scan::kP, EditorCommand::Print},
+    {scan::kG, EditorCommand::Goto},       {scan::kC, EditorCommand::Convert},         {scan::kHome, EditorCommand::Home},
+    {scan::kUp, EditorCommand::RowUp},     {scan::kPageUp, EditorCommand::PageUp},     {scan::kEnd, EditorCommand::End},
+    {scan::kDown, EditorCommand::RowDown}, {scan::kPageDown, EditorCommand::PageDown}, {scan::kF, EditorCommand::Find},
+    {scan::kF3, EditorCommand::FindNext},
 };
 
 struct BarEntry {

@@ -19,10 +19,8 @@ bool AsksDiscardCheck(EditorCommand command) {
         case EditorCommand::EditHex:
         case EditorCommand::EditChar:
         case EditorCommand::Find:  // asks once it has a pattern
-        case EditorCommand::FindNext:
-            return false;
-        default:
-            return true;
+        case EditorCommand::FindNext: return false;
+        default: return true;
     }
 }
 
@@ -39,8 +37,7 @@ EditorResult<bool> Run(Program& program, EditorKind& kind, const EditorAction& a
         spot.hit.reset();
     }
     switch (action.command) {
-        case EditorCommand::Close:
-            return false;
+        case EditorCommand::Close: return false;
         case EditorCommand::Goto:
             kind.Goto(program);
             TRY(kind.RefillPage(program));
@@ -48,16 +45,10 @@ EditorResult<bool> Run(Program& program, EditorKind& kind, const EditorAction& a
         case EditorCommand::Print:
             PrintDump(program, kind.PrintTitle(program), kind.Printing(), kind.PrintDetail(program));
             break;
-        case EditorCommand::Write:
-            TRY(WriteBack(program, kind));
-            break;
-        case EditorCommand::Convert:
-            ConvertNumber(program);
-            break;
+        case EditorCommand::Write: TRY(WriteBack(program, kind)); break;
+        case EditorCommand::Convert: ConvertNumber(program); break;
         case EditorCommand::Find:
-        case EditorCommand::FindNext:
-            TRY(FindCommand(program, kind, spot, action.command == EditorCommand::Find));
-            break;
+        case EditorCommand::FindNext: TRY(FindCommand(program, kind, spot, action.command == EditorCommand::Find)); break;
         case EditorCommand::EditHex:
         case EditorCommand::EditChar:
             ByteEntry(program, action.command == EditorCommand::EditHex, action.x, action.y);
@@ -79,10 +70,10 @@ std::optional<EditorButton> ButtonOfCommand(EditorCommand command) {
         EditorButton button;
     };
     static constexpr Entry kButtons[] = {
-        {EditorCommand::Close, EditorButton::CloseBox}, {EditorCommand::Write, EditorButton::Write},
-        {EditorCommand::Print, EditorButton::Print},    {EditorCommand::Goto, EditorButton::Goto},
-        {EditorCommand::Convert, EditorButton::Convert}, {EditorCommand::RowUp, EditorButton::RowUp},
-        {EditorCommand::RowDown, EditorButton::RowDown}, {EditorCommand::PageUp, EditorButton::PageUp},
+        {EditorCommand::Close, EditorButton::CloseBox},    {EditorCommand::Write, EditorButton::Write},
+        {EditorCommand::Print, EditorButton::Print},       {EditorCommand::Goto, EditorButton::Goto},
+        {EditorCommand::Convert, EditorButton::Convert},   {EditorCommand::RowUp, EditorButton::RowUp},
+        {EditorCommand::RowDown, EditorButton::RowDown},   {EditorCommand::PageUp, EditorButton::PageUp},
         {EditorCommand::PageDown, EditorButton::PageDown},
     };
     for (const Entry& e : kButtons)

@@ -10,7 +10,7 @@ class Program;
 // The editor window's frame: the dump panel's corners, and what lies around them.
 namespace window {
 inline constexpr int kX1 = 0, kY1 = 22, kX2 = 616, kY2 = 420;
-inline constexpr int kMiddle = kY1 + (kY2 - kY1) / 2;  // 221
+inline constexpr int kMiddle = kY1 + (kY2 - kY1) / 2;        // 221
 inline constexpr int kInfoX = kX1 + 488, kInfoY = kY2 + 28;  // prompts in the info area
 }  // namespace window
 

@@ -103,8 +103,8 @@ std::optional<std::size_t> FindPattern::FindIn(std::span<const std::uint8_t> byt
     const std::uint8_t* const scanEnd = begin + (bytes.size() - length_) + a + 1;
     if (!anchorFolds_) {
         while (scan < scanEnd) {
-            const auto* hit = static_cast<const std::uint8_t*>(
-                std::memchr(scan, anchorValues_[0], static_cast<std::size_t>(scanEnd - scan)));
+            const auto* hit =
+                static_cast<const std::uint8_t*>(std::memchr(scan, anchorValues_[0], static_cast<std::size_t>(scanEnd - scan)));
             if (hit == nullptr) return std::nullopt;
             if (MatchesAt(hit - a)) return static_cast<std::size_t>(hit - a - begin);
             scan = hit + 1;
@@ -115,8 +115,7 @@ std::optional<std::size_t> FindPattern::FindIn(std::span<const std::uint8_t> byt
     // by its own memchr and kept until passed.
     auto next = [scanEnd](const std::uint8_t* from, std::uint8_t value) {
         if (from >= scanEnd) return scanEnd;
-        const auto* hit = static_cast<const std::uint8_t*>(
-            std::memchr(from, value, static_cast<std::size_t>(scanEnd - from)));
+        const auto* hit = static_cast<const std::uint8_t*>(std::memchr(from, value, static_cast<std::size_t>(scanEnd - from)));
         return hit == nullptr ? scanEnd : hit;
     };
     const std::uint8_t* upper = next(scan, anchorValues_[0]);
@@ -125,10 +124,8 @@ std::optional<std::size_t> FindPattern::FindIn(std::span<const std::uint8_t> byt
         const std::uint8_t* hit = std::min(upper, lower);
         if (hit == scanEnd) return std::nullopt;
         if (MatchesAt(hit - a)) return static_cast<std::size_t>(hit - a - begin);
-        if (hit == upper)
-            upper = next(hit + 1, anchorValues_[0]);
-        else
-            lower = next(hit + 1, anchorValues_[1]);
+        if (hit == upper) upper = next(hit + 1, anchorValues_[0]);
+        else lower = next(hit + 1, anchorValues_[1]);
     }
 }
 

@@ -89,19 +89,18 @@ void PrintDump(Program& program, std::string_view title, PrintKind kind, std::st
 
     const EditBuffer& buffer = program.Editor();
     std::string header(title);
-    if (kind == PrintKind::Memory)
-        header += "    (Offset: " + DecimalText(buffer.pageOffset) + ")";
-    else if (kind == PrintKind::Sector)
-        header += " " + std::string(detail);
-    else
-        header += " (" + std::string(detail) + " bytes)";
+    if (kind == PrintKind::Memory) header += "    (Offset: " + DecimalText(buffer.pageOffset) + ")";
+    else if (kind == PrintKind::Sector) header += " " + std::string(detail);
+    else header += " (" + std::string(detail) + " bytes)";
     header += "    " + screen.DateText() + "    " + screen.TimeText();
 
     PrinterOutput out(program);
     out.Send(kSetUp);
     out.Send(header + kLineEnd + kLineEnd);
     for (int r = 0; r < EditBuffer::kRows; ++r)
-        out.Send(PrintedLine(&buffer.page[static_cast<std::size_t>(16 * r)], static_cast<std::uint32_t>(buffer.pageOffset + 16 * r)) + kLineEnd);
+        out.Send(
+            PrintedLine(&buffer.page[static_cast<std::size_t>(16 * r)], static_cast<std::uint32_t>(buffer.pageOffset + 16 * r)) +
+            kLineEnd);
     out.Send(kClosing);
     out.Close();
 

@@ -15,7 +15,10 @@ struct CodeText {
 
 // Equipment bits 4-5. 0 is what EGA and VGA boards leave there: they carry their own BIOS.
 constexpr CodeText kVideoModes[] = {
-    {0, "EGA/VGA"}, {1, "40x25 color"}, {2, "80x25 color"}, {3, "80x25 mono"},
+    {0, "EGA/VGA"},
+    {1, "40x25 color"},
+    {2, "80x25 color"},
+    {3, "80x25 mono"},
 };
 
 constexpr CodeText kXmsErrors[] = {
@@ -38,8 +41,8 @@ std::string VideoModeText(std::uint16_t equipment) {
 
 std::string PortsText(std::uint16_t equipment) {
     const std::string arrow = "\x1A";
-    return "serial" + arrow + DecimalText((equipment >> 9) & 7) + "    parallel" + arrow +
-           DecimalText((equipment >> 14) & 3) + "    game" + arrow + ((equipment & 0x1000) != 0 ? "Yes" : "No");
+    return "serial" + arrow + DecimalText((equipment >> 9) & 7) + "    parallel" + arrow + DecimalText((equipment >> 14) & 3) +
+           "    game" + arrow + ((equipment & 0x1000) != 0 ? "Yes" : "No");
 }
 
 std::string FloppyCountText(std::uint16_t equipment) {
@@ -52,8 +55,8 @@ std::string FreeMemoryText(double bufferBytes) {
 
 std::string EmsText(bool available, const ProbeResults& results) {
     if (!available) return "n/a";
-    return results.emsStatus + "  [" + DecimalText(results.emsTotalPages * 16) + "K  (unused: " +
-           DecimalText(results.emsFreePages * 16) + "K)]";
+    return results.emsStatus + "  [" + DecimalText(results.emsTotalPages * 16) +
+           "K  (unused: " + DecimalText(results.emsFreePages * 16) + "K)]";
 }
 
 std::string XmsText(bool available, const ProbeResults& results) {
@@ -61,13 +64,12 @@ std::string XmsText(bool available, const ProbeResults& results) {
     if (results.xmsError != 0) return Lookup(kXmsErrors, std::size(kXmsErrors), results.xmsError, "unknown!");
     const std::string& v = results.xmsVersion;
     std::string version = v.size() > 2 ? v.substr(0, v.size() - 2) + "." + v.substr(v.size() - 2) : "." + v;
-    return "v" + version + " [" + DecimalText(results.xmsLargestFree) + "K  (unused: " +
-           DecimalText(results.xmsTotalFree) + "K)]";
+    return "v" + version + " [" + DecimalText(results.xmsLargestFree) + "K  (unused: " + DecimalText(results.xmsTotalFree) +
+           "K)]";
 }
 
 std::string MouseText(const ProbeResults& results, int buttons) {
-    return results.mouseType + " " + results.mouseVersion + ", " + results.mouseIrq + " w/" + DecimalText(buttons) +
-           " buttons";
+    return results.mouseType + " " + results.mouseVersion + ", " + results.mouseIrq + " w/" + DecimalText(buttons) + " buttons";
 }
 
 }  // namespace ravelton

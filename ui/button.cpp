@@ -13,8 +13,8 @@ constexpr int kButtonText = 0x07;    // black on light grey
 constexpr int kDisabledText = 0x87;  // dark grey on light grey
 }  // namespace
 
-void DrawButton(const UiContext& ui, std::string_view label, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                std::int32_t y2, bool driveCheck, int colour) {
+void DrawButton(const UiContext& ui, std::string_view label, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                bool driveCheck, int colour) {
     platform::ScreenLayer& screen = ui.Screen();
     screen.SetColours(kBlack, colour);
     DrawPanel(screen, x1, y1, x2, y2, colour);
@@ -42,8 +42,7 @@ void FlashButton(platform::Pc& pc, std::int32_t x1, std::int32_t y1, std::int32_
     screen.SetGraphMode(platform::GraphMode::Xor);
     screen.SetColours(kWhite, screen.Background());
     screen.FillBox(x1, y1, x2, y2);
-    while (screen.MouseButtons() != 0) {
-    }
+    while (screen.MouseButtons() != 0) {}
     Pause(pc, 3);
     screen.FillBox(x1, y1, x2, y2);
     screen.SetGraphMode(platform::GraphMode::Replace);

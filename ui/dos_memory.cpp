@@ -4,15 +4,11 @@
 
 namespace ravelton::dos {
 
-std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
-    return platform::FarPointer{segment, offset}.Linear();
-}
+std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) { return platform::FarPointer{segment, offset}.Linear(); }
 
 std::uint16_t DataSegment(platform::Pc& pc) { return pc.Image().dataSegment; }
 
-std::uint32_t DataAddress(platform::Pc& pc, std::uint16_t offset) {
-    return Linear(DataSegment(pc), offset);
-}
+std::uint32_t DataAddress(platform::Pc& pc, std::uint16_t offset) { return Linear(DataSegment(pc), offset); }
 
 void PutBytes(platform::Pc& pc, std::uint32_t at, std::span<const std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) pc.WriteMemory(at++, b);

@@ -31,8 +31,8 @@ void DrawEtchedFrame(platform::ScreenLayer& screen, std::int32_t x1, std::int32_
 void DrawPanel(platform::ScreenLayer& screen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int colour);
 // A push button with its label centred; a leading "&" underlines the first letter. With
 // driveCheck a label whose first letter is no available drive is drawn greyed.
-void DrawButton(const UiContext& ui, std::string_view label, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                std::int32_t y2, bool driveCheck, int colour);
+void DrawButton(const UiContext& ui, std::string_view label, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                bool driveCheck, int colour);
 // The press feedback: inverts the box until the mouse buttons are up and a short pause is
 // over, then puts it back.
 void FlashButton(platform::Pc& pc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);

@@ -33,14 +33,10 @@ public:
         do {
             in_.lastKey = screen.ReadKey();
             if (in_.lastKey.empty() || in_.lastKey == std::string(1, kEnter)) continue;
-            if (in_.lastKey.size() == 2)
-                CursorKey(in_.lastKey[1]);
-            else if (in_.lastKey[0] == kBackspace)
-                Backspace();
-            else if (in_.lastKey == values_.escapeText)
-                Clear();
-            else
-                Typed();
+            if (in_.lastKey.size() == 2) CursorKey(in_.lastKey[1]);
+            else if (in_.lastKey[0] == kBackspace) Backspace();
+            else if (in_.lastKey == values_.escapeText) Clear();
+            else Typed();
             DrawField();
         } while (in_.lastKey != std::string(1, kEnter));
         screen.SetColours(kBlack, screen.Background());
@@ -121,8 +117,7 @@ private:
     void DrawField() {
         platform::ScreenLayer& screen = pc_.Screen();
         std::string field = in_.inputPrompt + in_.inputText;
-        if (Length() < in_.inputMaxLen)
-            field.append(static_cast<std::size_t>(in_.inputMaxLen - Length()), kPlaceHolder);
+        if (Length() < in_.inputMaxLen) field.append(static_cast<std::size_t>(in_.inputMaxLen - Length()), kPlaceHolder);
         // A blank cell after the field: the cursor can rest there and must not leave a trace.
         field.push_back(' ');
         screen.DrawText(in_.inputX, in_.inputY, field);
@@ -142,9 +137,8 @@ private:
 struct CursorActions {
     using Action = void (*)(Entry&);
     static constexpr Action kByPlace[] = {
-        [](Entry& e) { e.Left(); }, [](Entry& e) { e.Right(); }, [](Entry& e) { e.ToggleInsert(); },
-        [](Entry& e) { e.Home(); }, [](Entry& e) { e.Home(); },  [](Entry& e) { e.End(); },
-        [](Entry& e) { e.End(); },  [](Entry& e) { e.Delete(); },
+        [](Entry& e) { e.Left(); }, [](Entry& e) { e.Right(); }, [](Entry& e) { e.ToggleInsert(); }, [](Entry& e) { e.Home(); },
+        [](Entry& e) { e.Home(); }, [](Entry& e) { e.End(); },   [](Entry& e) { e.End(); },          [](Entry& e) { e.Delete(); },
     };
 };
 

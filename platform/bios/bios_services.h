@@ -28,9 +28,9 @@ public:
     virtual void Bell() = 0;
 };
 
-void VideoBios(BiosMachine& pc, Registers& regs);    // INT 10h
-void EquipmentList(Memory& mem, Registers& regs);    // INT 11h
-void MemorySize(Memory& mem, Registers& regs);       // INT 12h
+void VideoBios(BiosMachine& pc, Registers& regs);     // INT 10h
+void EquipmentList(Memory& mem, Registers& regs);     // INT 11h
+void MemorySize(Memory& mem, Registers& regs);        // INT 12h
 void KeyboardBios(BiosMachine& pc, Registers& regs);  // INT 16h
 void PrinterBios(BiosMachine& pc, Registers& regs);   // INT 17h
 

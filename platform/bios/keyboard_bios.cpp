@@ -50,15 +50,12 @@ void KeyboardBios(BiosMachine& pc, Registers& regs) {
             if (word) regs.ax = *word;
             return;
         }
-        case 0x02:
-            regs.setAl(pc.Keys().ShiftFlags());
-            return;
+        case 0x02: regs.setAl(pc.Keys().ShiftFlags()); return;
         case 0x12:
             regs.setAl(pc.Keys().ShiftFlags());
             regs.setAh(0);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

@@ -8,18 +8,13 @@ void PrinterBios(BiosMachine& pc, Registers& regs) {
     PrinterPort& port = pc.Printer(regs.dx);
     if (!port.Present()) return;
     switch (regs.ah()) {
-        case 0x00:
-            regs.setAh(port.SendByte(regs.al()));
-            break;
+        case 0x00: regs.setAh(port.SendByte(regs.al())); break;
         case 0x01:
             pc.FinishPrintJob(regs.dx);
             regs.setAh(port.Status());
             break;
-        case 0x02:
-            regs.setAh(port.Status());
-            break;
-        default:
-            break;
+        case 0x02: regs.setAh(port.Status()); break;
+        default: break;
     }
 }
 

@@ -41,7 +41,7 @@ void ScrollUp(BiosMachine& pc, int lines, std::uint8_t attribute, int top, int l
         for (int column = left; column <= right; ++column) {
             int from = row + lines;
             std::uint16_t value = (lines == 0 || from > bottom) ? static_cast<std::uint16_t>((attribute << 8) | ' ')
-                                                                 : mem.Read16(cell(from, column));
+                                                                : mem.Read16(cell(from, column));
             mem.Write16(cell(row, column), value);
         }
 }
@@ -56,8 +56,7 @@ void PutGlyph(BiosMachine& pc, Cursor at, std::uint8_t ch, std::uint8_t attribut
                 int x = at.column * 8 + bit, y = at.row * 16 + line;
                 if (attribute & 0x80)
                     vga.SetPixel(x, y, static_cast<std::uint8_t>(vga.Pixel(x, y) ^ (on ? attribute & 0x0F : 0)));
-                else
-                    vga.SetPixel(x, y, on ? (attribute & 0x0F) : 0);
+                else vga.SetPixel(x, y, on ? (attribute & 0x0F) : 0);
             }
         return;
     }
@@ -71,18 +70,12 @@ void Teletype(BiosMachine& pc, std::uint8_t ch, std::uint8_t colour) {
     Cursor c = ReadCursor(mem);
     int rows = Rows(pc.Video());
     switch (ch) {
-        case 7:
-            pc.Bell();
-            return;
+        case 7: pc.Bell(); return;
         case 8:
             if (c.column > 0) --c.column;
             break;
-        case 10:
-            ++c.row;
-            break;
-        case 13:
-            c.column = 0;
-            break;
+        case 10: ++c.row; break;
+        case 13: c.column = 0; break;
         default:
             PutGlyph(pc, c, ch, colour, !pc.Video().Graphics());
             if (++c.column >= Vga::kTextColumns) {
@@ -122,14 +115,9 @@ void VideoBios(BiosMachine& pc, Registers& regs) {
     Memory& mem = pc.Mem();
     const VideoAdapter adapter = pc.Config().video;
     switch (regs.ah()) {
-        case 0x00:
-            SetMode(pc, regs.al());
-            break;
-        case 0x01:
-            break;  // cursor shape: the picture always shows an underline cursor
-        case 0x02:
-            WriteCursor(mem, {regs.dl(), regs.dh()});
-            break;
+        case 0x00: SetMode(pc, regs.al()); break;
+        case 0x01: break;  // cursor shape: the picture always shows an underline cursor
+        case 0x02: WriteCursor(mem, {regs.dl(), regs.dh()}); break;
         case 0x03: {
             Cursor c = ReadCursor(mem);
             regs.setDl(static_cast<std::uint8_t>(c.column));
@@ -137,18 +125,14 @@ void VideoBios(BiosMachine& pc, Registers& regs) {
             regs.cx = 0x0607;
             break;
         }
-        case 0x06:
-            ScrollUp(pc, regs.al(), regs.bh(), regs.ch(), regs.cl(), regs.dh(), regs.dl());
-            break;
+        case 0x06: ScrollUp(pc, regs.al(), regs.bh(), regs.ch(), regs.cl(), regs.dh(), regs.dl()); break;
         case 0x09: {
             Cursor c = ReadCursor(mem);
             for (int i = 0; i < regs.cx && c.column + i < Vga::kTextColumns; ++i)
                 PutGlyph(pc, {c.column + i, c.row}, regs.al(), regs.bl(), false);
             break;
         }
-        case 0x0E:
-            Teletype(pc, regs.al(), regs.bl());
-            break;
+        case 0x0E: Teletype(pc, regs.al(), regs.bl()); break;
         case 0x0F:
             regs.setAl(mem.Read8(bda::kVideoMode));
             regs.setAh(80);
@@ -181,8 +165,7 @@ void VideoBios(BiosMachine& pc, Registers& regs) {
                 regs.setBh(0x00);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

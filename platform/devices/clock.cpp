@@ -34,13 +34,9 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
 }
 
 Clock::Clock(TimeSource machineTime, ClockSetting start, HostClock host)
-    : machineTime_(std::move(machineTime)),
-      host_(std::move(host)),
-      startLocalMicros_(LocalMicrosOf(start)) {}
+    : machineTime_(std::move(machineTime)), host_(std::move(host)), startLocalMicros_(LocalMicrosOf(start)) {}
 
-std::int64_t Clock::LocalMicros(MicroTime now) const {
-    return startLocalMicros_ + now + adjustMicros_;
-}
+std::int64_t Clock::LocalMicros(MicroTime now) const { return startLocalMicros_ + now + adjustMicros_; }
 
 DateTime Clock::Now() const {
     const std::int64_t micros = LocalMicros(machineTime_());
@@ -106,9 +102,7 @@ std::optional<std::int64_t> Clock::FollowHost(MicroTime hostNow) {
     return LocalMicros(machineTime_());
 }
 
-void Clock::SetLocalTime(std::int64_t localMicros) {
-    startLocalMicros_ = localMicros - machineTime_() - adjustMicros_;
-}
+void Clock::SetLocalTime(std::int64_t localMicros) { startLocalMicros_ = localMicros - machineTime_() - adjustMicros_; }
 
 ClockSetting ClockSettingAt(std::int64_t localMicros) {
     const std::int64_t days = FloorDiv(localMicros, kMicrosPerDay);
@@ -159,7 +153,8 @@ std::optional<ClockSetting> ParseClockText(std::string_view text) {
     ClockSetting c;
     c.year = field(0, 4), c.month = field(5, 2), c.day = field(8, 2);
     c.hour = field(11, 2), c.minute = field(14, 2), c.second = field(17, 2);
-    for (std::size_t i = 0; i < 6; ++i) c.microsecond = c.microsecond * 10 + (i < fractionDigits.size() ? fractionDigits[i] - '0' : 0);
+    for (std::size_t i = 0; i < 6; ++i)
+        c.microsecond = c.microsecond * 10 + (i < fractionDigits.size() ? fractionDigits[i] - '0' : 0);
     if (c.month < 1 || c.month > 12 || c.day < 1 || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
     int y = 0, m = 0, d = 0;
     CivilFromDays(DaysFromCivil(c.year, c.month, c.day), y, m, d);

@@ -49,9 +49,9 @@ private:
     std::int64_t LocalMicros(MicroTime now) const;
     std::int64_t MicrosOfDay(MicroTime now) const;  // since the last midnight
     TimeSource machineTime_;
-    HostClock host_;                  // set: on host time
-    std::int64_t startLocalMicros_;   // the local time at machine time 0
-    std::int64_t adjustMicros_ = 0;   // programs may set the counter
+    HostClock host_;                 // set: on host time
+    std::int64_t startLocalMicros_;  // the local time at machine time 0
+    std::int64_t adjustMicros_ = 0;  // programs may set the counter
 };
 
 // The calendar date and time of day of a local time, in microseconds since 1970-01-01 00:00.

@@ -30,7 +30,9 @@ public:
     std::uint16_t Buttons() const { return buttons_; }
 
     bool PointerVisible() const { return showCount_ >= 0; }
-    void ShowPointer() { if (showCount_ < 0) ++showCount_; }
+    void ShowPointer() {
+        if (showCount_ < 0) ++showCount_;
+    }
     void HidePointer() { --showCount_; }
 
 private:

@@ -48,23 +48,41 @@ constexpr KeyRow kKeys[] = {
     {Equals, 0x0D3D, 0x0D2B, kNone, 0x8300},
     {Backspace, 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
     {Tab, 0x0F09, 0x0F00, 0x9400, 0xA500},
-    Letter(Q, 0x10, 'q'), Letter(W, 0x11, 'w'), Letter(E, 0x12, 'e'), Letter(R, 0x13, 'r'),
-    Letter(T, 0x14, 't'), Letter(Y, 0x15, 'y'), Letter(U, 0x16, 'u'), Letter(I, 0x17, 'i'),
-    Letter(O, 0x18, 'o'), Letter(P, 0x19, 'p'),
+    Letter(Q, 0x10, 'q'),
+    Letter(W, 0x11, 'w'),
+    Letter(E, 0x12, 'e'),
+    Letter(R, 0x13, 'r'),
+    Letter(T, 0x14, 't'),
+    Letter(Y, 0x15, 'y'),
+    Letter(U, 0x16, 'u'),
+    Letter(I, 0x17, 'i'),
+    Letter(O, 0x18, 'o'),
+    Letter(P, 0x19, 'p'),
     {LeftBracket, 0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},
     {RightBracket, 0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},
     {Enter, 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
     Silent(LeftCtrl),
-    Letter(A, 0x1E, 'a'), Letter(S, 0x1F, 's'), Letter(D, 0x20, 'd'), Letter(F, 0x21, 'f'),
-    Letter(G, 0x22, 'g'), Letter(H, 0x23, 'h'), Letter(J, 0x24, 'j'), Letter(K, 0x25, 'k'),
+    Letter(A, 0x1E, 'a'),
+    Letter(S, 0x1F, 's'),
+    Letter(D, 0x20, 'd'),
+    Letter(F, 0x21, 'f'),
+    Letter(G, 0x22, 'g'),
+    Letter(H, 0x23, 'h'),
+    Letter(J, 0x24, 'j'),
+    Letter(K, 0x25, 'k'),
     Letter(L, 0x26, 'l'),
     {Semicolon, 0x273B, 0x273A, kNone, 0x2700},
     {Quote, 0x2827, 0x2822, kNone, 0x2800},
     {Backquote, 0x2960, 0x297E, kNone, 0x2900},
     Silent(LeftShift),
     {Backslash, 0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},
-    Letter(Z, 0x2C, 'z'), Letter(X, 0x2D, 'x'), Letter(C, 0x2E, 'c'), Letter(V, 0x2F, 'v'),
-    Letter(B, 0x30, 'b'), Letter(N, 0x31, 'n'), Letter(M, 0x32, 'm'),
+    Letter(Z, 0x2C, 'z'),
+    Letter(X, 0x2D, 'x'),
+    Letter(C, 0x2E, 'c'),
+    Letter(V, 0x2F, 'v'),
+    Letter(B, 0x30, 'b'),
+    Letter(N, 0x31, 'n'),
+    Letter(M, 0x32, 'm'),
     {Comma, 0x332C, 0x333C, kNone, 0x3300},
     {Period, 0x342E, 0x343E, kNone, 0x3400},
     {Slash, 0x352F, 0x353F, kNone, 0x3500},
@@ -139,17 +157,54 @@ struct CharRow {
 };
 
 constexpr CharRow kCharKeys[] = {
-    {A, 'a', 'A'}, {B, 'b', 'B'}, {C, 'c', 'C'}, {D, 'd', 'D'}, {E, 'e', 'E'}, {F, 'f', 'F'},
-    {G, 'g', 'G'}, {H, 'h', 'H'}, {I, 'i', 'I'}, {J, 'j', 'J'}, {K, 'k', 'K'}, {L, 'l', 'L'},
-    {M, 'm', 'M'}, {N, 'n', 'N'}, {O, 'o', 'O'}, {P, 'p', 'P'}, {Q, 'q', 'Q'}, {R, 'r', 'R'},
-    {S, 's', 'S'}, {T, 't', 'T'}, {U, 'u', 'U'}, {V, 'v', 'V'}, {W, 'w', 'W'}, {X, 'x', 'X'},
-    {Y, 'y', 'Y'}, {Z, 'z', 'Z'},
-    {Digit1, '1', '!'}, {Digit2, '2', '@'}, {Digit3, '3', '#'}, {Digit4, '4', '$'},
-    {Digit5, '5', '%'}, {Digit6, '6', '^'}, {Digit7, '7', '&'}, {Digit8, '8', '*'},
-    {Digit9, '9', '('}, {Digit0, '0', ')'},
-    {Backquote, '`', '~'}, {Minus, '-', '_'}, {Equals, '=', '+'}, {LeftBracket, '[', '{'},
-    {RightBracket, ']', '}'}, {Backslash, '\\', '|'}, {Semicolon, ';', ':'}, {Quote, '\'', '"'},
-    {Comma, ',', '<'}, {Period, '.', '>'}, {Slash, '/', '?'}, {Space, ' ', ' '},
+    {A, 'a', 'A'},
+    {B, 'b', 'B'},
+    {C, 'c', 'C'},
+    {D, 'd', 'D'},
+    {E, 'e', 'E'},
+    {F, 'f', 'F'},
+    {G, 'g', 'G'},
+    {H, 'h', 'H'},
+    {I, 'i', 'I'},
+    {J, 'j', 'J'},
+    {K, 'k', 'K'},
+    {L, 'l', 'L'},
+    {M, 'm', 'M'},
+    {N, 'n', 'N'},
+    {O, 'o', 'O'},
+    {P, 'p', 'P'},
+    {Q, 'q', 'Q'},
+    {R, 'r', 'R'},
+    {S, 's', 'S'},
+    {T, 't', 'T'},
+    {U, 'u', 'U'},
+    {V, 'v', 'V'},
+    {W, 'w', 'W'},
+    {X, 'x', 'X'},
+    {Y, 'y', 'Y'},
+    {Z, 'z', 'Z'},
+    {Digit1, '1', '!'},
+    {Digit2, '2', '@'},
+    {Digit3, '3', '#'},
+    {Digit4, '4', '$'},
+    {Digit5, '5', '%'},
+    {Digit6, '6', '^'},
+    {Digit7, '7', '&'},
+    {Digit8, '8', '*'},
+    {Digit9, '9', '('},
+    {Digit0, '0', ')'},
+    {Backquote, '`', '~'},
+    {Minus, '-', '_'},
+    {Equals, '=', '+'},
+    {LeftBracket, '[', '{'},
+    {RightBracket, ']', '}'},
+    {Backslash, '\\', '|'},
+    {Semicolon, ';', ':'},
+    {Quote, '\'', '"'},
+    {Comma, ',', '<'},
+    {Period, '.', '>'},
+    {Slash, '/', '?'},
+    {Space, ' ', ' '},
 };
 
 struct NamedKey {
@@ -158,21 +213,43 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", Enter}, {"esc", Esc}, {"tab", Tab}, {"backspace", Backspace}, {"space", Space},
-    {"up", Up}, {"down", Down}, {"left", Left}, {"right", Right}, {"home", Home}, {"end", End},
-    {"pgup", PageUp}, {"pgdn", PageDown}, {"ins", Insert}, {"del", Delete},
-    {"f1", F1}, {"f2", F2}, {"f3", F3}, {"f4", F4}, {"f5", F5}, {"f6", F6},
-    {"f7", F7}, {"f8", F8}, {"f9", F9}, {"f10", F10}, {"f11", F11}, {"f12", F12},
+    {"enter", Enter},
+    {"esc", Esc},
+    {"tab", Tab},
+    {"backspace", Backspace},
+    {"space", Space},
+    {"up", Up},
+    {"down", Down},
+    {"left", Left},
+    {"right", Right},
+    {"home", Home},
+    {"end", End},
+    {"pgup", PageUp},
+    {"pgdn", PageDown},
+    {"ins", Insert},
+    {"del", Delete},
+    {"f1", F1},
+    {"f2", F2},
+    {"f3", F3},
+    {"f4", F4},
+    {"f5", F5},
+    {"f6", F6},
+    {"f7", F7},
+    {"f8", F8},
+    {"f9", F9},
+    {"f10", F10},
+    {"f11", F11},
+    {"f12", F12},
     // No main-block key types these unshifted; the keypad keys do.
-    {"+", KeypadPlus}, {"*", KeypadStar},
+    {"+", KeypadPlus},
+    {"*", KeypadStar},
 };
 
 constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool SameIgnoringCase(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() &&
-           std::equal(text.begin(), text.end(), lower.begin(),
-                      [](char a, char b) { return Lower(a) == b; });
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return Lower(a) == b; });
 }
 
 }  // namespace
@@ -187,8 +264,7 @@ std::optional<std::uint16_t> BiosKeyWord(PcKey key, Modifiers mods, LockState lo
     } else if (mods.ctrl) {
         word = row.ctrl;
     } else {
-        const bool lockOn = (row.lock == Lock::Caps && locks.capsLock) ||
-                            (row.lock == Lock::Num && locks.numLock);
+        const bool lockOn = (row.lock == Lock::Caps && locks.capsLock) || (row.lock == Lock::Num && locks.numLock);
         word = mods.shift != lockOn ? row.shift : row.plain;
     }
     if (word == kNone) return std::nullopt;
@@ -203,7 +279,7 @@ std::optional<std::uint16_t> CompatibleKeyWord(std::uint16_t stored) {
         const bool enter = ascii == 0x0D || ascii == 0x0A;
         return static_cast<std::uint16_t>((enter ? 0x1C00 : 0x3500) | ascii);
     }
-    if (scan > 0x84) return std::nullopt;  // F11, F12 and the new Ctrl/Alt codes
+    if (scan > 0x84) return std::nullopt;    // F11, F12 and the new Ctrl/Alt codes
     if (ascii == 0xF0) return std::nullopt;  // how the BIOS marks new Alt keystrokes in its buffer
     if (ascii == 0x00 && std::ranges::find(kEnhancedOnlyScans, scan) != std::end(kEnhancedOnlyScans)) {
         return std::nullopt;
@@ -213,8 +289,7 @@ std::optional<std::uint16_t> CompatibleKeyWord(std::uint16_t stored) {
 }
 
 std::uint8_t ShiftFlagsFor(Modifiers mods) {
-    return static_cast<std::uint8_t>((mods.shift ? shift_flag::kLeftShift : 0) |
-                                     (mods.ctrl ? shift_flag::kCtrl : 0) |
+    return static_cast<std::uint8_t>((mods.shift ? shift_flag::kLeftShift : 0) | (mods.ctrl ? shift_flag::kCtrl : 0) |
                                      (mods.alt ? shift_flag::kAlt : 0));
 }
 

@@ -8,8 +8,7 @@ std::uint8_t PrinterPort::Status() const {
     if (config_.fixedStatus) return *config_.fixedStatus;
     switch (config_.kind) {
         case PrinterConfig::Kind::Absent:
-        case PrinterConfig::Kind::None:
-            return 0x00;  // nothing selected
+        case PrinterConfig::Kind::None: return 0x00;  // nothing selected
         case PrinterConfig::Kind::File:
             switch (FileSinkState(config_.path)) {
                 case SinkState::Ready: return kNotBusy | kSelected;

@@ -10,10 +10,8 @@ void Speaker::Out(std::uint16_t port, std::uint8_t value) {
         // Only channel 2 feeds the speaker; a control word for it restarts the low/high byte order.
         if ((value >> 6) == 2) lowByteNext_ = true;
     } else if (port == 0x42) {
-        if (lowByteNext_)
-            divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
-        else
-            divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
+        if (lowByteNext_) divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
+        else divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
         lowByteNext_ = !lowByteNext_;
         if (lowByteNext_) Update();
     } else if (port == 0x61) {

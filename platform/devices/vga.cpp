@@ -6,8 +6,22 @@ namespace ravelton::platform {
 namespace {
 // The sixteen standard colours as 6-bit DAC values.
 constexpr std::array<Vga::Rgb, 16> kStandardColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 constexpr std::uint32_t kBdaCursor = 0x450;
 
@@ -65,8 +79,7 @@ Vga::Rows Vga::Render(std::vector<std::uint32_t>& pixels, int& width, int& heigh
     std::vector<std::uint8_t> text(kTextColumns * kTextRows * 2);
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = memory_.Read8(kTextBuffer + static_cast<std::uint32_t>(i));
     std::uint16_t cursor = memory_.Read16(kBdaCursor);
-    if (!frameChanged_ && text == lastText_ && cursor == lastCursor_ &&
-        pixels.size() == static_cast<std::size_t>(width * height))
+    if (!frameChanged_ && text == lastText_ && cursor == lastCursor_ && pixels.size() == static_cast<std::size_t>(width * height))
         return {0, -1};
     pixels.assign(static_cast<std::size_t>(width * height), 0);
     for (int row = 0; row < kTextRows; ++row) {

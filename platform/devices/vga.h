@@ -22,9 +22,7 @@ public:
     std::uint8_t Mode() const { return mode_; }
     bool Graphics() const { return mode_ == 0x12; }
 
-    std::uint8_t Pixel(int x, int y) const {
-        return Inside(x, y) ? frame_[static_cast<std::size_t>(y * kWidth + x)] : 0;
-    }
+    std::uint8_t Pixel(int x, int y) const { return Inside(x, y) ? frame_[static_cast<std::size_t>(y * kWidth + x)] : 0; }
     void SetPixel(int x, int y, std::uint8_t colour) {
         if (!Inside(x, y)) return;
         frame_[static_cast<std::size_t>(y * kWidth + x)] = colour & 0x0F;
@@ -39,7 +37,9 @@ public:
     }
     static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
 
-    struct Rgb { std::uint8_t red, green, blue; };  // 6-bit values
+    struct Rgb {
+        std::uint8_t red, green, blue;
+    };  // 6-bit values
     Rgb Dac(int index) const { return dac_[static_cast<std::size_t>(index & 0xFF)]; }
     void SetDac(int index, Rgb value);
 

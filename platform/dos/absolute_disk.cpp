@@ -51,8 +51,7 @@ Expected<void, DiskError> Run(DosMachine& pc, Registers& regs, Transfer directio
     // A read of 512-byte sectors into a buffer that does not wrap in its segment goes straight
     // into the program's memory, in one read of the device.
     const std::uint64_t bytes = std::uint64_t{request.count} * kBufferBytesPerSector;
-    if (direction == Transfer::Read && size == kBufferBytesPerSector && bytes > 0 &&
-        request.buffer.offset + bytes <= 0x10000) {
+    if (direction == Transfer::Read && size == kBufferBytesPerSector && bytes > 0 && request.buffer.offset + bytes <= 0x10000) {
         std::span<std::uint8_t> direct = pc.Mem().Run(request.buffer.Linear(), static_cast<std::size_t>(bytes));
         if (!direct.empty()) return device.Read(SectorNumber{request.first}, direct);
     }
@@ -63,21 +62,17 @@ Expected<void, DiskError> Run(DosMachine& pc, Registers& regs, Transfer directio
         std::uint32_t n = std::min(perChunk, request.count - done);
         std::span<std::uint8_t> chunk = std::span(scratch).first(std::size_t{n} * size);
         SectorNumber at{request.first + done};
-        if (direction == Transfer::Read || size > kBufferBytesPerSector)
-            TRY(device.Read(at, chunk));
+        if (direction == Transfer::Read || size > kBufferBytesPerSector) TRY(device.Read(at, chunk));
         for (std::uint32_t i = 0; i < n; ++i) {
             std::uint64_t base = std::uint64_t{done + i} * kBufferBytesPerSector;
             std::uint8_t* sector = chunk.data() + std::size_t{i} * size;
             for (std::uint32_t j = 0; j < shown; ++j) {
                 std::uint32_t linear = BufferByte(request.buffer, base + j);
-                if (direction == Transfer::Read)
-                    mem.Write8(linear, sector[j]);
-                else
-                    sector[j] = mem.Read8(linear);
+                if (direction == Transfer::Read) mem.Write8(linear, sector[j]);
+                else sector[j] = mem.Read8(linear);
             }
         }
-        if (direction == Transfer::Write)
-            TRY(device.Write(at, chunk));
+        if (direction == Transfer::Write) TRY(device.Write(at, chunk));
         done += n;
     }
     return {};

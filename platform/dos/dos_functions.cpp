@@ -2,12 +2,12 @@
 #include <variant>
 
 #include "platform/bios/bios_services.h"
+#include "platform/dos/dos_services.h"
 #include "platform/dos/exec_function.h"
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_functions.h"
 #include "platform/dos/ioctl.h"
 #include "platform/dos/memory_arena.h"
-#include "platform/dos/dos_services.h"
 #include "platform/machine/layout.h"
 #include "platform/machine/run_end.h"
 
@@ -35,8 +35,8 @@ void ExtendedError(DosMachine& pc, Registers& regs) {
     const DosState& dos = pc.Dos();
     regs.ax = dos.lastError;
     regs.setBh(dos.lastError == kSharingViolation ? 0x0A : 0x0D);  // locked, or unknown
-    regs.setBl(0x04);                                                 // abort
-    regs.setCh(0x02);                                                 // a block device
+    regs.setBl(0x04);                                              // abort
+    regs.setCh(0x02);                                              // a block device
     if (dos.lastError != kSharingViolation) return;
     PointAtText(pc, regs, dos.sharedWith);
 }
@@ -86,10 +86,8 @@ void Allocate(DosMachine& pc, Registers& regs) {
 void Release(DosMachine& pc, Registers& regs) {
     MemoryArena arena(pc.Mem(), pc.Dos().firstMcb);
     auto result = arena.Free(regs.es);
-    if (!result)
-        regs.FailWith(static_cast<std::uint16_t>(result.error()));
-    else
-        regs.Succeed();
+    if (!result) regs.FailWith(static_cast<std::uint16_t>(result.error()));
+    else regs.Succeed();
 }
 
 void Resize(DosMachine& pc, Registers& regs) {
@@ -120,7 +118,7 @@ void GetVersion(DosMachine& pc, Registers& regs) {
     regs.setAl(static_cast<std::uint8_t>(config.dosMajor));
     regs.setAh(static_cast<std::uint8_t>(config.dosMinor));
     regs.setBh(flags ? (config.dosInRom ? 0x08 : 0x00) : 0xFF);  // FFh: Microsoft's OEM number
-    regs.setBl(0);  // no user serial number
+    regs.setBl(0);                                               // no user serial number
     regs.cx = 0;
 }
 
@@ -231,10 +229,8 @@ void DosFunctions(DosMachine& pc, Registers& regs) {
     }
     // Functions this DOS does not have: the handle-era range reports an invalid function,
     // the old character functions just return AL = 0.
-    if (regs.ah() >= 0x38)
-        regs.FailWith(kErrorInvalidFunction);
-    else
-        regs.setAl(0);
+    if (regs.ah() >= 0x38) regs.FailWith(kErrorInvalidFunction);
+    else regs.setAl(0);
 }
 
 void DosIdle(DosMachine& pc, Registers&) { pc.IdleWaitPoint(); }

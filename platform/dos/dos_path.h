@@ -2,9 +2,9 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/dos/dos_state.h"
 #include "platform/result/expected.h"
 #include "platform/storage/dos_error.h"
-#include "platform/dos/dos_state.h"
 #include "platform/storage/file_system.h"
 
 namespace ravelton::platform {

@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "platform/dos/dos_path.h"
-#include "platform/dos/machine_console.h"
 #include "platform/dos/dos_services.h"
+#include "platform/dos/machine_console.h"
 #include "platform/shell/host_shell.h"
 #include "platform/shell/shell_environment.h"
 #include "platform/shell/shell_session.h"
@@ -72,7 +72,8 @@ std::string StartingDirectory(DosMachine& pc) {
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -114,10 +115,10 @@ Expected<void, DosError> CheckProgram(DosMachine& pc, const std::string& name, b
 Expected<int, DosError> RunInterpreter(DosMachine& pc, std::uint16_t environmentSegment) {
     std::string program = UserShell(pc.Config());
     std::string directory = StartingDirectory(pc);
-    HostShell::Options options{program, directory,
-                               ShellEnvironment(DosEnvironment(pc, environmentSegment), program,
-                                                [](const char* name) { return std::getenv(name); }),
-                               25, 80};
+    HostShell::Options options{
+        program, directory,
+        ShellEnvironment(DosEnvironment(pc, environmentSegment), program, [](const char* name) { return std::getenv(name); }), 25,
+        80};
     auto started = HostShell::Start(options);
     if (!started) {
         pc.Log().Line("exec failed: " + started.error());

@@ -15,7 +15,7 @@ namespace ravelton::platform {
 class FallbackFiles {
 public:
     struct File {
-        std::string dosName;              // "RAVELTON.DOC"
+        std::string dosName;               // "RAVELTON.DOC"
         std::unique_ptr<FileSystem> home;  // the host directory that holds it, read-only
     };
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/dos/directory_search.h"
+#include "platform/dos/dos_services.h"
 #include "platform/dos/fallback_files.h"
 #include "platform/dos/handle_table.h"
-#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -82,11 +82,11 @@ void GetDta(DosMachine& pc, Registers& regs) {
 
 void ChangeDirectory(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
-    if (auto* error = (path ? nullptr : &path.error())) return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
+    if (auto* error = (path ? nullptr : &path.error()))
+        return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
     FilePath& p = *path;
     auto entry = FindEntry(*p.fs, p.path.components);
-    if (!entry.has_value() || !(entry->attributes & attribute::kDirectory))
-        return Fail(regs, DosError::PathNotFound);
+    if (!entry.has_value() || !(entry->attributes & attribute::kDirectory)) return Fail(regs, DosError::PathNotFound);
     pc.Dos().currentDirectory[static_cast<std::size_t>(p.path.drive)] = JoinDirectory(p.path.components);
     regs.Succeed();
 }
@@ -187,7 +187,8 @@ void CreateTempFile(DosMachine& pc, Registers& regs) {
     std::string directory = pc.Mem().ReadAsciiz(at, kMaxPath - 13);
     for (std::uint32_t n = 0; n < 1000; ++n) {
         std::string name = "RVL" + std::to_string(pc.Time().TicksSinceMidnight() % 100000 + n);
-        std::string full = directory + ((directory.empty() || directory.back() == '\\' || directory.back() == ':') ? "" : "\\") + name;
+        std::string full =
+            directory + ((directory.empty() || directory.back() == '\\' || directory.back() == ':') ? "" : "\\") + name;
         auto resolved = ResolveDosPath(pc.Dos(), full);
         if (!resolved) return Fail(regs, resolved.error());
         FileSystem* fs = pc.Files(resolved->drive);

@@ -4,10 +4,10 @@
 
 #include "platform/bios/bios_services.h"
 #include "platform/dos/device_files.h"
+#include "platform/dos/dos_services.h"
 #include "platform/dos/fallback_files.h"
 #include "platform/dos/file_functions.h"
 #include "platform/dos/handle_table.h"
-#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {
@@ -32,10 +32,10 @@ void Open(DosMachine& pc, Registers& regs, bool create) {
     if (!file) {
         auto opened = OpenOnDrive(pc, regs, create);
         const auto mode = static_cast<OpenMode>(regs.al() & 0x07);
-        if (auto* error = (opened ? nullptr : &opened.error()); error && !create && mode == OpenMode::Read && NotInCurrentDirectory(*error))
+        if (auto* error = (opened ? nullptr : &opened.error());
+            error && !create && mode == OpenMode::Read && NotInCurrentDirectory(*error))
             if (const FallbackFiles::File* fallback = pc.Fallbacks().For(name))
-                if (auto other = fallback->home->Open({fallback->dosName}, mode); other.has_value())
-                    opened = std::move(other);
+                if (auto other = fallback->home->Open({fallback->dosName}, mode); other.has_value()) opened = std::move(other);
         if (!opened) return Fail(regs, opened.error());
         file = std::move(*opened);
     }

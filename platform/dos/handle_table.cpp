@@ -12,9 +12,7 @@ Expected<std::uint16_t, DosError> HandleTable::Add(std::unique_ptr<OpenFile> fil
     return Fail(DosError::TooManyOpenFiles);
 }
 
-OpenFile* HandleTable::Find(std::uint16_t handle) const {
-    return handle < kHandles ? open_[handle].get() : nullptr;
-}
+OpenFile* HandleTable::Find(std::uint16_t handle) const { return handle < kHandles ? open_[handle].get() : nullptr; }
 
 Expected<void, DosError> HandleTable::Close(std::uint16_t handle) {
     if (handle >= kHandles || !open_[handle]) return Fail(DosError::InvalidHandle);

@@ -2,12 +2,12 @@
 
 #include <variant>
 
+#include "platform/dos/dos_services.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/handle_table.h"
 #include "platform/machine/layout.h"
 #include "platform/storage/dos_error.h"
 #include "platform/storage/open_file.h"
-#include "platform/dos/dos_state.h"
-#include "platform/dos/dos_services.h"
 
 namespace ravelton::platform {
 namespace {

@@ -86,8 +86,7 @@ Expected<void, AllocationFailure> MemoryArena::Resize(std::uint16_t segment, std
     auto nextMcb = static_cast<std::uint16_t>(mcb + 1 + block.size);
     bool freeAfter = !block.last && ReadBlock(nextMcb, next) && next.owner == 0;
     if (freeAfter) available += 1u + next.size;
-    if (paragraphs > available)
-        return Fail(AllocationFailure{ArenaError::NotEnough, static_cast<std::uint16_t>(available)});
+    if (paragraphs > available) return Fail(AllocationFailure{ArenaError::NotEnough, static_cast<std::uint16_t>(available)});
     bool last = freeAfter ? next.last : block.last;
     if (available - paragraphs >= 1 && (freeAfter || paragraphs < block.size)) {
         WriteMcb(memory_, mcb, false, block.owner, paragraphs);

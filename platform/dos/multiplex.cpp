@@ -45,12 +45,12 @@ struct ResidentCheck {
 };
 
 constexpr ResidentCheck kChecks[] = {
-    {0x0100, Resident::Print, StandardAnswer},       {0x0600, Resident::Assign, StandardAnswer},
-    {0x0800, Resident::Driver, StandardAnswer},      {0x1000, Resident::Share, StandardAnswer},
-    {0x1100, Resident::Network, StandardAnswer},     {0x1500, Resident::Cdrom, CdromAnswer},
-    {0x1A00, Resident::Ansi, StandardAnswer},        {0x4800, Resident::DosKey, StandardAnswer},
-    {0xAD80, Resident::Keyb, KeybAnswer},            {0xB000, Resident::Graftabl, StandardAnswer},
-    {0xB700, Resident::Append, StandardAnswer},      {0x4A11, Resident::DoubleSpace, DoubleSpaceAnswer},
+    {0x0100, Resident::Print, StandardAnswer},   {0x0600, Resident::Assign, StandardAnswer},
+    {0x0800, Resident::Driver, StandardAnswer},  {0x1000, Resident::Share, StandardAnswer},
+    {0x1100, Resident::Network, StandardAnswer}, {0x1500, Resident::Cdrom, CdromAnswer},
+    {0x1A00, Resident::Ansi, StandardAnswer},    {0x4800, Resident::DosKey, StandardAnswer},
+    {0xAD80, Resident::Keyb, KeybAnswer},        {0xB000, Resident::Graftabl, StandardAnswer},
+    {0xB700, Resident::Append, StandardAnswer},  {0x4A11, Resident::DoubleSpace, DoubleSpaceAnswer},
 };
 
 }  // namespace
@@ -71,8 +71,7 @@ void Multiplex(DosMachine& pc, Registers& regs) {
                 regs.bx = layout::kXmsEntryOffset;
             }
             return;
-        default:
-            break;
+        default: break;
     }
     for (const ResidentCheck& check : kChecks) {
         if (check.ax != regs.ax) continue;

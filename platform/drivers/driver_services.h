@@ -20,7 +20,7 @@ public:
     virtual std::uint16_t ReadMouseButtons() = 0;
 };
 
-void MouseDriver(MouseMachine& pc, Registers& regs);               // INT 33h
+void MouseDriver(MouseMachine& pc, Registers& regs);                // INT 33h
 void ExpandedMemory(const MachineConfig& config, Registers& regs);  // INT 67h
 void XmsDriver(const MachineConfig& config, Registers& regs);       // the XMS entry point, by far call
 

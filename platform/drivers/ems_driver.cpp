@@ -10,9 +10,7 @@ void ExpandedMemory(const MachineConfig& config, Registers& regs) {
     if (kilobytes == 0) return;  // no manager: the vector leads to an IRET
     const auto pages = static_cast<std::uint16_t>(std::min<std::uint32_t>(kilobytes / 16, 0xFFFF));
     switch (regs.ah()) {
-        case 0x40:
-            regs.setAh(0x00);
-            break;
+        case 0x40: regs.setAh(0x00); break;
         case 0x41:
             regs.bx = 0xE000;  // page frame segment
             regs.setAh(0x00);

@@ -32,28 +32,21 @@ void MouseDriver(MouseMachine& pc, Registers& regs) {
             regs.ax = 0xFFFF;
             regs.bx = static_cast<std::uint16_t>(buttons);
             break;
-        case 0x0001:
-            mouse.ShowPointer();
-            break;
-        case 0x0002:
-            mouse.HidePointer();
-            break;
+        case 0x0001: mouse.ShowPointer(); break;
+        case 0x0002: mouse.HidePointer(); break;
         case 0x0003:
             if (!pc.MouseInputPending() && pc.MousePollWaits()) pc.MouseWaitPoint();
             regs.bx = pc.ReadMouseButtons();
             regs.cx = static_cast<std::uint16_t>(mouse.X());
             regs.dx = static_cast<std::uint16_t>(mouse.Y());
             break;
-        case 0x0004:
-            mouse.MoveTo(regs.cx, regs.dx);
-            break;
+        case 0x0004: mouse.MoveTo(regs.cx, regs.dx); break;
         case 0x0024:
             regs.bx = pc.Config().mouseVersion;
             regs.setCh(static_cast<std::uint8_t>(pc.Config().mouseType));
             regs.setCl(MouseIrq(pc.Config().mouseType));
             break;
-        default:
-            break;  // shape, ranges, handlers: accepted, nothing to report
+        default: break;  // shape, ranges, handlers: accepted, nothing to report
     }
 }
 

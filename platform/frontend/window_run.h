@@ -14,9 +14,9 @@ namespace ravelton::platform {
 struct WindowRun {
     MachineConfig config;
     std::ostream* trace = nullptr;
-    int scale = 0;  // 640x480 times this; 0 for the largest that fits the desktop
+    int scale = 0;                   // 640x480 times this; 0 for the largest that fits the desktop
     std::ostream* record = nullptr;  // where the user's input goes as a headless script (--record)
-    std::string title;  // the window's: the program's title and the drives
+    std::string title;               // the window's: the program's title and the drives
     // The moment the machine's time 0 is: on host time, the one config.clock was read at.
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     // The image drives the launcher attached to check them, for the machine to take; nullptr:

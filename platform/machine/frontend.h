@@ -13,17 +13,17 @@ using MicroTime = std::int64_t;
 // One thing the user did, as the machine's devices receive it.
 struct InputEvent {
     enum class Kind {
-        Key,          // a key stroke: its BIOS word goes to the key buffer (0 = none, flags only)
-        ShiftState,   // the modifier and lock keys changed (window front-end): shiftFlags is the
-                      // whole 0040:0017 state but Insert, and from then on key strokes leave it alone
-        MouseMove,    // pointer to (x, y)
-        MouseDown,    // button goes down at (x, y)
-        MouseUp,      // button goes up
-        MouseClick,   // down at (x, y) until the program has once seen it down, then up
-        Quit,         // the run is to end: the window closed with nothing unwritten, a close while
-                      // the program asks about its changes, or the terminal asked it to end
-        Close,        // the window closed: with unwritten changes the program asks first
-        ClockSet,     // the clock shows localMicros from now (the host's clock or zone changed)
+        Key,         // a key stroke: its BIOS word goes to the key buffer (0 = none, flags only)
+        ShiftState,  // the modifier and lock keys changed (window front-end): shiftFlags is the
+                     // whole 0040:0017 state but Insert, and from then on key strokes leave it alone
+        MouseMove,   // pointer to (x, y)
+        MouseDown,   // button goes down at (x, y)
+        MouseUp,     // button goes up
+        MouseClick,  // down at (x, y) until the program has once seen it down, then up
+        Quit,        // the run is to end: the window closed with nothing unwritten, a close while
+                     // the program asks about its changes, or the terminal asked it to end
+        Close,       // the window closed: with unwritten changes the program asks first
+        ClockSet,    // the clock shows localMicros from now (the host's clock or zone changed)
     };
     Kind kind = Kind::Key;
     std::uint16_t keyWord = 0;

@@ -58,7 +58,8 @@ Expected<std::unique_ptr<Machine>, std::string> Machine::Create(MachineConfig co
     auto journal = config.journal.path.empty() ? nullptr : std::make_shared<WriteJournal>(config.journal);
     if (attached) {
         for (char letter = 'A'; letter <= 'Z'; ++letter)
-            if (auto& drive = (*attached)[static_cast<std::size_t>(letter - 'A')]) BindDisk(*drive, config.Drive(letter), journal, lock);
+            if (auto& drive = (*attached)[static_cast<std::size_t>(letter - 'A')])
+                BindDisk(*drive, config.Drive(letter), journal, lock);
     } else {
         attached = TRY(AttachDrives(config, journal, lock));
     }
@@ -169,7 +170,8 @@ void Machine::CallFar(FarPointer entry, Registers& regs) {
         void (*run)(Machine&, Registers&);
     };
     static constexpr EntryPoint kEntryPoints[] = {
-        {{layout::kXmsDriverSegment, layout::kXmsEntryOffset}, [](Machine& pc, Registers& regs) { XmsDriver(pc.Config(), regs); }},
+        {{layout::kXmsDriverSegment, layout::kXmsEntryOffset},
+         [](Machine& pc, Registers& regs) { XmsDriver(pc.Config(), regs); }},
     };
     for (const EntryPoint& e : kEntryPoints) {
         if (e.at.Linear() == entry.Linear()) {
@@ -275,8 +277,8 @@ void Machine::PresentNow() {
     include(rendered.first, rendered.last);
     bool pointer = mouse_.PointerVisible() && config_.mouseButtons > 0;
     const int pointerX = mouse_.PointerX(), pointerY = mouse_.PointerY();
-    bool pointerMoved = pointer != pictureShownWithPointer_ ||
-                        (pointer && (pointerX != lastPointerX_ || pointerY != lastPointerY_));
+    bool pointerMoved =
+        pointer != pictureShownWithPointer_ || (pointer && (pointerX != lastPointerX_ || pointerY != lastPointerY_));
     pointerPatch_.reset();
     if (pointer) {
         pointerPatch_ = DrawPointer(picture_, width, height, pointerX, pointerY, !vga_.Graphics());
@@ -474,23 +476,17 @@ void Machine::Apply(const InputEvent& event) {
             heldModifiers_ = 0;
             realModifiers_ = true;
             break;
-        case InputEvent::Kind::MouseMove:
-            mouse_.MoveTo(event.x, event.y);
-            break;
+        case InputEvent::Kind::MouseMove: mouse_.MoveTo(event.x, event.y); break;
         case InputEvent::Kind::MouseDown:
             mouse_.MoveTo(event.x, event.y);
             mouse_.SetButton(event.button, true);
             break;
-        case InputEvent::Kind::MouseUp:
-            mouse_.SetButton(event.button, false);
-            break;
+        case InputEvent::Kind::MouseUp: mouse_.SetButton(event.button, false); break;
         case InputEvent::Kind::MouseClick:
             mouse_.MoveTo(event.x, event.y);
             mouse_.Click(event.button);
             break;
-        case InputEvent::Kind::ClockSet:
-            clock_.SetLocalTime(event.localMicros);
-            break;
+        case InputEvent::Kind::ClockSet: clock_.SetLocalTime(event.localMicros); break;
         case InputEvent::Kind::Quit:
             if (quitRequested_) return;
             quitRequested_ = true;

@@ -41,7 +41,7 @@ public:
     // attached them already (to check them), so each disk is read once: the reason, naming the
     // drive, when one of them cannot be opened, so nothing has started.
     static Expected<std::unique_ptr<Machine>, std::string> Create(MachineConfig config, Frontend& frontend, Trace& trace,
-                                                                 std::optional<DiskDrives> attached = std::nullopt);
+                                                                  std::optional<DiskDrives> attached = std::nullopt);
     ~Machine() override;
 
     // Pc
@@ -181,15 +181,15 @@ private:
     bool askingAboutClose_ = false;  // the program's question about a close is up
     bool endSignalTaken_ = false;
     bool watchingTicks_ = false;  // the tick counter was read since the last key or mouse poll
-    int tickReadsThisStep_ = 0;  // reads of the tick counter since the last wait or spin
+    int tickReadsThisStep_ = 0;   // reads of the tick counter since the last wait or spin
     MicroTime time_ = 0;
-    std::uint64_t steps_ = 0;  // waits and spins since the start
+    std::uint64_t steps_ = 0;            // waits and spins since the start
     std::uint64_t mouseChangeWait_ = 0;  // the wait a mouse change last came in
     InputLog* inputLog_ = nullptr;
     std::uint64_t loggedStep_ = 0;
     TimeReads timeReads_;
     std::uint64_t waits_ = 0;
-    int mousePollsInARow_ = 0;    // mouse polls since the last wait
+    int mousePollsInARow_ = 0;             // mouse polls since the last wait
     std::uint32_t servicesSinceWait_ = 0;  // services the program called since its last wait or spin
     bool pictureShownWithPointer_ = false;
     int lastPointerX_ = -1, lastPointerY_ = -1;

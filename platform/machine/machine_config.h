@@ -43,9 +43,9 @@ struct DriveConfig {
 // What a parallel port's printer is on the host.
 struct PrinterConfig {
     enum class Kind { Absent, None, File, Command };
-    Kind kind = Kind::Absent;  // Absent: no port at all; None: a port with no printer on it
-    std::string path;          // File: bytes are appended raw
-    std::vector<std::string> command;  // Command: run without a shell, bytes on its standard input
+    Kind kind = Kind::Absent;                 // Absent: no port at all; None: a port with no printer on it
+    std::string path;                         // File: bytes are appended raw
+    std::vector<std::string> command;         // Command: run without a shell, bytes on its standard input
     std::optional<std::uint8_t> fixedStatus;  // the status byte the port reports, whatever the sink
 };
 
@@ -57,7 +57,7 @@ enum class JournalPoint {
 
 // The write journal: every write to a host file, an image or a device is recorded there first.
 struct JournalConfig {
-    std::string path;  // empty: no journal
+    std::string path;                                    // empty: no journal
     std::uint64_t limitBytes = std::uint64_t{64} << 20;  // past this the oldest records are dropped
     // How a write refused for want of its record is reported (one line); unset: standard error.
     std::function<void(const std::string&)> report;
@@ -109,11 +109,11 @@ struct MachineConfig {
     Coprocessor coprocessor = Coprocessor::I387;
     int serialPorts = 2;  // COM1..COM4
     bool gamePort = true;
-    std::uint32_t emsKilobytes = 4096;  // 0 = no expanded-memory manager
-    std::uint8_t emsVersion = 0x40;      // BCD major.minor nibbles: 4.0
-    std::uint32_t xmsKilobytes = 15360;  // 0 = no extended-memory driver
-    std::uint16_t xmsVersion = 0x0300;   // BCD: 3.00
-    std::uint32_t xmsInUseKilobytes = 0;  // held by other programs: not free
+    std::uint32_t emsKilobytes = 4096;                       // 0 = no expanded-memory manager
+    std::uint8_t emsVersion = 0x40;                          // BCD major.minor nibbles: 4.0
+    std::uint32_t xmsKilobytes = 15360;                      // 0 = no extended-memory driver
+    std::uint16_t xmsVersion = 0x0300;                       // BCD: 3.00
+    std::uint32_t xmsInUseKilobytes = 0;                     // held by other programs: not free
     std::array<ResidentConfig, kResidentCount> residents{};  // none resident
     std::array<DriveConfig, 26> drives{};
     char startDrive = 'C';

@@ -26,9 +26,7 @@ public:
         Write8(linear, static_cast<std::uint8_t>(v & 0xFF));
         Write8(linear + 1, static_cast<std::uint8_t>(v >> 8));
     }
-    std::uint32_t Read32(std::uint32_t linear) const {
-        return Read16(linear) | (std::uint32_t{Read16(linear + 2)} << 16);
-    }
+    std::uint32_t Read32(std::uint32_t linear) const { return Read16(linear) | (std::uint32_t{Read16(linear + 2)} << 16); }
     void Write32(std::uint32_t linear, std::uint32_t v) {
         Write16(linear, static_cast<std::uint16_t>(v & 0xFFFF));
         Write16(linear + 2, static_cast<std::uint16_t>(v >> 16));

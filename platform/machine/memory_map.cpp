@@ -105,8 +105,8 @@ ProgramImage BuildDosArena(Memory& mem, std::uint16_t& firstMcb) {
     MemoryArena::WriteMcb(mem, programMcb, false, psp, layout::kProgramParagraphs, "RAVELTON");
     MemoryArena::WriteMcb(mem, freeMcb, true, 0, static_cast<std::uint16_t>(0x9FFF - freeMcb));
 
-    std::string environment = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\DOS;C:\\" + '\0' + '\0' +
-                              '\x01' + '\0' + "C:\\RAVELTON.EXE" + '\0';
+    std::string environment = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\DOS;C:\\" + '\0' + '\0' + '\x01' + '\0' +
+                              "C:\\RAVELTON.EXE" + '\0';
     mem.WriteBytes(std::uint32_t{env} << 4, environment);
 
     std::uint32_t p = std::uint32_t{psp} << 4;

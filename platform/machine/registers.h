@@ -35,7 +35,10 @@ struct Registers {
     void setZero(bool on) { SetFlag(kZero, on); }
 
     // The usual DOS error return: carry set, error code in AX.
-    void FailWith(std::uint16_t code) { ax = code; setCarry(true); }
+    void FailWith(std::uint16_t code) {
+        ax = code;
+        setCarry(true);
+    }
     void Succeed() { setCarry(false); }
 
 private:

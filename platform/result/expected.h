@@ -28,16 +28,14 @@ public:
     using value_type = T;
     using error_type = E;
 
-    Expected()
-        requires std::is_default_constructible_v<T>
-        : state_(std::in_place_index<0>) {}
+    Expected() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
     template <class U = T>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Expected> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, std::in_place_t>)
-    Expected(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Expected> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::in_place_t>) Expected(U&& value)
+        : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <class G>
-        requires std::is_constructible_v<E, G&&>
-    Expected(Unexpected<G> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
+    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
+        : state_(std::in_place_index<1>, std::move(failure.error)) {}
     template <class... Args>
     explicit Expected(std::in_place_t, Args&&... args) : state_(std::in_place_index<0>, std::forward<Args>(args)...) {}
 
@@ -74,8 +72,7 @@ public:
 
     Expected() = default;
     template <class G>
-        requires std::is_constructible_v<E, G&&>
-    Expected(Unexpected<G> failure) : error_(std::move(failure.error)), failed_(true) {}
+    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure) : error_(std::move(failure.error)), failed_(true) {}
 
     bool has_value() const { return !failed_; }
     explicit operator bool() const { return has_value(); }
@@ -95,9 +92,9 @@ private:
 // Passes a failure up: `auto volume = TRY(OpenVolume(device));` gives the value, or returns the
 // failure from the enclosing function (whose Expected takes the same error, or one made from it).
 // A GNU statement expression, as GCC and Clang both have.
-#define TRY(expression)                                                           \
-    ({                                                                            \
-        auto&& try_result_ = (expression);                                        \
+#define TRY(expression)                                                                      \
+    ({                                                                                       \
+        auto&& try_result_ = (expression);                                                   \
         if (!try_result_) return ::ravelton::platform::Fail(std::move(try_result_).error()); \
-        std::move(try_result_).value();                                           \
+        std::move(try_result_).value();                                                      \
     })

@@ -78,8 +78,7 @@ int ScreenLayer::AlertBox(int icon, std::string_view text, int defaultButton, st
 
     char head[32];
     std::snprintf(head, sizeof head, "alert %d %d ", icon, defaultButton);
-    machine_.Log().Line(std::string(head) + Trace::Quote(text) + " " + Trace::Quote(buttons) + " -> " +
-                        std::to_string(answer));
+    machine_.Log().Line(std::string(head) + Trace::Quote(text) + " " + Trace::Quote(buttons) + " -> " + std::to_string(answer));
     return answer;
 }
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/screen/alert_view.h"
 #include "platform/devices/font.h"
+#include "platform/screen/alert_view.h"
 #include "platform/screen/screen_layer.h"
 
 namespace ravelton::platform {
@@ -16,10 +16,9 @@ constexpr int kIconSize = 32;
 
 // The icon badge at half size: '#' outline, '.' face.
 constexpr std::array<std::string_view, 16> kBadge{
-    "     ######     ", "   ##......##   ", "  #..........#  ", " #............# ", " #............# ",
-    "#..............#", "#..............#", "#..............#", "#..............#", "#..............#",
-    "#..............#", " #............# ", " #............# ", "  #..........#  ", "   ##......##   ",
-    "     ######     ",
+    "     ######     ", "   ##......##   ", "  #..........#  ", " #............# ", " #............# ", "#..............#",
+    "#..............#", "#..............#", "#..............#", "#..............#", "#..............#", " #............# ",
+    " #............# ", "  #..........#  ", "   ##......##   ", "     ######     ",
 };
 constexpr std::array<char, 4> kIconLetters{' ', 'i', '?', '!'};
 constexpr std::array<int, 4> kIconColours{0, 1, 2, 4};

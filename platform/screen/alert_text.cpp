@@ -8,8 +8,7 @@ namespace ravelton::platform {
 namespace {
 
 // Box-drawing characters of code page 437: the double frame.
-constexpr std::uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188, kHorizontal = 205,
-                       kVertical = 186;
+constexpr std::uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188, kHorizontal = 205, kVertical = 186;
 constexpr std::uint8_t kLitAttribute = 0x1F;  // white on blue
 
 // The alert drawn in character cells, for the text screen (before graphics start and after).
@@ -32,8 +31,7 @@ private:
     std::vector<Cell> buttons_;
 };
 
-TextAlert::TextAlert(ScreenLayer& layer, const AlertContent& content)
-    : memory_(layer.TheMachine().Mem()), content_(content) {
+TextAlert::TextAlert(ScreenLayer& layer, const AlertContent& content) : memory_(layer.TheMachine().Mem()), content_(content) {
     auto body = layer.UiColour(8), face = layer.UiColour(0);
     boxAttribute_ = static_cast<std::uint8_t>(((body.second & 7) << 4) | body.first);
     buttonAttribute_ = static_cast<std::uint8_t>(((face.second & 7) << 4) | face.first);

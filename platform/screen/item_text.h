@@ -9,7 +9,7 @@ namespace ravelton::platform {
 // character meant literally.
 struct MarkedText {
     std::string shown;
-    int hotIndex = -1;  // position in shown of the hot letter
+    int hotIndex = -1;   // position in shown of the hot letter
     char hotLetter = 0;  // upper case
 };
 MarkedText ParseMarkedText(std::string_view text);

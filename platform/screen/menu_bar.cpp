@@ -12,8 +12,8 @@ constexpr int kItemHeight = 16;
 constexpr int kSeparatorHeight = 8;
 constexpr int kListPadding = 4;
 
-constexpr std::uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B,
-                       kScanRight = 0x4D, kScanDel = 0x53, kScanF1 = 0x3B, kScanPadEnter = 0xE0;
+constexpr std::uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D,
+                       kScanDel = 0x53, kScanF1 = 0x3B, kScanPadEnter = 0xE0;
 
 struct ListGeometry {
     int x1, y1, x2, y2;
@@ -243,8 +243,7 @@ void ScreenLayer::BuildMenuBar(std::span<const std::string> table) {
         ++i;
         for (; i < table.size() && !table[i].empty(); ++i) {
             const std::string& text = table[i];
-            title.items.push_back({static_cast<int>(i), text, !text.empty() && text[0] == '~',
-                                   !text.empty() && text[0] == '-'});
+            title.items.push_back({static_cast<int>(i), text, !text.empty() && text[0] == '~', !text.empty() && text[0] == '-'});
         }
         ++i;  // the empty text that ends the list
         x += title.width;

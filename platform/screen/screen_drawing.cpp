@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/devices/font.h"
 #include "platform/screen/screen_layer.h"
@@ -130,8 +130,7 @@ void ScreenLayer::DrawGlyph(int x, int y, std::uint8_t code) {
     for (int line = 0; line < fontHeight_; ++line) {
         int bits = rows[static_cast<std::size_t>(line)];
         if (bold_) bits |= bits >> 1;
-        for (int bit = 0; bit < 8; ++bit)
-            PutPixel(x + bit, top + line, (bits & (0x80 >> bit)) ? foreground_ : background_);
+        for (int bit = 0; bit < 8; ++bit) PutPixel(x + bit, top + line, (bits & (0x80 >> bit)) ? foreground_ : background_);
     }
 }
 
@@ -159,7 +158,8 @@ void ScreenLayer::DrawText(int x, int y, std::string_view text) {
 }
 
 void ScreenLayer::Text(int x, int y, std::string_view text, int foreground, int background, bool bold) {
-    auto saved = std::tuple{foreground_, background_, mode_, fontHeight_, bold_, originX_, originY_, clipX1_, clipY1_, clipX2_, clipY2_};
+    auto saved =
+        std::tuple{foreground_, background_, mode_, fontHeight_, bold_, originX_, originY_, clipX1_, clipY1_, clipX2_, clipY2_};
     SetColours(foreground, background);
     mode_ = GraphMode::Replace;
     fontHeight_ = 16;

@@ -7,7 +7,7 @@ namespace ravelton::platform {
 namespace {
 constexpr std::uint16_t kF1 = 0x3B00;
 constexpr std::uint16_t kAltF4 = 0x6B00;
-}
+}  // namespace
 
 void ScreenLayer::IdleCall() {
     Registers regs;

@@ -24,11 +24,22 @@ enum class DateFormat { MonthDayYear, DayMonthYear, YearMonthDay };
 // What the event poll saw.
 struct UiEvent {
     enum Kind {
-        None = 0, MenuPick = 1, KeyPress = 2, MouseDown = 3, CloseBox = 4,
+        None = 0,
+        MenuPick = 1,
+        KeyPress = 2,
+        MouseDown = 3,
+        CloseBox = 4,
         // A window's scroll messages: its arrows, the page areas beside its sliders, a slider dragged.
-        UpArrow = 7, DownArrow = 8, LeftArrow = 9, RightArrow = 10,
-        PageAbove = 11, PageBelow = 12, PageLeft = 13, PageRight = 14,
-        VerticalDragged = 15, HorizontalDragged = 16,
+        UpArrow = 7,
+        DownArrow = 8,
+        LeftArrow = 9,
+        RightArrow = 10,
+        PageAbove = 11,
+        PageBelow = 12,
+        PageLeft = 13,
+        PageRight = 14,
+        VerticalDragged = 15,
+        HorizontalDragged = 16,
     };
     int kind = None;
     int value = 0;  // menu entry, BIOS key word, mouse buttons, or slider position in thousandths
@@ -57,7 +68,10 @@ public:
     int ScreenHeight() const { return 480; }
 
     // Drawing state.
-    void SetColours(int foreground, int background) { foreground_ = foreground & 15; background_ = background & 15; }
+    void SetColours(int foreground, int background) {
+        foreground_ = foreground & 15;
+        background_ = background & 15;
+    }
     void SetAttribute(int attribute) { SetColours(attribute >> 4, attribute & 15); }
     int Foreground() const { return foreground_; }
     int Background() const { return background_; }
@@ -73,7 +87,10 @@ public:
     void DrawPoint(int x, int y);
     void DrawLine(int x1, int y1, int x2, int y2);
     void FillBox(int x1, int y1, int x2, int y2);
-    void SetDrawingOrigin(int x, int y) { originX_ = x; originY_ = y; }
+    void SetDrawingOrigin(int x, int y) {
+        originX_ = x;
+        originY_ = y;
+    }
     // Drawing goes only inside the box (absolute, corners inclusive), with its top-left corner as origin.
     void SetDrawingArea(int x1, int y1, int x2, int y2);
     void UseWholeScreen() { SetDrawingArea(0, 0, 639, 479); }
@@ -154,8 +171,8 @@ public:
 
 private:
     struct MenuItem {
-        int index;             // entry number in the table
-        std::string text;      // as given
+        int index;         // entry number in the table
+        std::string text;  // as given
         bool separator = false, disabled = false;
     };
     struct MenuTitle {
@@ -164,7 +181,7 @@ private:
         int x = 0, width = 0;
         std::vector<MenuItem> items;
     };
-    int RunMenu(int title, bool byMouse);  // the picked entry or -1
+    int RunMenu(int title, bool byMouse);              // the picked entry or -1
     std::optional<UiEvent> WindowPress(int x, int y);  // a left press on a window's parts
 
     void DrawGlyph(int x, int y, std::uint8_t code);

@@ -5,9 +5,9 @@
 namespace ravelton::platform {
 namespace {
 
-constexpr int kEdge = 2;         // the raised frame
+constexpr int kEdge = 2;  // the raised frame
 constexpr int kTitleHeight = 18;
-constexpr int kBarWidth = 16;    // scroll bars, arrows and the corner are this square
+constexpr int kBarWidth = 16;  // scroll bars, arrows and the corner are this square
 constexpr int kCloseBoxSize = 14;
 constexpr int kMinSlider = 8;
 constexpr int kBlack = 0, kWhite = 15;
@@ -78,10 +78,10 @@ void ScreenWindow::DrawFrame() {
     const Box& o = layout_.outer;
     Fill(o, kBlack);
     for (int d = 0; d < kEdge; ++d) {
-        for (int x = o.x1 + d; x <= o.x2 - d; ++x) layer_.Plot(x, o.y1 + d, d ? face.second : edges.first),
-                                                   layer_.Plot(x, o.y2 - d, d ? edges.second : kBlack);
-        for (int y = o.y1 + d; y <= o.y2 - d; ++y) layer_.Plot(o.x1 + d, y, d ? face.second : edges.first),
-                                                   layer_.Plot(o.x2 - d, y, d ? edges.second : kBlack);
+        for (int x = o.x1 + d; x <= o.x2 - d; ++x)
+            layer_.Plot(x, o.y1 + d, d ? face.second : edges.first), layer_.Plot(x, o.y2 - d, d ? edges.second : kBlack);
+        for (int y = o.y1 + d; y <= o.y2 - d; ++y)
+            layer_.Plot(o.x1 + d, y, d ? face.second : edges.first), layer_.Plot(o.x2 - d, y, d ? edges.second : kBlack);
     }
     DrawTitle();
     Fill(layout_.work, layer_.Background());

@@ -12,18 +12,17 @@ namespace {
 constexpr std::string_view kFromHost[] = {"HOME", "PATH", "USER", "LOGNAME", "LANG", "LC_ALL", "LC_CTYPE", "TZ"};
 // Variables a shell or the loader acts on by running or reading something.
 constexpr std::string_view kSteering[] = {
-    "ENV",  "BASH_ENV", "SHELLOPTS", "BASHOPTS", "PROMPT_COMMAND", "PS0",     "PS1",      "PS2",
-    "PS3",  "PS4",      "PROMPT",    "RPROMPT",  "PROMPT2",        "IFS",     "CDPATH",   "GLOBIGNORE",
-    "FPATH", "ZDOTDIR", "INPUTRC",   "HISTFILE", "GCONV_PATH",     "HOSTALIASES", "LOCPATH", "NLSPATH",
-    "SHELL", "TERM",    "COLUMNS",   "LINES",
+    "ENV",         "BASH_ENV",   "SHELLOPTS", "BASHOPTS", "PROMPT_COMMAND", "PS0",      "PS1",
+    "PS2",         "PS3",        "PS4",       "PROMPT",   "RPROMPT",        "PROMPT2",  "IFS",
+    "CDPATH",      "GLOBIGNORE", "FPATH",     "ZDOTDIR",  "INPUTRC",        "HISTFILE", "GCONV_PATH",
+    "HOSTALIASES", "LOCPATH",    "NLSPATH",   "SHELL",    "TERM",           "COLUMNS",  "LINES",
 };
 constexpr std::string_view kSteeringPrefixes[] = {"LD_", "GLIBC_", "MALLOC_", "BASH_FUNC_"};
 constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
 
 bool DosName(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 bool Passed(std::string_view name) {

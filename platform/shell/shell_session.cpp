@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/machine/bios_data_area.h"
 #include "platform/devices/vga.h"
+#include "platform/machine/bios_data_area.h"
 #include "platform/shell/host_shell.h"
 #include "platform/shell/shell_console.h"
 #include "platform/shell/terminal_screen.h"
@@ -17,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds kFirstPromptWait{3000};  // a shell reading its start-up files
 constexpr milliseconds kAnswerWait{500};        // the echo of a key, the output of a command
-constexpr milliseconds kQuiet{50};               // no more output for this long: it has answered
-constexpr milliseconds kSettleLimit{1000};       // a shell that never stops talking still gets keys
-constexpr milliseconds kCatchUpLimit{5000};      // the longest real wait for one stretch of machine time
+constexpr milliseconds kQuiet{50};              // no more output for this long: it has answered
+constexpr milliseconds kSettleLimit{1000};      // a shell that never stops talking still gets keys
+constexpr milliseconds kCatchUpLimit{5000};     // the longest real wait for one stretch of machine time
 
 std::uint32_t CellAddress(int row, int column) {
     return Vga::kTextBuffer + static_cast<std::uint32_t>((row * Vga::kTextColumns + column) * 2);
@@ -55,7 +55,8 @@ void Session::Seed() {
             cells.push_back({pc_.Mem().Read8(at), pc_.Mem().Read8(at + 1)});
         }
     std::uint16_t cursor = pc_.Mem().Read16(bda::kCursorPosition);
-    terminal_.Seed(cells, std::min(cursor >> 8, TerminalScreen::kRows - 1), std::min(cursor & 0xFF, TerminalScreen::kColumns - 1));
+    terminal_.Seed(cells, std::min(cursor >> 8, TerminalScreen::kRows - 1),
+                   std::min(cursor & 0xFF, TerminalScreen::kColumns - 1));
 }
 
 void Session::Feed(const std::string& output) {

@@ -17,8 +17,22 @@ constexpr std::uint8_t kDefaultForeground = 7, kDefaultBackground = 0;
 
 // The standard VGA colours, 8 bits a channel.
 constexpr std::array<std::array<int, 3>, 16> kVgaRgb{{
-    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 std::uint8_t Nearest(int red, int green, int blue) {
@@ -49,15 +63,15 @@ struct ScanKey {
 // Keys that type no character: the grey block, the keypad's cursor keys and the function keys
 // in each of their shifted forms (the modifiers come from the shift state).
 constexpr ScanKey kScanKeys[] = {
-    {0x48, VTERM_KEY_UP},   {0x50, VTERM_KEY_DOWN},    {0x4B, VTERM_KEY_LEFT},   {0x4D, VTERM_KEY_RIGHT},
-    {0x47, VTERM_KEY_HOME}, {0x4F, VTERM_KEY_END},     {0x49, VTERM_KEY_PAGEUP}, {0x51, VTERM_KEY_PAGEDOWN},
-    {0x52, VTERM_KEY_INS},  {0x53, VTERM_KEY_DEL},     {0x8D, VTERM_KEY_UP},     {0x91, VTERM_KEY_DOWN},
-    {0x73, VTERM_KEY_LEFT}, {0x74, VTERM_KEY_RIGHT},   {0x77, VTERM_KEY_HOME},   {0x75, VTERM_KEY_END},
-    {0x84, VTERM_KEY_PAGEUP}, {0x76, VTERM_KEY_PAGEDOWN}, {0x92, VTERM_KEY_INS}, {0x93, VTERM_KEY_DEL},
-    {0x98, VTERM_KEY_UP},   {0xA0, VTERM_KEY_DOWN},    {0x9B, VTERM_KEY_LEFT},   {0x9D, VTERM_KEY_RIGHT},
-    {0x97, VTERM_KEY_HOME}, {0x9F, VTERM_KEY_END},     {0x99, VTERM_KEY_PAGEUP}, {0xA1, VTERM_KEY_PAGEDOWN},
-    {0xA2, VTERM_KEY_INS},  {0xA3, VTERM_KEY_DEL},     {0x0F, VTERM_KEY_TAB},    {0x01, VTERM_KEY_ESCAPE},
-    {0x1C, VTERM_KEY_ENTER}, {0x0E, VTERM_KEY_BACKSPACE}, {0xA6, VTERM_KEY_ENTER},
+    {0x48, VTERM_KEY_UP},     {0x50, VTERM_KEY_DOWN},      {0x4B, VTERM_KEY_LEFT},   {0x4D, VTERM_KEY_RIGHT},
+    {0x47, VTERM_KEY_HOME},   {0x4F, VTERM_KEY_END},       {0x49, VTERM_KEY_PAGEUP}, {0x51, VTERM_KEY_PAGEDOWN},
+    {0x52, VTERM_KEY_INS},    {0x53, VTERM_KEY_DEL},       {0x8D, VTERM_KEY_UP},     {0x91, VTERM_KEY_DOWN},
+    {0x73, VTERM_KEY_LEFT},   {0x74, VTERM_KEY_RIGHT},     {0x77, VTERM_KEY_HOME},   {0x75, VTERM_KEY_END},
+    {0x84, VTERM_KEY_PAGEUP}, {0x76, VTERM_KEY_PAGEDOWN},  {0x92, VTERM_KEY_INS},    {0x93, VTERM_KEY_DEL},
+    {0x98, VTERM_KEY_UP},     {0xA0, VTERM_KEY_DOWN},      {0x9B, VTERM_KEY_LEFT},   {0x9D, VTERM_KEY_RIGHT},
+    {0x97, VTERM_KEY_HOME},   {0x9F, VTERM_KEY_END},       {0x99, VTERM_KEY_PAGEUP}, {0xA1, VTERM_KEY_PAGEDOWN},
+    {0xA2, VTERM_KEY_INS},    {0xA3, VTERM_KEY_DEL},       {0x0F, VTERM_KEY_TAB},    {0x01, VTERM_KEY_ESCAPE},
+    {0x1C, VTERM_KEY_ENTER},  {0x0E, VTERM_KEY_BACKSPACE}, {0xA6, VTERM_KEY_ENTER},
 };
 
 // The first scan code of each run of function keys, F1..F10, then F11 and F12.
@@ -70,7 +84,10 @@ struct ScanRun {
     std::string_view keys;
 };
 constexpr ScanRun kAltRuns[] = {
-    {0x10, "qwertyuiop[]"}, {0x1E, "asdfghjkl;'`"}, {0x2B, "\\zxcvbnm,./"}, {0x78, "1234567890-="},
+    {0x10, "qwertyuiop[]"},
+    {0x1E, "asdfghjkl;'`"},
+    {0x2B, "\\zxcvbnm,./"},
+    {0x78, "1234567890-="},
 };
 
 VTermModifier Modifiers(std::uint8_t shiftFlags) {
@@ -102,8 +119,8 @@ int BellCallback(void* user) {
     return 1;
 }
 
-constexpr VTermScreenCallbacks kCallbacks{nullptr, nullptr, MoveCursorCallback, PropertyCallback, BellCallback,
-                                          nullptr, nullptr,  nullptr};
+constexpr VTermScreenCallbacks kCallbacks{nullptr, nullptr, MoveCursorCallback, PropertyCallback, BellCallback, nullptr,
+                                          nullptr, nullptr};
 
 }  // namespace
 
@@ -155,9 +172,11 @@ void TerminalScreen::Key(std::uint16_t keyWord, std::uint8_t shiftFlags) {
     for (const ScanKey& k : kScanKeys)
         if (k.scan == scan) return vterm_keyboard_key(vt_, k.key, mods);
     for (std::uint8_t first : kFunctionRuns)
-        if (scan >= first && scan < first + 10) return vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - first + 1)), mods);
+        if (scan >= first && scan < first + 10)
+            return vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - first + 1)), mods);
     for (std::uint8_t f11 : kF11Scans)
-        if (scan == f11 || scan == f11 + 1) return vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - f11 + 11)), mods);
+        if (scan == f11 || scan == f11 + 1)
+            return vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - f11 + 11)), mods);
     for (const ScanRun& run : kAltRuns)
         if (scan >= run.first && scan < run.first + run.keys.size())
             return vterm_keyboard_unichar(vt_, static_cast<std::uint8_t>(run.keys[scan - run.first]), VTERM_MOD_ALT);

@@ -48,7 +48,8 @@ Expected<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk,
         count = p.sectorCount;
         sectorSize = p.lbaSize;
         drive.partition = p;
-        if (!disk->Read(first, sector)) return Fail("the first sector of partition " + std::to_string(p.number) + " cannot be read");
+        if (!disk->Read(first, sector))
+            return Fail("the first sector of partition " + std::to_string(p.number) + " cannot be read");
     }
     if (auto parsed = ParseBootSector(sector, count * 512)) {
         drive.fat = *parsed;
@@ -56,10 +57,8 @@ Expected<DiskDrive, std::string> AttachVolume(std::unique_ptr<BlockDevice> disk,
     } else {
         drive.notFatReason = parsed.error();
     }
-    if (first.value == 0 && count == disk->SectorCount() && sectorSize == 512)
-        drive.device = std::move(disk);
-    else
-        drive.device = std::make_unique<SectorWindow>(std::move(disk), first, count, sectorSize);
+    if (first.value == 0 && count == disk->SectorCount() && sectorSize == 512) drive.device = std::move(disk);
+    else drive.device = std::make_unique<SectorWindow>(std::move(disk), first, count, sectorSize);
     if (drive.fat) {
         if (auto root = CheckRootCluster(*drive.device, *drive.fat); !root) {
             drive.notFatReason = root.error();
@@ -97,7 +96,7 @@ void BindDisk(DiskDrive& drive, const DriveConfig& config, std::shared_ptr<Write
 }
 
 Expected<DiskDrives, std::string> AttachDrives(const MachineConfig& config, const std::shared_ptr<WriteJournal>& journal,
-                                              const std::shared_ptr<TargetLock>& lock) {
+                                               const std::shared_ptr<TargetLock>& lock) {
     DiskDrives drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = config.Drive(letter);

@@ -38,7 +38,7 @@ void BindDisk(DiskDrive& drive, const DriveConfig& config, std::shared_ptr<Write
 using DiskDrives = std::array<std::optional<DiskDrive>, 26>;
 // Attaches every image and empty drive of the configuration; the first failure's reason.
 Expected<DiskDrives, std::string> AttachDrives(const MachineConfig& config,
-                                              const std::shared_ptr<WriteJournal>& journal = nullptr,
-                                              const std::shared_ptr<TargetLock>& lock = nullptr);
+                                               const std::shared_ptr<WriteJournal>& journal = nullptr,
+                                               const std::shared_ptr<TargetLock>& lock = nullptr);
 
 }  // namespace ravelton::platform

@@ -1,6 +1,6 @@
 #pragma once
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "platform/host/host_error.h"
 #include "platform/host/unique_fd.h"

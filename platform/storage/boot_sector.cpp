@@ -65,8 +65,8 @@ Expected<FatGeometry, std::string> ParseBootSector(std::span<const std::uint8_t>
     g.rootDirectorySector = g.reservedSectors + fatSectors;
     g.firstDataSector = g.rootDirectorySector + g.rootDirectorySectors;
     if (g.firstDataSector >= g.totalSectors || (g.totalSectors - g.firstDataSector) / g.sectorsPerCluster == 0)
-        return Fail("the " + Num(g.totalSectors) + " sectors leave no room for a cluster after the " +
-                    Num(g.firstDataSector) + " sectors of boot area, FATs and root directory");
+        return Fail("the " + Num(g.totalSectors) + " sectors leave no room for a cluster after the " + Num(g.firstDataSector) +
+                    " sectors of boot area, FATs and root directory");
     std::uint64_t clusters = (g.totalSectors - g.firstDataSector) / g.sectorsPerCluster;
     g.type = clusters < 4085 ? FatType::Fat12 : clusters < 65525 ? FatType::Fat16 : FatType::Fat32;
     if (g.type == FatType::Fat32 && !fat32Layout)

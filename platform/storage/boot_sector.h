@@ -17,8 +17,8 @@ struct FatGeometry {
     std::uint32_t sectorsPerCluster = 1;
     std::uint32_t reservedSectors = 1;
     std::uint32_t fatCount = 1;
-    std::uint32_t activeFat = 0;  // the copy that is read; FAT32 may turn mirroring off
-    bool mirrored = true;         // writes go to every copy
+    std::uint32_t activeFat = 0;    // the copy that is read; FAT32 may turn mirroring off
+    bool mirrored = true;           // writes go to every copy
     std::uint32_t rootEntries = 0;  // FAT12/16
     std::uint64_t totalSectors = 0;
     std::uint64_t sectorsPerFat = 0;

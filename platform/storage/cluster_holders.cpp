@@ -69,13 +69,14 @@ private:
     bool ChainHolds(std::uint32_t first, std::uint32_t limit) {
         bool holds = false;
         std::uint32_t taken = 0;
-        ChainEnd end = FatTable(device_, g_).Walk(
-            first,
-            [&](std::uint32_t cluster) {
-                holds = Held(cluster);
-                return !holds && (limit == 0 || ++taken < limit);
-            },
-            limit);
+        ChainEnd end = FatTable(device_, g_)
+                           .Walk(
+                               first,
+                               [&](std::uint32_t cluster) {
+                                   holds = Held(cluster);
+                                   return !holds && (limit == 0 || ++taken < limit);
+                               },
+                               limit);
         if (end.fault == ChainFault::DiskFailed) failed_ = DosErrorFromDisk(end.disk, Transfer::Read);
         return holds;
     }

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/storage/fat_directory.h"
 #include "platform/machine/little_endian.h"
+#include "platform/storage/fat_directory.h"
 
 namespace ravelton::platform {
 
@@ -115,8 +115,8 @@ private:
                 } else if (bits == 16) {
                     value = chunk[at] | chunk[at + 1] << 8;
                 } else {
-                    value = (chunk[at] | chunk[at + 1] << 8 | chunk[at + 2] << 16 | std::uint32_t{chunk[at + 3]} << 24) &
-                            0x0FFFFFFF;
+                    value =
+                        (chunk[at] | chunk[at + 1] << 8 | chunk[at + 2] << 16 | std::uint32_t{chunk[at + 3]} << 24) & 0x0FFFFFFF;
                 }
                 if (value == 0) continue;
                 map_.used_[c / 64] |= std::uint64_t{1} << (c % 64);
@@ -152,9 +152,9 @@ private:
                     break;
                 }
                 if (Taken(c)) {
-                    bool loop = sharedSeen.count(c) != 0 ||
-                                std::any_of(runs.begin(), runs.end(),
-                                            [&](const ClusterRun& r) { return c >= r.first && c - r.first < r.count; });
+                    bool loop = sharedSeen.count(c) != 0 || std::any_of(runs.begin(), runs.end(), [&](const ClusterRun& r) {
+                                    return c >= r.first && c - r.first < r.count;
+                                });
                     if (loop) {
                         Fault(FaultKind::Loop, holder, c);
                         break;
@@ -258,7 +258,7 @@ private:
     BlockDevice& volume_;
     ClusterMap& map_;
     const FatGeometry& g_;
-    FatTable fat_;  // one for the whole build: chains next to each other share their FAT sectors
+    FatTable fat_;                      // one for the whole build: chains next to each other share their FAT sectors
     std::vector<std::uint64_t> taken_;  // a bit per cluster: on a chain already
     std::deque<Directory> pending_;
     std::uint64_t sharedSteps_ = 0;  // clusters walked, over all chains, that others took first
@@ -287,8 +287,8 @@ ClusterMap::Owner ClusterMap::OwnerIn(const Span& s, std::uint32_t cluster) cons
 }
 
 ClusterMap::Owner ClusterMap::OwnerOf(std::uint32_t cluster) const {
-    auto span = std::upper_bound(spans_.begin(), spans_.end(), cluster,
-                                 [](std::uint32_t c, const Span& s) { return c < s.first; });
+    auto span =
+        std::upper_bound(spans_.begin(), spans_.end(), cluster, [](std::uint32_t c, const Span& s) { return c < s.first; });
     if (span != spans_.begin() && cluster - (span - 1)->first < (span - 1)->count) return OwnerIn(*(span - 1), cluster);
     auto deleted = std::lower_bound(deleted_.begin(), deleted_.end(), cluster,
                                     [](const DeletedEntry& d, std::uint32_t c) { return d.cluster < c; });
@@ -306,8 +306,8 @@ std::vector<ClusterMap::Owner> ClusterMap::HoldersOf(std::uint32_t cluster) cons
     std::vector<Owner> holders{OwnerOf(cluster)};
     // Only spans that start at most longestShared_ - 1 before the cluster can hold it.
     std::uint32_t from = cluster >= longestShared_ ? cluster - longestShared_ + 1 : 0;
-    auto s = std::lower_bound(shared_.begin(), shared_.end(), from,
-                              [](const Span& span, std::uint32_t c) { return span.first < c; });
+    auto s =
+        std::lower_bound(shared_.begin(), shared_.end(), from, [](const Span& span, std::uint32_t c) { return span.first < c; });
     for (; s != shared_.end() && s->first <= cluster; ++s)
         if (cluster - s->first < s->count) holders.push_back(OwnerIn(*s, cluster));
     return holders;

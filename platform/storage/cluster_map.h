@@ -50,19 +50,19 @@ public:
     };
     struct Owner {
         Kind kind = Kind::Free;
-        std::string path;          // File, Directory, Deleted: "\DOCS\REPORT.TXT" ("?EPORT.TXT" deleted)
-        std::uint32_t index = 0;   // File, Directory: which cluster of the chain, from 0
-        std::uint32_t size = 0;    // File, Deleted: the size in the entry
+        std::string path;            // File, Directory, Deleted: "\DOCS\REPORT.TXT" ("?EPORT.TXT" deleted)
+        std::uint32_t index = 0;     // File, Directory: which cluster of the chain, from 0
+        std::uint32_t size = 0;      // File, Deleted: the size in the entry
         std::uint32_t sameName = 0;  // File, Directory: how many entries before it in its directory have its name
     };
     enum class FaultKind {
-        SharedCluster,    // the chain runs into a cluster another chain took first (and goes on)
-        Loop,             // the chain comes back to one of its own clusters
-        BrokenLink,       // a link of 0, 1, bad or past the last cluster
-        ShortChain,       // fewer clusters than the size takes
-        BadDirectory,     // a subdirectory at cluster 0, out of the volume, or taken already
-        TooDeep,          // a subdirectory below kMaxDepth levels
-        Unreadable,       // a directory sector or FAT sector could not be read
+        SharedCluster,  // the chain runs into a cluster another chain took first (and goes on)
+        Loop,           // the chain comes back to one of its own clusters
+        BrokenLink,     // a link of 0, 1, bad or past the last cluster
+        ShortChain,     // fewer clusters than the size takes
+        BadDirectory,   // a subdirectory at cluster 0, out of the volume, or taken already
+        TooDeep,        // a subdirectory below kMaxDepth levels
+        Unreadable,     // a directory sector or FAT sector could not be read
     };
     struct Fault {
         FaultKind kind;
@@ -106,13 +106,13 @@ private:
     Owner OwnerIn(const Span& span, std::uint32_t cluster) const;
 
     FatGeometry g_;
-    std::vector<Holder> holders_;          // 0 is the root directory
-    std::vector<Span> spans_;              // sorted by first; never overlapping
-    std::vector<Span> shared_;             // clusters taken already by another chain: sorted by first
-    std::uint32_t longestShared_ = 0;      // the largest count in shared_
-    std::vector<DeletedEntry> deleted_;    // sorted by cluster
-    std::vector<std::uint64_t> used_;      // a bit per cluster: its FAT entry is not 0
-    std::vector<std::uint32_t> bad_;       // sorted
+    std::vector<Holder> holders_;        // 0 is the root directory
+    std::vector<Span> spans_;            // sorted by first; never overlapping
+    std::vector<Span> shared_;           // clusters taken already by another chain: sorted by first
+    std::uint32_t longestShared_ = 0;    // the largest count in shared_
+    std::vector<DeletedEntry> deleted_;  // sorted by cluster
+    std::vector<std::uint64_t> used_;    // a bit per cluster: its FAT entry is not 0
+    std::vector<std::uint32_t> bad_;     // sorted
     std::vector<Fault> faults_;
 };
 

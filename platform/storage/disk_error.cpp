@@ -11,16 +11,12 @@ DiskError DiskErrorFromHost(HostError error, Transfer direction) {
         DiskError disk;
     };
     static constexpr Mapping kMappings[] = {
-        {EIO, Transfer::Read, disk_error::kMediaReadFault},
-        {EROFS, Transfer::Write, disk_error::kWriteProtected},
-        {EACCES, Transfer::Write, disk_error::kWriteProtected},
-        {EPERM, Transfer::Write, disk_error::kWriteProtected},
+        {EIO, Transfer::Read, disk_error::kMediaReadFault},     {EROFS, Transfer::Write, disk_error::kWriteProtected},
+        {EACCES, Transfer::Write, disk_error::kWriteProtected}, {EPERM, Transfer::Write, disk_error::kWriteProtected},
         {EBADF, Transfer::Write, disk_error::kWriteProtected},  // a descriptor opened for reading only
-        {ENOMEDIUM, Transfer::Read, disk_error::kNotReady},
-        {ENOMEDIUM, Transfer::Write, disk_error::kNotReady},
+        {ENOMEDIUM, Transfer::Read, disk_error::kNotReady},     {ENOMEDIUM, Transfer::Write, disk_error::kNotReady},
         {ENXIO, Transfer::Read, disk_error::kNotReady},  // the device went away (a stick pulled out)
-        {ENXIO, Transfer::Write, disk_error::kNotReady},
-        {ENODEV, Transfer::Read, disk_error::kNotReady},
+        {ENXIO, Transfer::Write, disk_error::kNotReady},        {ENODEV, Transfer::Read, disk_error::kNotReady},
         {ENODEV, Transfer::Write, disk_error::kNotReady},
     };
     for (const Mapping& m : kMappings)

@@ -4,7 +4,8 @@ namespace ravelton::platform {
 
 DosStamp PackDosStamp(int year, int month, int day, int hour, int minute, int second) {
     if (year < 1980) return {static_cast<std::uint16_t>((0 << 9) | (1 << 5) | 1), 0};
-    if (year > 2107) return {static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31), static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29)};
+    if (year > 2107)
+        return {static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31), static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29)};
     auto date = static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
     auto time = static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (second / 2));
     return {date, time};

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/storage/fat_table.h"
 #include "platform/machine/little_endian.h"
+#include "platform/storage/fat_table.h"
 
 namespace ravelton::platform {
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <span>
 
-#include "platform/storage/dos_error.h"
 #include "platform/storage/block_device.h"
 #include "platform/storage/boot_sector.h"
+#include "platform/storage/dos_error.h"
 #include "platform/storage/file_system.h"
 
 namespace ravelton::platform {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/machine/little_endian.h"
 #include "platform/storage/cluster_holders.h"
 #include "platform/storage/fat_table.h"
-#include "platform/machine/little_endian.h"
 
 namespace ravelton::platform {
 
@@ -56,9 +56,8 @@ std::vector<FatFile::Extent> FatFile::ExtentsOf(const std::vector<ClusterRun>& r
     return extents;
 }
 
-Expected<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device, const FatGeometry& g,
-                                                               const StoredEntry& entry, bool canRead, bool canWrite,
-                                                               Now now) {
+Expected<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry,
+                                                            bool canRead, bool canWrite, Now now) {
     std::uint32_t needed = ClustersFor(g, entry.dos.size);
     std::vector<ClusterRun> runs;
     if (entry.firstCluster != 0 || needed > 0) {
@@ -96,7 +95,8 @@ Expected<void, DosError> FatFile::Follow(FatTable& fat, std::uint32_t first, std
     bool changed = last >= ClustersKept();
     if (!changed) {
         auto extent = std::upper_bound(extents_.begin(), extents_.end(), from,
-                                       [](std::uint32_t i, const Extent& e) { return i < e.index; }) - 1;
+                                       [](std::uint32_t i, const Extent& e) { return i < e.index; }) -
+                      1;
         std::uint32_t cluster = extent->cluster + (from - extent->index);
         for (std::uint32_t i = from + 1; i <= last && !changed; ++i) {
             if (i == extent->index + extent->count) ++extent;
@@ -123,7 +123,8 @@ Expected<std::vector<FatFile::Piece>, DosError> FatFile::PiecesOf(std::uint32_t 
     std::uint64_t end = std::uint64_t{position} + length;
     TRY(Follow(fat, position / clusterBytes_, static_cast<std::uint32_t>((end - 1) / clusterBytes_)));
     auto extent = std::upper_bound(extents_.begin(), extents_.end(), position / clusterBytes_,
-                                   [](std::uint32_t i, const Extent& e) { return i < e.index; }) - 1;
+                                   [](std::uint32_t i, const Extent& e) { return i < e.index; }) -
+                  1;
     for (std::uint64_t at = position; at < end; ++extent) {
         std::uint64_t extentStart = std::uint64_t{extent->index} * clusterBytes_;
         std::uint64_t extentEnd = extentStart + std::uint64_t{extent->count} * clusterBytes_;
@@ -150,10 +151,12 @@ Expected<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into) {
         std::span<std::uint8_t> target = into.subspan(done, p.length);
         // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
         if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
-            if (auto done = device_.Read({p.firstSector}, target); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+            if (auto done = device_.Read({p.firstSector}, target); !done)
+                return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
         } else {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto done = device_.Read({p.firstSector}, partial_); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+            if (auto done = device_.Read({p.firstSector}, partial_); !done)
+                return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
             std::copy_n(partial_.begin() + p.skip, p.length, target.begin());
         }
         done += p.length;
@@ -179,11 +182,13 @@ Expected<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> b
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
         if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto done = device_.Read({p.firstSector}, partial_); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+            if (auto done = device_.Read({p.firstSector}, partial_); !done)
+                return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
             std::copy(source.begin(), source.end(), partial_.begin() + p.skip);
             source = partial_;
         }
-        if (auto done = device_.Write({p.firstSector}, source); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
+        if (auto done = device_.Write({p.firstSector}, source); !done)
+            return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
         written_ = true;
         done += p.length;
     }
@@ -228,7 +233,8 @@ Expected<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence)
 
 Expected<void, DosError> FatFile::WriteEntry(Stamp stamp, bool archive) {
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto done = device_.Read({entry_.place.sector}, sector); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+    if (auto done = device_.Read({entry_.place.sector}, sector); !done)
+        return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
     auto at = sector.begin() + entry_.place.offset;
     // Someone (the sector editor) may have changed the directory since the open: only the
     // entry that was opened is stamped.
@@ -237,7 +243,8 @@ Expected<void, DosError> FatFile::WriteEntry(Stamp stamp, bool archive) {
     PutLe(entry, slot::kTime, stamp.time, 2);
     PutLe(entry, slot::kDate, stamp.date, 2);
     if (archive) at[slot::kAttributes] |= attribute::kArchive;
-    if (auto done = device_.Write({entry_.place.sector}, sector); !done) return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
+    if (auto done = device_.Write({entry_.place.sector}, sector); !done)
+        return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
     stamp_ = stamp;
     return {};
 }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/storage/cluster_holders.h"
-#include "platform/storage/open_file.h"
 #include "platform/storage/dos_time.h"
 #include "platform/storage/fat_directory.h"
 #include "platform/storage/fat_table.h"
+#include "platform/storage/open_file.h"
 
 namespace ravelton::platform {
 
@@ -21,9 +21,8 @@ class FatFile final : public OpenFile {
 public:
     using Now = std::function<DosStamp()>;
     // Checks the chain first: it must end (no loop, no link out of range) and hold the size.
-    static Expected<std::unique_ptr<OpenFile>, DosError> Open(BlockDevice& device, const FatGeometry& g,
-                                                                   const StoredEntry& entry, bool canRead, bool canWrite,
-                                                                   Now now);
+    static Expected<std::unique_ptr<OpenFile>, DosError> Open(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry,
+                                                              bool canRead, bool canWrite, Now now);
 
     Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override;
     // Fails with access denied, writing nothing, when the bytes would pass the end of the file,
@@ -64,9 +63,7 @@ private:
     // Walks the chain again into the extents, keeping what lies before a break; clusters met
     // twice leave no extents at all (the bytes would not be the file's).
     Expected<void, DosError> Rechain(FatTable& fat);
-    std::uint32_t ClustersKept() const {
-        return extents_.empty() ? 0 : extents_.back().index + extents_.back().count;
-    }
+    std::uint32_t ClustersKept() const { return extents_.empty() ? 0 : extents_.back().index + extents_.back().count; }
     Expected<void, DosError> WriteEntry(Stamp stamp, bool archive);
     // SharingViolation, naming the other holder, when bytes `position` .. + `length` - 1 lie in
     // clusters that another chain of the volume reaches too.
@@ -82,8 +79,8 @@ private:
     std::uint32_t clusterBytes_;
     std::uint32_t needed_;  // clusters the size takes
     std::uint32_t position_ = 0;
-    std::vector<Extent> extents_;  // the chain as the open (or the last change seen) found it
-    std::uint32_t checked_ = 0;    // the file cluster the last call's check ended at
+    std::vector<Extent> extents_;        // the chain as the open (or the last change seen) found it
+    std::uint32_t checked_ = 0;          // the file cluster the last call's check ended at
     std::vector<std::uint8_t> partial_;  // a piece that starts or ends inside a sector
     Stamp stamp_;
     bool written_ = false, stampSet_ = false;

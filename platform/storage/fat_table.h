@@ -27,8 +27,8 @@ enum class ChainFault { None, BrokenLink, Loop, DiskFailed };
 
 struct ChainEnd {
     ChainFault fault = ChainFault::None;
-    std::uint32_t clusters = 0;   // clusters visited
-    DiskError disk;               // DiskFailed
+    std::uint32_t clusters = 0;  // clusters visited
+    DiskError disk;              // DiskFailed
 };
 
 // Consecutive clusters of a chain, `count` of them from `first`.
@@ -74,8 +74,8 @@ private:
     BlockDevice& volume_;
     FatGeometry g_;
     std::array<std::uint8_t, 2 * 4096> window_{};  // sectors are at most 4096 bytes
-    std::vector<std::uint8_t> aheadWindow_;      // sectors read together, during a walk
-    const std::uint8_t* kept_ = window_.data();  // the one of the two that holds what is kept
+    std::vector<std::uint8_t> aheadWindow_;        // sectors read together, during a walk
+    const std::uint8_t* kept_ = window_.data();    // the one of the two that holds what is kept
     std::uint64_t windowFirst_ = 0;
     std::size_t windowSectors_ = 0;  // 0: nothing kept
     std::uint64_t aheadTo_ = 0;      // during a walk, the last FAT sector it expects to need (0: none)

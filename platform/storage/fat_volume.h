@@ -11,8 +11,8 @@ namespace ravelton::platform {
 // Damage (a looping or broken chain, a chain shorter than the size or running into a
 // directory's clusters, a subdirectory starting at cluster 0, at the root or at one of its own
 // ancestors, a tree deeper than kMaxDepth) gives general failure (1Fh); failed sector reads and
-// writes give read fault, write fault, not ready or write protected. Creating and deleting files needs allocation and is refused with
-// access denied. A write into clusters another file also holds is refused by FatFile.
+// writes give read fault, write fault, not ready or write protected. Creating and deleting files needs allocation and is refused
+// with access denied. A write into clusters another file also holds is refused by FatFile.
 class FatVolume final : public FileSystem {
 public:
     // DOS paths are at most 64 characters, so no real tree is deeper than this.

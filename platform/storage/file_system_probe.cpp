@@ -29,8 +29,8 @@ std::optional<ProbedFileSystem> ProbeFileSystem(const std::string& path, std::ui
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::nullopt;
     std::unique_ptr<blkid_struct_probe, ProbeDeleter> probe(blkid_new_probe());
-    if (!probe || blkid_probe_set_device(probe.get(), fd.Get(), static_cast<blkid_loff_t>(offset),
-                                         static_cast<blkid_loff_t>(bytes)) != 0)
+    if (!probe ||
+        blkid_probe_set_device(probe.get(), fd.Get(), static_cast<blkid_loff_t>(offset), static_cast<blkid_loff_t>(bytes)) != 0)
         return std::nullopt;
     blkid_probe_enable_partitions(probe.get(), 0);
     blkid_probe_enable_superblocks(probe.get(), 1);

@@ -20,9 +20,8 @@ constexpr std::uint32_t kEntryUnit = 128;
 constexpr std::uint32_t kEntryMaximum = 4096;
 
 // Header fields, at their byte offsets.
-constexpr std::size_t kRevision = 8, kHeaderSize = 12, kHeaderCrc = 16, kMyLba = 24, kAlternateLba = 32,
-                      kFirstUsable = 40, kLastUsable = 48, kDiskGuid = 56, kEntriesLba = 72, kEntryCount = 80,
-                      kEntrySize = 84, kArrayCrc = 88;
+constexpr std::size_t kRevision = 8, kHeaderSize = 12, kHeaderCrc = 16, kMyLba = 24, kAlternateLba = 32, kFirstUsable = 40,
+                      kLastUsable = 48, kDiskGuid = 56, kEntriesLba = 72, kEntryCount = 80, kEntrySize = 84, kArrayCrc = 88;
 // Entry fields.
 constexpr std::size_t kEntryFirst = 32, kEntryLast = 40, kEntryName = 56, kNameUnits = 36;
 
@@ -101,7 +100,8 @@ Expected<Header, std::string> ReadHeader(const Layout& layout, std::uint64_t at)
     if (h.lastUsable >= last)
         return Fail("has usable LBAs up to " + std::to_string(h.lastUsable) + ", which reach the backup header at " + Lba(last) +
                     " or pass the end of the disk");
-    if (h.firstUsable < 2) return Fail("has usable LBAs from " + std::to_string(h.firstUsable) + ", over the primary header at LBA 1");
+    if (h.firstUsable < 2)
+        return Fail("has usable LBAs from " + std::to_string(h.firstUsable) + ", over the primary header at LBA 1");
     if (h.entrySize < kEntryUnit || h.entrySize % kEntryUnit != 0 || h.entrySize > kEntryMaximum)
         return Fail("has an entry size of " + std::to_string(h.entrySize) + ", not a multiple of 128 from 128 to " +
                     std::to_string(kEntryMaximum));
@@ -211,8 +211,8 @@ Expected<std::vector<GptEntry>, std::string> UsedEntries(const Header& h) {
 
 std::string GuidText(const Guid& g) {
     char text[40];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3], g[2],
-                  g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3], g[2], g[1],
+                  g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
     return text;
 }
 
@@ -228,8 +228,9 @@ Expected<GptTable, std::string> ReadGuidPartitionTable(BlockDevice& disk) {
         }
     }
     if (!layout)
-        return Fail(std::string("the MBR's protective entry (EEh) says GPT, but no GPT header lies at LBA 1 or at the "
-                                "last LBA, for sectors of 512 or 4096 bytes"));
+        return Fail(
+            std::string("the MBR's protective entry (EEh) says GPT, but no GPT header lies at LBA 1 or at the "
+                        "last LBA, for sectors of 512 or 4096 bytes"));
     const std::uint64_t last = layout->LastLba();
     auto primary = ReadHeader(*layout, 1);
     auto backup = ReadHeader(*layout, last);

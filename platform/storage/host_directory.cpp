@@ -26,7 +26,7 @@ std::string Join(const std::string& dir, std::string_view name) {
 // Opens a host file for a handle; anything but a regular file (a FIFO could block for ever) is
 // refused before it is read from.
 Expected<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Confinement confinement, const std::string& relative,
-                                                             int flags, mode_t mode, bool canRead, bool canWrite) {
+                                                              int flags, mode_t mode, bool canRead, bool canWrite) {
     auto opened = OpenBeneath(rootFd, relative, flags | O_NONBLOCK, mode, confinement);
     if (!opened) return Fail(DosErrorFromHost(opened.error(), DosError::AccessDenied));
     UniqueFd fd = std::move(*opened);
@@ -39,9 +39,9 @@ Expected<std::unique_ptr<HostFile>, DosError> OpenRegularFile(int rootFd, Confin
 }  // namespace
 
 Expected<std::unique_ptr<HostDirectoryDrive>, std::string> HostDirectoryDrive::Attach(const std::string& path,
-                                                                                       Confinement confinement,
-                                                                                       std::shared_ptr<WriteJournal> journal,
-                                                                                       std::shared_ptr<TargetLock> lock) {
+                                                                                      Confinement confinement,
+                                                                                      std::shared_ptr<WriteJournal> journal,
+                                                                                      std::shared_ptr<TargetLock> lock) {
     UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return Fail("cannot open directory " + path + ": " + std::strerror(errno));
     Confinement usable = UsableConfinement(fd.Get(), confinement);
@@ -52,7 +52,7 @@ Expected<std::unique_ptr<HostDirectoryDrive>, std::string> HostDirectoryDrive::A
 }
 
 Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::OpenHost(const std::string& relative, int flags, mode_t mode,
-                                                                          bool canRead, bool canWrite) {
+                                                                           bool canRead, bool canWrite) {
     Expected<std::unique_ptr<HostFile>, DosError> opened = Fail(DosError::AccessDenied);
     // A journaled write first reads the bytes it replaces, so a file opened for writing only is
     // opened for reading too where the host allows it.
@@ -70,7 +70,8 @@ Expected<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path)
     for (std::size_t i = 0; i < path.size(); ++i) {
         const std::unique_ptr<HostListing> listing = TRY(HostListing::Read(rootFd_.Get(), confinement_, relative, false));
         const auto& entries = listing->Entries();
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) { return e.dos.name == path[i]; });
+        auto found =
+            std::find_if(entries.begin(), entries.end(), [&](const HostListing::Entry& e) { return e.dos.name == path[i]; });
         bool last = i + 1 == path.size();
         if (found == entries.end()) return Fail(last ? DosError::FileNotFound : DosError::PathNotFound);
         if (!last && !(found->dos.attributes & attribute::kDirectory)) return Fail(DosError::PathNotFound);

@@ -1,7 +1,7 @@
 #pragma once
+#include <sys/types.h>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 #include "platform/host/unique_fd.h"
 #include "platform/result/expected.h"
@@ -38,10 +38,14 @@ public:
 private:
     HostDirectoryDrive(std::string path, UniqueFd rootFd, Confinement confinement, std::shared_ptr<WriteJournal> journal,
                        std::shared_ptr<TargetLock> lock, std::string realRoot)
-        : path_(std::move(path)), rootFd_(std::move(rootFd)), confinement_(confinement), journal_(std::move(journal)),
-          lock_(std::move(lock)), realRoot_(std::move(realRoot)) {}
+        : path_(std::move(path)),
+          rootFd_(std::move(rootFd)),
+          confinement_(confinement),
+          journal_(std::move(journal)),
+          lock_(std::move(lock)),
+          realRoot_(std::move(realRoot)) {}
     Expected<std::unique_ptr<OpenFile>, DosError> OpenHost(const std::string& relative, int flags, mode_t mode, bool canRead,
-                                                          bool canWrite);
+                                                           bool canWrite);
     // The host path, relative to the root, of a DOS path.
     Expected<std::string, DosError> Resolve(const DosPath& path);
     std::string path_;

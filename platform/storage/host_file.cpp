@@ -105,7 +105,8 @@ Expected<std::uint16_t, DosError> HostFile::Write(std::span<const std::uint8_t> 
         journal_->RecordOutcome(recorded->target, recorded->sequence, put);
     }
     // A full disk or a file-size limit: DOS reports fewer bytes written.
-    if (!put && put.error().code != ENOSPC && put.error().code != EFBIG) return Fail(DosErrorFromHost(put.error(), DosError::WriteFault));
+    if (!put && put.error().code != ENOSPC && put.error().code != EFBIG)
+        return Fail(DosErrorFromHost(put.error(), DosError::WriteFault));
     return static_cast<std::uint16_t>(done);
 }
 

@@ -31,7 +31,8 @@ DirEntry Unstated(std::string_view hostName, bool directory) {
 // What only a stat tells: the size, the modification time and whether the owner may write.
 void AddStat(DirEntry& entry, const struct stat& st) {
     if (!(st.st_mode & S_IWUSR)) entry.attributes |= attribute::kReadOnly;
-    entry.size = (entry.attributes & attribute::kDirectory) ? 0 : static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+    entry.size =
+        (entry.attributes & attribute::kDirectory) ? 0 : static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
     DosStamp stamp = ToDosStamp(st.st_mtime);
     entry.date = stamp.date;
     entry.time = stamp.time;

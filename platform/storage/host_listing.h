@@ -27,8 +27,8 @@ public:
     // The directory `relative` to the drive's root ("" for the root itself), reached and its
     // symlinks followed with the drive's confinement. With dots, "." and ".." come first, as
     // every subdirectory of a DOS disk holds them.
-    static Expected<std::unique_ptr<HostListing>, DosError> Read(int rootFd, Confinement confinement,
-                                                                 const std::string& relative, bool withDots);
+    static Expected<std::unique_ptr<HostListing>, DosError> Read(int rootFd, Confinement confinement, const std::string& relative,
+                                                                 bool withDots);
 
     std::size_t Count() const override { return entries_.size(); }
     const DirEntry& Brief(std::size_t i) const override { return entries_[i].dos; }

@@ -100,8 +100,8 @@ Expected<void, DiskError> ImageFile::Write(SectorNumber first, std::span<const s
         auto identity = IdentityWith(fd_.Get(), offset, bytes);
         if (!identity) {
             journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
-                             " of " + target_.path + " was not made: it cannot be looked at for the journal: " +
-                             std::strerror(identity.error().code));
+                             " of " + target_.path +
+                             " was not made: it cannot be looked at for the journal: " + std::strerror(identity.error().code));
             return Fail(disk_error::kWriteFault);
         }
         target.identity = *identity;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/host/unique_fd.h"
-#include "platform/storage/data_sync.h"
 #include "platform/storage/block_device.h"
+#include "platform/storage/data_sync.h"
 #include "platform/storage/journal_record.h"
 
 namespace ravelton::platform {

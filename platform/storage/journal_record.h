@@ -37,7 +37,7 @@ struct WriteTarget {
         : path(std::move(path)), device(device), inode(inode), partitionStart(partitionStart), identity(identity) {}
     std::string path;  // absolute
     std::uint64_t device = 0, inode = 0;
-    std::uint64_t partitionStart = 0;  // the byte where the drive's partition begins (0: the whole file)
+    std::uint64_t partitionStart = 0;        // the byte where the drive's partition begins (0: the whole file)
     std::optional<TargetIdentity> identity;  // none in records from before it was kept
     bool operator==(const WriteTarget&) const = default;
 };
@@ -53,7 +53,7 @@ struct JournalRecord {
     std::int32_t error = 0;      // Outcome: the errno the write failed with, 0 when it was made
     std::int64_t time = 0;       // seconds since 1970, the host's clock
     WriteTarget target;
-    std::uint64_t offset = 0;    // byte offset in the target file
+    std::uint64_t offset = 0;          // byte offset in the target file
     std::vector<std::uint8_t> before;  // shorter than `after` only where the write made the file longer
     std::vector<std::uint8_t> after;
     bool operator==(const JournalRecord&) const = default;

@@ -109,7 +109,8 @@ std::string Difference(const std::vector<std::uint8_t>& current, const JournalRe
                ", before the end of the write";
     std::string text = "byte " + std::to_string(write.offset + first) + " is " + Hex(current[first]) + " now, the write put " +
                        Hex(write.after[first]) + " there";
-    if (differing > 1) text += " (" + std::to_string(differing) + " of its " + std::to_string(write.after.size()) + " bytes differ)";
+    if (differing > 1)
+        text += " (" + std::to_string(differing) + " of its " + std::to_string(write.after.size()) + " bytes differ)";
     return text;
 }
 
@@ -146,7 +147,8 @@ Expected<bool, std::string> UndoOne(WriteJournal& journal, const JournalRecord& 
     // Target first, then the journal, as every write takes them.
     WriteJournal::Hold held = TRY(journal.Lock());
     // Another run may have taken this write back while this one waited for the target.
-    if (TRY(journal.IsUndone(write.sequence))) return Fail("#" + std::to_string(write.sequence) + " was undone by another run meanwhile");
+    if (TRY(journal.IsUndone(write.sequence)))
+        return Fail("#" + std::to_string(write.sequence) + " was undone by another run meanwhile");
     auto current = ReadAt(open.fd.Get(), write.offset, std::max(write.after.size(), write.before.size()), open.size);
     if (!current) return Fail("cannot read " + write.target.path + ": " + std::strerror(current.error().code));
     bool grew = write.before.size() < write.after.size();
@@ -172,8 +174,7 @@ Expected<bool, std::string> FinishCutShortUndo(WriteJournal& journal, const Jour
     if (!reopened) return false;  // looked at again when it comes up
     OpenTarget& open = *reopened;
     auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);
-    if (!current || !Holds(*current, open.size, undo.offset, undo.before, undo.after.size() < undo.before.size()))
-        return false;
+    if (!current || !Holds(*current, open.size, undo.offset, undo.before, undo.after.size() < undo.before.size())) return false;
     auto put = WriteAt(open.fd.Get(), undo.after, undo.offset);
     if (put && undo.after.size() < undo.before.size() &&
         ::ftruncate(open.fd.Get(), static_cast<off_t>(undo.offset + undo.after.size())) != 0)
@@ -192,8 +193,8 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 
 // What one read of the journal, newest first, finds for an undo.
 struct Picked {
-    std::vector<JournalRecord> writes;  // the newest open writes numbered below the bound, newest first
-    std::uint64_t open = 0;             // open writes found, at most as many as asked for
+    std::vector<JournalRecord> writes;           // the newest open writes numbered below the bound, newest first
+    std::uint64_t open = 0;                      // open writes found, at most as many as asked for
     std::optional<JournalRecord> cutShort;       // the last record, when it is an undo said neither done nor failed
     std::optional<JournalRecord> cutShortWrite;  // the write it takes back
 };
@@ -269,10 +270,8 @@ UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count, const std::fu
                 return outcome;
             }
             UndoneWrite undone{write, *done};
-            if (tell)
-                tell(undone);
-            else
-                outcome.undone.push_back(std::move(undone));
+            if (tell) tell(undone);
+            else outcome.undone.push_back(std::move(undone));
             --left;
         }
         if (left == 0) break;

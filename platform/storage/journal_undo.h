@@ -31,7 +31,6 @@ struct UndoOutcome {
 // Fewer such writes than `count` changes nothing at all. With `tell`, each write taken back (and
 // first one whose undo was finished) is told to it as it is, instead of kept in the outcome; the
 // journal is read newest first in its window, and locked only while it is read.
-UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count,
-                       const std::function<void(const UndoneWrite&)>& tell = {});
+UndoOutcome UndoWrites(WriteJournal& journal, std::uint32_t count, const std::function<void(const UndoneWrite&)>& tell = {});
 
 }  // namespace ravelton::platform

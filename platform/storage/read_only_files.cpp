@@ -8,12 +8,8 @@ class ReadingFile final : public OpenFile {
 public:
     explicit ReadingFile(std::unique_ptr<OpenFile> file) : file_(std::move(file)) {}
     Expected<std::uint16_t, DosError> Read(std::span<std::uint8_t> into) override { return file_->Read(into); }
-    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t>) override {
-        return Fail(DosError::WriteProtected);
-    }
-    Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override {
-        return file_->Seek(offset, whence);
-    }
+    Expected<std::uint16_t, DosError> Write(std::span<const std::uint8_t>) override { return Fail(DosError::WriteProtected); }
+    Expected<std::uint32_t, DosError> Seek(std::int32_t offset, int whence) override { return file_->Seek(offset, whence); }
     Expected<void, DosError> Close() override { return file_->Close(); }
     bool IsDevice() const override { return false; }
     Expected<Stamp, DosError> GetStamp() override { return file_->GetStamp(); }
@@ -54,9 +50,7 @@ public:
     Expected<void, DosError> SetAttributes(const DosPath&, std::uint8_t) override { return Fail(DosError::WriteProtected); }
     std::optional<DirEntry> VolumeLabel() override { return files_->VolumeLabel(); }
     std::optional<std::string> HostPathOf(const DosPath& directory) override { return files_->HostPathOf(directory); }
-    std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override {
-        return files_->DosPathOf(hostDirectory);
-    }
+    std::optional<DosPath> DosPathOf(const std::string& hostDirectory) override { return files_->DosPathOf(hostDirectory); }
 
 private:
     std::unique_ptr<FileSystem> files_;

@@ -125,8 +125,8 @@ std::string Alias(std::string_view base, int number, std::string_view extension)
 // its own aliases and by real 8.3 names of the same shape.
 struct Series {
     explicit Series(int first) : next(first) {}
-    int next;               // every number below it is taken
-    std::vector<int> held;  // the numbers real names hold, in increasing order
+    int next;                // every number below it is taken
+    std::vector<int> held;   // the numbers real names hold, in increasing order
     std::size_t passed = 0;  // how many of them lie below next
 
     // The lowest free number below `end`, now taken; 0 when none is left.
@@ -223,9 +223,10 @@ std::vector<std::string> ShortNames(const std::vector<std::string_view>& hostNam
         int digits = sameRun ? lastDigits : 1;
         for (int low = Power10(digits - 1);; ++digits, low *= 10) {
             std::string_view base = parts.Base(digits);
-            Series& s = sameRun && digits == lastDigits
-                            ? *lastSeries
-                            : series.try_emplace(SeriesKey(base, parts.Extension(), static_cast<std::size_t>(digits)), low).first->second;
+            Series& s =
+                sameRun && digits == lastDigits
+                    ? *lastSeries
+                    : series.try_emplace(SeriesKey(base, parts.Extension(), static_cast<std::size_t>(digits)), low).first->second;
             if (int number = s.Take(low * 10)) {
                 names[i] = Alias(base, number, parts.Extension());
                 lastSeries = &s;

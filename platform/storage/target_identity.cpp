@@ -69,8 +69,7 @@ Expected<TargetIdentity, HostError> IdentityWith(int fd, std::uint64_t offset, s
     id.firstSectorCrc = static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), head.data(), static_cast<uInt>(first)));
     if (have >= kGptDiskGuid + 16 && std::memcmp(head.data() + kSector, kGptSignature, sizeof kGptSignature) == 0)
         std::copy_n(head.begin() + kGptDiskGuid, 16, id.diskId.begin());
-    else if (have >= kMbrDiskSignature + 4)
-        std::copy_n(head.begin() + kMbrDiskSignature, 4, id.diskId.begin());
+    else if (have >= kMbrDiskSignature + 4) std::copy_n(head.begin() + kMbrDiskSignature, 4, id.diskId.begin());
     return id;
 }
 

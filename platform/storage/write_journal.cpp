@@ -128,7 +128,8 @@ std::optional<std::uint64_t> NextRecord(ChunkReader& reader, std::uint64_t from)
     for (std::size_t i = 0; i < 4; ++i) magic[i] = static_cast<std::uint8_t>(kRecordMagic >> (8 * i));
     std::uint64_t at = from + 1;
     while (at + kFrameBytes <= reader.Size()) {
-        auto window = reader.Get(at, static_cast<std::size_t>(std::min<std::uint64_t>(WriteJournal::kWindowBytes, reader.Size() - at)));
+        auto window =
+            reader.Get(at, static_cast<std::size_t>(std::min<std::uint64_t>(WriteJournal::kWindowBytes, reader.Size() - at)));
         if (window.empty()) return std::nullopt;
         auto found = std::search(window.begin(), window.end(), std::begin(magic), std::end(magic));
         if (found == window.end()) {
@@ -170,10 +171,8 @@ std::string WriteJournal::Failed(const std::string& what, HostError error) const
 }
 
 void WriteJournal::Report(const std::string& line) const {
-    if (config_.report)
-        config_.report(line);
-    else
-        std::fprintf(stderr, "ravelton: %s\n", line.c_str());
+    if (config_.report) config_.report(line);
+    else std::fprintf(stderr, "ravelton: %s\n", line.c_str());
 }
 
 Expected<void, std::string> WriteJournal::OpenLocked(bool create) {
@@ -187,13 +186,15 @@ Expected<void, std::string> WriteJournal::OpenLocked(bool create) {
             // A journal that may only be read can still be listed.
             shared_ = !fd_ && !create && (errno == EACCES || errno == EROFS);
             if (shared_) fd_.Reset(::open(config_.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd_ && errno == ELOOP) return Fail("the journal " + config_.path + " is a symbolic link; give the file itself with --journal");
+            if (!fd_ && errno == ELOOP)
+                return Fail("the journal " + config_.path + " is a symbolic link; give the file itself with --journal");
             if (!fd_ && errno == ENOENT && !create) {
                 absent_ = true;
                 return {};
             }
             if (!fd_ && errno == ENOENT) {
-                if (auto done = MakeDirectories(Directory(config_.path)); !done) return Fail(Failed("cannot make the directory of", done.error()));
+                if (auto done = MakeDirectories(Directory(config_.path)); !done)
+                    return Fail(Failed("cannot make the directory of", done.error()));
                 TRY(RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path)));
                 fd_.Reset(::open(config_.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
                 created = fd_.Valid();
@@ -205,14 +206,16 @@ Expected<void, std::string> WriteJournal::OpenLocked(bool create) {
             if (errno != EINTR) return Fail(Failed("cannot lock", LastHostError()));
         // Dropping old records renames a new file over the journal: a lock taken on the old one
         // while that happened locks nothing any more.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd_.Get(), &held) != 0) return Fail(Failed("cannot look at", LastHostError()));
         if (::lstat(config_.path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             if (!S_ISREG(held.st_mode)) return Fail("the journal " + config_.path + " is not a regular file");
             TRY(RefuseUnsafeJournal(config_.path, held, false));
             TRY(RefuseUnsafeJournalDirectory(config_.path, Directory(config_.path)));
             if (created)
-                if (auto done = SyncDirectory(Directory(config_.path)); !done) return Fail(Failed("cannot make lasting the directory of", done.error()));
+                if (auto done = SyncDirectory(Directory(config_.path)); !done)
+                    return Fail(Failed("cannot make lasting the directory of", done.error()));
             return CheckHeader();
         }
         fd_.Reset();
@@ -226,7 +229,8 @@ Expected<void, std::string> WriteJournal::CheckHeader() {
     auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint8_t head[kHeaderBytes] = {};
     std::size_t have = static_cast<std::size_t>(std::min(size, kHeaderBytes));
-    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have)) return Fail(Failed("cannot read", errno ? LastHostError() : HostError{EIO}));
+    if (have > 0 && ::pread(fd_.Get(), head, have, 0) != static_cast<ssize_t>(have))
+        return Fail(Failed("cannot read", errno ? LastHostError() : HostError{EIO}));
     if (std::memcmp(head, kFileHeader, have) != 0)
         return Fail("the journal " + config_.path + " is not a Ravelton write journal; give another with --journal");
     if (size >= kHeaderBytes || shared_) return {};
@@ -373,7 +377,8 @@ Expected<void, std::string> WriteJournal::DropOldest(std::uint64_t incoming) {
     }
     if (auto done = DataSync(next.Get()); !done) return Fail(fail(done.error()));
     if (::rename(temporary.c_str(), config_.path.c_str()) != 0) return Fail(fail(LastHostError()));
-    if (auto done = SyncDirectory(Directory(config_.path)); !done) return Fail(Failed("cannot make lasting the directory of", done.error()));
+    if (auto done = SyncDirectory(Directory(config_.path)); !done)
+        return Fail(Failed("cannot make lasting the directory of", done.error()));
     fd_ = std::move(next);
     state_.known = false;
     return Scan(nullptr);
@@ -393,7 +398,8 @@ Expected<void, std::string> WriteJournal::Append(JournalRecord& record) {
     record.sequence = record.kind == JournalRecord::Kind::Outcome ? record.undoes : state_.lastSequence + 1;
     record.time = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<std::uint8_t> bytes = EncodeRecord(record);
-    if (bytes.size() > kFrameBytes + kMaxPayload) return Fail("a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal");
+    if (bytes.size() > kFrameBytes + kMaxPayload)
+        return Fail("a write of " + std::to_string(record.after.size()) + " bytes is too large for the journal");
     // Dropping the oldest would cut damage out with them.
     if (state_.end + bytes.size() > config_.limitBytes && state_.records > 0 && state_.damage.empty())
         TRY(DropOldest(bytes.size()));
@@ -441,8 +447,8 @@ void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequen
     record.error = outcome ? 0 : outcome.error().code;
     record.target = target;
     if (auto appended = Append(record); !appended)
-        Report("how record " + std::to_string(sequence) + " of " + target.path + " went could not be recorded: " +
-               appended.error());
+        Report("how record " + std::to_string(sequence) + " of " + target.path +
+               " went could not be recorded: " + appended.error());
 }
 
 Expected<void, std::string> WriteJournal::DropLast(std::uint64_t sequence) {
@@ -454,7 +460,8 @@ Expected<void, std::string> WriteJournal::DropLast(std::uint64_t sequence) {
         return Fail("record " + std::to_string(sequence) + " is not the last of the journal " + config_.path);
     std::uint64_t start = state_.lastStart;
     state_.known = false;
-    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0) return Fail(Failed("cannot take the last record out of", LastHostError()));
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(start)) != 0)
+        return Fail(Failed("cannot take the last record out of", LastHostError()));
     if (auto done = DataSync(fd_.Get()); !done) return Fail(Failed("cannot take the last record out of", done.error()));
     return {};
 }

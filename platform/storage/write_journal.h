@@ -113,12 +113,12 @@ private:
     // up to `end`, so that a later scan reads only what was appended since.
     struct State {
         std::uint64_t inode = 0, size = 0;
-        std::uint64_t end = 0;           // after the last whole record
-        std::uint64_t records = 0;       // whole records
-        std::uint64_t listed = 0;        // whole writes and undos
+        std::uint64_t end = 0;      // after the last whole record
+        std::uint64_t records = 0;  // whole records
+        std::uint64_t listed = 0;   // whole writes and undos
         std::uint64_t lastSequence = 0;
-        std::uint64_t lastStart = 0;     // of the last whole record
-        std::uint32_t lastCrc = 0;       // its checksum, to tell it is still there
+        std::uint64_t lastStart = 0;  // of the last whole record
+        std::uint32_t lastCrc = 0;    // its checksum, to tell it is still there
         // One bit for every number from `base` on: set when an undo of that write is in the journal.
         std::uint64_t base = 0;
         std::vector<std::uint64_t> undone;
@@ -126,8 +126,8 @@ private:
         // a piece at a time; thinned out past kMaxCheckpoints.
         std::vector<std::uint64_t> checkpoints;
         std::uint64_t gap = kWindowBytes;
-        std::vector<Damage> damage;      // amid the records, oldest first
-        bool damagedTail = false;        // more after the last record than an unfinished one
+        std::vector<Damage> damage;  // amid the records, oldest first
+        bool damagedTail = false;    // more after the last record than an unfinished one
         bool known = false;
     };
     static constexpr std::size_t kMaxCheckpoints = std::size_t{1} << 17;

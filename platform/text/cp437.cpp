@@ -36,7 +36,8 @@ char32_t Cp437Character(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> Cp437Byte(char32_t character) {
-    const auto found = std::lower_bound(kByCharacter.begin(), kByCharacter.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+    const auto found =
+        std::lower_bound(kByCharacter.begin(), kByCharacter.end(), std::pair<char32_t, std::uint8_t>{character, 0});
     if (found != kByCharacter.end() && found->first == character) return found->second;
     return std::nullopt;
 }

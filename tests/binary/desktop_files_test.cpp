@@ -31,8 +31,8 @@ std::set<std::uint32_t> IconColours(const std::string& path, unsigned size) {
     if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    const bool read = image.width == size && image.height == size &&
-                      png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    const bool read =
+        image.width == size && image.height == size && png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
     png_image_free(&image);
     if (!read) return {};
     return {pixels.begin(), pixels.end()};
@@ -71,7 +71,8 @@ TEST(DesktopFiles, TheManPageAndTheCompletionNameEveryOptionOfHelp) {
     for (const std::string& o : options) {
         EXPECT_TRUE(std::regex_search(page, std::regex("(^|[^a-z-])" + o + "([^a-z-]|$)"))) << o << " is not in the man page";
         if (o != "-h") {
-            EXPECT_TRUE(std::regex_search(completion, std::regex("(^|[\\s'|])" + o + "([\\s')|]|$)"))) << o << " is not completed";
+            EXPECT_TRUE(std::regex_search(completion, std::regex("(^|[\\s'|])" + o + "([\\s')|]|$)")))
+                << o << " is not completed";
         }
     }
 }
@@ -87,7 +88,8 @@ TEST(DesktopFiles, TheManPageAndTheMenuEntryPassTheirLinters) {
         {{"mandoc", "-T", "lint", "-W", "all", kManPage.string()}, "", ""},
         {{"desktop-file-validate", (kSource / "desktop" / "ravelton.desktop").string()}, "", ""},
         // No network: the screenshots' addresses are where the project publishes them.
-        {{"appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", kMetainfo.string()}, "appstream",
+        {{"appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", kMetainfo.string()},
+         "appstream",
          "\u2714 Validation was successful.\n"},
     };
     std::string missing;
@@ -132,7 +134,8 @@ TEST(DesktopFiles, TheSoftwareCentreMetadataAgreesWithTheBuildAndTheSource) {
         {"launchable", AllOf(meta, R"re(<launchable type="desktop-id">([^<]*)<)re"), {kAppId + ".desktop"}},
         {"release", AllOf(meta, R"re(<release version="([^"]*)")re"), version},
         {"package", AllOf(ReadText(kSource / "debian" / "changelog"), R"re(^ravelton \(([^)]*)\))re"), version},
-        {"mime types", AllOf(ReadText(kSource / "desktop" / "ravelton.desktop"), "\nMimeType=([^\n]*)"),
+        {"mime types",
+         AllOf(ReadText(kSource / "desktop" / "ravelton.desktop"), "\nMimeType=([^\n]*)"),
          {"application/x-raw-disk-image;application/x-raw-floppy-disk-image;application/octet-stream;"}},
     };
     for (const auto& f : fields) EXPECT_EQ(f.found, f.expected) << f.what;
@@ -145,7 +148,8 @@ TEST(DesktopFiles, TheSoftwareCentreMetadataAgreesWithTheBuildAndTheSource) {
         const std::vector<std::string> image = AllOf(shot, R"re(<image type="source" (width="\d+" height="\d+">[^<]*)<)re");
         ASSERT_EQ(image.size(), 1u);
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(image[0], m, std::regex(R"re(width="(\d+)" height="(\d+)">https://.*/screenshots/([a-z-]+\.png))re")));
+        ASSERT_TRUE(std::regex_match(image[0], m,
+                                     std::regex(R"re(width="(\d+)" height="(\d+)">https://.*/screenshots/([a-z-]+\.png))re")));
         png_image png{};
         png.version = PNG_IMAGE_VERSION;
         const std::string file = (kSource / "share" / "metainfo" / "screenshots" / m[3].str()).string();
@@ -191,10 +195,10 @@ TEST(DesktopFiles, AnInstalledCopyWorksFromAnyDirectoryHelpIncluded) {
     std::string prefix = dir.Path("prefix");
     ASSERT_EQ(RunTool({"cmake", "--install", RAVELTON_BUILD_DIR, "--prefix", prefix}, dir.Path("err")).exitCode, 0)
         << ReadText(dir.Path("err"));
-    for (const std::string& file : std::vector<std::string>{
-             "bin/ravelton", "share/ravelton/ravelton.doc", "share/man/man1/ravelton.1",
-             "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml",
-             "share/icons/hicolor/scalable/apps/ravelton.svg", "share/bash-completion/completions/ravelton"})
+    for (const std::string& file :
+         std::vector<std::string>{"bin/ravelton", "share/ravelton/ravelton.doc", "share/man/man1/ravelton.1",
+                                  "share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml",
+                                  "share/icons/hicolor/scalable/apps/ravelton.svg", "share/bash-completion/completions/ravelton"})
         EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
     // The icon at each size a desktop asks for drawn for that size: the title bar, the red
     // offsets, the bytes and the buttons all still there (black, white, yellow, red, two greys,
@@ -202,7 +206,8 @@ TEST(DesktopFiles, AnInstalledCopyWorksFromAnyDirectoryHelpIncluded) {
     const std::set<std::uint32_t> kIconColours{0xFF000000, 0xFFFFFFFF, 0xFF55FFFF, 0xFF0000AA,
                                                0xFFAAAAAA, 0xFF555555, 0x00000000};
     for (unsigned size : {16u, 24u, 32u, 48u}) {
-        const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/ravelton.png";
+        const std::string icon =
+            "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/ravelton.png";
         EXPECT_EQ(IconColours(prefix + "/" + icon, size), kIconColours) << icon;
     }
     EXPECT_EQ(ReadText(prefix + "/share/ravelton/ravelton.doc"), ReadText(kSource / "app" / "ravelton.doc"));
@@ -212,9 +217,10 @@ TEST(DesktopFiles, AnInstalledCopyWorksFromAnyDirectoryHelpIncluded) {
     fs::copy_file(kSource / "app" / "ravelton.doc", dir.Path("beside/ravelton.doc"));
     std::ofstream(dir.Path("help.script")) << "click 600 400\nkey h\nkey PgDn\nshot " << dir.Path("shot.png") << "\n";
     auto help = [&](const std::string& binary, const std::string& where, const std::string& shot) {
-        Finished done = RunTool({"sh", "-c", "cd \"$1\" && exec \"$0\" --headless --script \"$2\" --trace - --clock '1995-07-08 10:00:00'",
-                             binary, where, dir.Path("help.script")},
-                            dir.Path("err"));
+        Finished done =
+            RunTool({"sh", "-c", "cd \"$1\" && exec \"$0\" --headless --script \"$2\" --trace - --clock '1995-07-08 10:00:00'",
+                     binary, where, dir.Path("help.script")},
+                    dir.Path("err"));
         EXPECT_EQ(done.exitCode, 3) << ReadText(dir.Path("err"));
         EXPECT_EQ(done.output, "mode 12h\nchirp\nchirp\n");  // no alert: the text was found
         fs::rename(dir.Path("shot.png"), dir.Path(shot));

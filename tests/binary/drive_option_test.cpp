@@ -147,7 +147,9 @@ TEST_F(DriveOption, AllBecomesADriveForEachFatPartition) {
         {{"--drive", "D:=" + gpt + "@all", "--drive", "E:=" + folder}, {{'D', 1}, {'F', 2}}, ""},
         {{"--drive", "A:=" + gpt + "@all,ro"}, {{'A', 1}, {'D', 2}}, ""},
         {{"--drive", "D:=" + mbr + "@all"}, {{'D', 1}, {'E', 5}}, ""},
-        {{"--drive", "Z:=" + gpt + "@all"}, {}, "drive Z: (" + gpt + "@all): no drive letter is left for partition 2 (2 FAT partitions)"},
+        {{"--drive", "Z:=" + gpt + "@all"},
+         {},
+         "drive Z: (" + gpt + "@all): no drive letter is left for partition 2 (2 FAT partitions)"},
         {{"--drive", "D:=" + noFat + "@all"}, {}, "drive D: (" + noFat + "@all): the partition table holds no FAT partition"},
         {{"--drive", "D:=" + image + "@all"}, {}, "drive D: (" + image + "@all): there is no partition table in sector 0"},
     };
@@ -198,8 +200,8 @@ TEST_F(DriveOption, TheProgramDoesNotStartWhenADriveCannotBeAttached) {
     std::ofstream(script) << "click 600 400\nkey q\n";  // past the About screen, then Exit
     std::string err = dir.Path("err.txt");
     auto run = [&](const std::string& drives) {
-        std::string command = "cd " + Quoted(dir.Path("")) + " && '" RAVELTON_BINARY "' --headless --script " +
-                              Quoted(script) + " --trace " + Quoted(dir.Path("t")) + " " + drives + " 2>" + Quoted(err);
+        std::string command = "cd " + Quoted(dir.Path("")) + " && '" RAVELTON_BINARY "' --headless --script " + Quoted(script) +
+                              " --trace " + Quoted(dir.Path("t")) + " " + drives + " 2>" + Quoted(err);
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
@@ -215,8 +217,8 @@ TEST_F(DriveOption, TheProgramDoesNotStartWhenADriveCannotBeAttached) {
 
     // Every logical partition along a chain attaches; the one past its end does not.
     std::string chain = dir.MakeLogicalChainDisk("chain.img", 0x0F, 0x05);
-    EXPECT_EQ(run("--drive " + Quoted("E:=" + chain + "@5") + " --drive " + Quoted("F:=" + chain + "@6") +
-                  " --drive " + Quoted("G:=" + chain + "@7")),
+    EXPECT_EQ(run("--drive " + Quoted("E:=" + chain + "@5") + " --drive " + Quoted("F:=" + chain + "@6") + " --drive " +
+                  Quoted("G:=" + chain + "@7")),
               0);
     EXPECT_EQ(run("--drive " + Quoted("E:=" + chain + "@8")), 2);
     text = ReadFile(err);

@@ -67,8 +67,7 @@ struct Volume {
 
 void PrintTo(const Volume& volume, std::ostream* out) { *out << volume.name; }
 
-const Volume kVolumes[] = {
-    {"fat12", 1440, "-F 12", 12}, {"fat16", 16384, "-F 16", 16}, {"fat32", 65536, "-F 32 -s 1", 32}};
+const Volume kVolumes[] = {{"fat12", 1440, "-F 12", 12}, {"fat16", 16384, "-F 16", 16}, {"fat32", 65536, "-F 32 -s 1", 32}};
 
 class FindOn : public ::testing::TestWithParam<Volume> {
 protected:
@@ -107,12 +106,11 @@ TEST_P(FindOn, EachHitIsTheLineMshowfatAndMinfoGive) {
     std::string prefix = image + ": ";
     auto dataLine = [&](std::uint32_t cluster, std::uint64_t inCluster, const std::string& owner) {
         std::uint64_t at = l.ClusterSector(cluster) * 512 + inCluster;
-        return prefix + Offset(at) + " sector " + std::to_string(at / 512) + ": data, cluster " +
-               std::to_string(cluster) + ", " + owner;
+        return prefix + Offset(at) + " sector " + std::to_string(at / 512) + ": data, cluster " + std::to_string(cluster) + ", " +
+               owner;
     };
     std::vector<std::string> expected = {
-        dataLine(frag[needleAt / clusterBytes], needleAt % clusterBytes,
-                 "file \\DOCS\\FRAG.BIN at " + Offset(needleAt)),
+        dataLine(frag[needleAt / clusterBytes], needleAt % clusterBytes, "file \\DOCS\\FRAG.BIN at " + Offset(needleAt)),
         dataLine(gone[0], 7, "deleted \\?ONE.BIN"),
     };
     Finished run = RunToEnd({RAVELTON_BINARY, "--find", "needle", image}, {});
@@ -128,9 +126,9 @@ TEST_P(FindOn, EachHitIsTheLineMshowfatAndMinfoGive) {
     std::size_t slot = raw.find("DOCS       \x10");
     ASSERT_NE(slot, std::string::npos);
     std::uint64_t entryAt = rootStart + slot;
-    std::string entryLine = prefix + Offset(entryAt) + " sector " + std::to_string(entryAt / 512) + ": " +
-                            (l.rootSectors ? "root directory"
-                                           : "data, cluster " + std::to_string(l.rootCluster) + ", directory \\");
+    std::string entryLine =
+        prefix + Offset(entryAt) + " sector " + std::to_string(entryAt / 512) + ": " +
+        (l.rootSectors ? "root directory" : "data, cluster " + std::to_string(l.rootCluster) + ", directory \\");
     // The entries of DOCS's ".." in its own cluster say the same name nowhere; "DOCS" is in the root only.
     run = RunToEnd({RAVELTON_BINARY, "--find", "$44 4F 43 53 20 20 20 20 20 20 20 10", image}, {});
     EXPECT_EQ(run.exitCode, 0);
@@ -150,8 +148,8 @@ TEST_P(FindOn, EachHitIsTheLineMshowfatAndMinfoGive) {
     std::vector<std::string> fatLines;
     for (int copy = 0; copy < 2; ++copy) {
         std::uint64_t at = l.FatStart(copy) * 512 + entryByte;
-        fatLines.push_back(prefix + Offset(at) + " sector " + std::to_string(at / 512) + ": FAT " +
-                           std::to_string(copy + 1) + ", entry of cluster " + std::to_string(first));
+        fatLines.push_back(prefix + Offset(at) + " sector " + std::to_string(at / 512) + ": FAT " + std::to_string(copy + 1) +
+                           ", entry of cluster " + std::to_string(first));
     }
     run = RunToEnd({RAVELTON_BINARY, "--find", hex, image}, {});
     EXPECT_EQ(run.exitCode, 0);
@@ -182,14 +180,23 @@ TEST(Find, ExitCodesAsGrepsAndNothingWritten) {
         std::vector<std::string> lines;
         const char* error;  // the one line on standard error, if any
     } cases[] = {
-        {"hits in a plain file, across a chunk and at its end", {"$55 ?? 4D 5A", plain}, 0,
+        {"hits in a plain file, across a chunk and at its end",
+         {"$55 ?? 4D 5A", plain},
+         0,
          {plain + ": " + Offset((1 << 20) - 2) + " sector 2047", plain + ": " + Offset(bytes.size() - 4) + " sector 2049"},
          nullptr},
         {"none", {"nowhere", image, plain}, 1, {}, nullptr},
-        {"a bad pattern", {"$4D5", image}, 2, {}, "ravelton: --find: '$4D5': after '$' hex byte pairs are expected, '?\?' for any byte"},
+        {"a bad pattern",
+         {"$4D5", image},
+         2,
+         {},
+         "ravelton: --find: '$4D5': after '$' hex byte pairs are expected, '?\?' for any byte"},
         {"a pattern too long", {"$" + std::string(66, '0'), image}, 2, {}, nullptr},
-        {"a path that is not there, and one with a hit", {"$55AA", dir.Path("none.img"), image}, 2,
-         {image + ": " + Offset(510) + " sector 0: boot sector"}, nullptr},
+        {"a path that is not there, and one with a hit",
+         {"$55AA", dir.Path("none.img"), image},
+         2,
+         {image + ": " + Offset(510) + " sector 0: boot sector"},
+         nullptr},
         {"a directory", {"x", dir.Path("")}, 2, {}, nullptr},
         {"no path", {"x"}, 2, {}, "ravelton: --find: no PATH to search"},
         {"another option", {"x", image, "--read-only"}, 2, {}, nullptr},
@@ -221,8 +228,8 @@ TEST(Find, ExitCodesAsGrepsAndNothingWritten) {
 TEST(Find, EveryHolderOfAClusterIsNamedAndATwinNameByItsEntry) {
     ImageDirectory dir;
     std::string image = dir.MakeFloppy("a.img");
-    for (const auto& [name, size, at] : {std::tuple{"TEST1.TXT", 512, 5}, std::tuple{"TEST2.TXT", 1024, 600},
-                                         std::tuple{"TWIN.TXT", 100, 7}}) {
+    for (const auto& [name, size, at] :
+         {std::tuple{"TEST1.TXT", 512, 5}, std::tuple{"TEST2.TXT", 1024, 600}, std::tuple{"TWIN.TXT", 100, 7}}) {
         Bytes bytes(static_cast<std::size_t>(size), 'x');
         std::memcpy(bytes.data() + at, "needle", 6);
         WriteFile(dir.Path("host"), bytes);
@@ -249,8 +256,8 @@ TEST(Find, EveryHolderOfAClusterIsNamedAndATwinNameByItsEntry) {
 
     auto line = [&](std::uint32_t cluster, std::uint64_t inCluster, const std::string& owners) {
         std::uint64_t at = l.ClusterSector(cluster) * 512 + inCluster;
-        return image + ": " + Offset(at) + " sector " + std::to_string(at / 512) + ": data, cluster " +
-               std::to_string(cluster) + ", " + owners;
+        return image + ": " + Offset(at) + " sector " + std::to_string(at / 512) + ": data, cluster " + std::to_string(cluster) +
+               ", " + owners;
     };
     Finished run = RunToEnd({RAVELTON_BINARY, "--find", "needle", image}, {});
     EXPECT_EQ(run.exitCode, 0);
@@ -272,12 +279,13 @@ TEST(Find, APartitionByItsOwnOffsetsAndTheWholeDiskByTheDisks) {
     ASSERT_EQ(clusters.size(), 1u);
     const Layout l = Minfo(AtOffset(disk, start));
     const std::uint64_t sector = l.ClusterSector(clusters[0]);
-    const std::string where = "sector " + std::to_string(sector) + ": data, cluster " + std::to_string(clusters[0]) +
-                              ", file \\N.TXT at " + Offset(0);
+    const std::string where =
+        "sector " + std::to_string(sector) + ": data, cluster " + std::to_string(clusters[0]) + ", file \\N.TXT at " + Offset(0);
     Finished run = RunToEnd({RAVELTON_BINARY, "--find", "needle", disk + "@1", disk}, {});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(Lines(run.output), (std::vector<std::string>{disk + "@1: " + Offset(sector * 512) + " " + where,
-                                                           disk + ": " + Offset(start + sector * 512) + " partition 1 " + where}));
+    EXPECT_EQ(Lines(run.output),
+              (std::vector<std::string>{disk + "@1: " + Offset(sector * 512) + " " + where,
+                                        disk + ": " + Offset(start + sector * 512) + " partition 1 " + where}));
 }
 
 // A device whose sector 5 cannot be read: its hits, and those across its edges, are not found;
@@ -296,7 +304,8 @@ TEST(Find, AnUnreadableSectorIsSkippedAndCounted) {
     };
     auto pattern = *FindPattern::Parse("hit");
     std::vector<std::uint64_t> hits;
-    platform::ScanCounts counts = platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { hits.push_back(at); });
+    platform::ScanCounts counts =
+        platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { hits.push_back(at); });
     EXPECT_EQ(hits, readable);
     EXPECT_EQ(counts.hits, readable.size());
     EXPECT_EQ(counts.unreadableSectors, 1u);
@@ -306,11 +315,12 @@ TEST(Find, AnUnreadableSectorIsSkippedAndCounted) {
 // every pattern finds what a read of every byte finds (one that zeros alone match reads them).
 TEST(Find, HolesPassedOverLeaveNoHitOut) {
     Bytes disk(3 << 20, 0);
-    const std::pair<std::uint64_t, std::uint64_t> runs[] = {{4096, 8192}, {1 << 20, (1 << 20) + 4096}, {(3 << 20) - 4096, 3 << 20}};
+    const std::pair<std::uint64_t, std::uint64_t> runs[] = {
+        {4096, 8192}, {1 << 20, (1 << 20) + 4096}, {(3 << 20) - 4096, 3 << 20}};
     for (const auto& [first, end] : runs)
         for (std::uint64_t i = first; i < end; ++i) disk[i] = static_cast<std::uint8_t>('a' + i % 7);
-    disk[8191] = 'X';        // "X" then the hole's zeros
-    disk[1 << 20] = 'Y';     // the hole's zeros, then "Y"
+    disk[8191] = 'X';     // "X" then the hole's zeros
+    disk[1 << 20] = 'Y';  // the hole's zeros, then "Y"
     disk[(1 << 20) + 4095] = 'Z';
     auto read = [&](std::uint64_t offset, std::span<std::uint8_t> into) -> std::int64_t {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), disk.size() - offset));
@@ -338,7 +348,8 @@ TEST(Find, HolesPassedOverLeaveNoHitOut) {
         SCOPED_TRACE(c.pattern);
         auto pattern = *FindPattern::Parse(c.pattern);
         std::vector<std::uint64_t> skipping, reading;
-        platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { skipping.push_back(at); }, dataRun);
+        platform::ScanBytes(
+            pattern, read, 0, disk.size(), [&](std::uint64_t at) { skipping.push_back(at); }, dataRun);
         platform::ScanBytes(pattern, read, 0, disk.size(), [&](std::uint64_t at) { reading.push_back(at); });
         EXPECT_EQ(skipping, reading);
         if (!c.hits.empty()) {

@@ -112,7 +112,8 @@ TEST_P(GptDisk, EachPartitionIsADriveOfItsOwnSectors) {
             EXPECT_TRUE(past.carry());
             EXPECT_EQ(past.ah(), 0x04);
             std::string words = D::GptVolumeText(number);
-            EXPECT_EQ(dos.ReadAll(std::string(1, letter) + ":\\VOL.TXT"), (std::variant<Bytes, std::uint16_t>(Bytes(words.begin(), words.end()))));
+            EXPECT_EQ(dos.ReadAll(std::string(1, letter) + ":\\VOL.TXT"),
+                      (std::variant<Bytes, std::uint16_t>(Bytes(words.begin(), words.end()))));
         }
         // The last sector of partition 1 written: nothing else of the disk changes.
         dos.SetBuffer(Bytes(512, 0x5A));
@@ -133,14 +134,22 @@ TEST_P(GptDisk, ADamagedHeaderGivesWayToTheOtherOne) {
         Bytes bytes;
         std::string notice;
     } cases[] = {
-        {"primary header's CRC", layout.lbaSize + 16, {0, 0, 0, 0},
+        {"primary header's CRC",
+         layout.lbaSize + 16,
+         {0, 0, 0, 0},
          "the primary GPT header at LBA 1 fails its CRC32; the backup GPT header at " + last + " is used"},
-        {"primary header's signature", layout.lbaSize, {'E', 'F', 'I', ' ', 'P', 'A', 'R', 'X'},
+        {"primary header's signature",
+         layout.lbaSize,
+         {'E', 'F', 'I', ' ', 'P', 'A', 'R', 'X'},
          "the primary GPT header at LBA 1 has no signature \"EFI PART\"; the backup GPT header at " + last + " is used"},
-        {"primary entry array", primaryArray + 128 + 56, {'X'},
+        {"primary entry array",
+         primaryArray + 128 + 56,
+         {'X'},
          "the primary GPT header at LBA 1 has an entry array that fails its CRC32; the backup GPT header at " + last +
              " is used"},
-        {"backup header's CRC", layout.LastLba() * layout.lbaSize + 16, {0, 0, 0, 0},
+        {"backup header's CRC",
+         layout.LastLba() * layout.lbaSize + 16,
+         {0, 0, 0, 0},
          "the backup GPT header at " + last + " fails its CRC32; the primary header is used"},
     };
     const Bytes pristine = ReadFile(disk);
@@ -170,9 +179,8 @@ TEST(GptProgram, SaysOnStandardErrorThatTheBackupHeaderIsUsed) {
     WriteFile(script, Bytes(text.begin(), text.end()));
     ChildProcess::Options options;
     options.stderrPath = err;
-    Finished run = RunToEnd({RAVELTON_BINARY, "--headless", "--script", script, "--trace", trace, "--drive",
-                             "C:=" + disk + "@2"},
-                            options);
+    Finished run =
+        RunToEnd({RAVELTON_BINARY, "--headless", "--script", script, "--trace", trace, "--drive", "C:=" + disk + "@2"}, options);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadText(err), "ravelton: drive C: (" + disk +
                                  "@2): the primary GPT header at LBA 1 fails its CRC32; the backup GPT header at LBA "
@@ -198,88 +206,201 @@ struct GptFault {
     std::string reason;
 };
 
-
 using E = GptEdit;
-constexpr std::uint64_t kHeaderSize = 12, kMyLba = 24, kFirstUsable = 40, kLastUsable = 48, kEntriesLba = 72,
-                        kEntryCount = 80, kEntrySize = 84, kFirst = 32, kLast = 40, kName = 56, kRevision = 8;
+constexpr std::uint64_t kHeaderSize = 12, kMyLba = 24, kFirstUsable = 40, kLastUsable = 48, kEntriesLba = 72, kEntryCount = 80,
+                        kEntrySize = 84, kFirst = 32, kLast = 40, kName = 56, kRevision = 8;
 const std::string kBoth512 = "neither GPT header can be used: the primary at LBA 1 ";
 const std::string kBackup512 = "; the backup at LBA 81919 ";
 
 const GptFault kFaults[] = {
-    {"header CRC", &D::kGpt512, 2, {{E::BothHeaders, 60, 1, 0x77}}, false,
+    {"header CRC",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, 60, 1, 0x77}},
+     false,
      kBoth512 + "fails its CRC32" + kBackup512 + "fails its CRC32"},
-    {"entry array CRC", &D::kGpt512, 2, {{E::EntryInBothArrays, kName, 1, 'X', 2}}, false,
+    {"entry array CRC",
+     &D::kGpt512,
+     2,
+     {{E::EntryInBothArrays, kName, 1, 'X', 2}},
+     false,
      kBoth512 + "has an entry array that fails its CRC32" + kBackup512 + "has an entry array that fails its CRC32"},
-    {"no GPT header at all", &D::kGpt512, 2, {{E::BothHeaders, 0, 1, 'X'}}, false,
+    {"no GPT header at all",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, 0, 1, 'X'}},
+     false,
      "the MBR's protective entry (EEh) says GPT, but no GPT header lies at LBA 1 or at the last LBA, for sectors of 512 "
      "or 4096 bytes"},
-    {"revision", &D::kGpt512, 2, {{E::BothHeaders, kRevision, 4, 0x00020000}}, true,
+    {"revision",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kRevision, 4, 0x00020000}},
+     true,
      kBoth512 + "has revision 00020000h, not 1.x" + kBackup512 + "has revision 00020000h, not 1.x"},
-    {"header size 91", &D::kGpt512, 2, {{E::BothHeaders, kHeaderSize, 4, 91}}, true,
+    {"header size 91",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kHeaderSize, 4, 91}},
+     true,
      kBoth512 + "has a header size of 91, outside 92 to 512" + kBackup512 + "has a header size of 91, outside 92 to 512"},
-    {"header size past the sector", &D::kGpt512, 2, {{E::BothHeaders, kHeaderSize, 4, 513}}, true,
+    {"header size past the sector",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kHeaderSize, 4, 513}},
+     true,
      kBoth512 + "has a header size of 513, outside 92 to 512" + kBackup512 + "has a header size of 513, outside 92 to 512"},
-    {"header size past a 4096-byte sector", &D::kGpt4096, 2, {{E::BothHeaders, kHeaderSize, 4, 4097}}, true,
+    {"header size past a 4096-byte sector",
+     &D::kGpt4096,
+     2,
+     {{E::BothHeaders, kHeaderSize, 4, 4097}},
+     true,
      "neither GPT header can be used: the primary at LBA 1 has a header size of 4097, outside 92 to 4096; the backup at "
      "LBA 8191 has a header size of 4097, outside 92 to 4096"},
-    {"header in the wrong place", &D::kGpt512, 2, {{E::PrimaryHeader, kMyLba, 8, 2}, {E::BackupHeader, kMyLba, 8, 3}}, true,
+    {"header in the wrong place",
+     &D::kGpt512,
+     2,
+     {{E::PrimaryHeader, kMyLba, 8, 2}, {E::BackupHeader, kMyLba, 8, 3}},
+     true,
      kBoth512 + "says it lies at LBA 2" + kBackup512 + "says it lies at LBA 3"},
-    {"entry size not a multiple of 128", &D::kGpt512, 2, {{E::BothHeaders, kEntrySize, 4, 129}}, true,
+    {"entry size not a multiple of 128",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntrySize, 4, 129}},
+     true,
      kBoth512 + "has an entry size of 129, not a multiple of 128 from 128 to 4096" + kBackup512 +
          "has an entry size of 129, not a multiple of 128 from 128 to 4096"},
-    {"entry size 0", &D::kGpt512, 2, {{E::BothHeaders, kEntrySize, 4, 0}}, true,
+    {"entry size 0",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntrySize, 4, 0}},
+     true,
      kBoth512 + "has an entry size of 0, not a multiple of 128 from 128 to 4096" + kBackup512 +
          "has an entry size of 0, not a multiple of 128 from 128 to 4096"},
-    {"1025 entries", &D::kGpt512, 2, {{E::BothHeaders, kEntryCount, 4, 1025}}, true,
+    {"1025 entries",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntryCount, 4, 1025}},
+     true,
      kBoth512 + "has 1025 entries, more than 1024" + kBackup512 + "has 1025 entries, more than 1024"},
-    {"entry array past the disk", &D::kGpt512, 2, {{E::BothHeaders, kEntriesLba, 8, 81900}}, true,
+    {"entry array past the disk",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntriesLba, 8, 81900}},
+     true,
      kBoth512 + "has its entry array at LBA 81900 (32 LBAs), past the end of the disk (81920 LBAs)" + kBackup512 +
          "has its entry array at LBA 81900 (32 LBAs), past the end of the disk (81920 LBAs)"},
-    {"entry array at LBA 2^64 - 1", &D::kGpt512, 2, {{E::BothHeaders, kEntriesLba, 8, ~0ull}}, true,
-     kBoth512 + "has its entry array at LBA 18446744073709551615 (32 LBAs), past the end of the disk (81920 LBAs)" +
-         kBackup512 + "has its entry array at LBA 18446744073709551615 (32 LBAs), past the end of the disk (81920 LBAs)"},
-    {"entry array over the primary header", &D::kGpt512, 2, {{E::BothHeaders, kEntriesLba, 8, 1}}, true,
+    {"entry array at LBA 2^64 - 1",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntriesLba, 8, ~0ull}},
+     true,
+     kBoth512 + "has its entry array at LBA 18446744073709551615 (32 LBAs), past the end of the disk (81920 LBAs)" + kBackup512 +
+         "has its entry array at LBA 18446744073709551615 (32 LBAs), past the end of the disk (81920 LBAs)"},
+    {"entry array over the primary header",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntriesLba, 8, 1}},
+     true,
      kBoth512 + "has its entry array at LBA 1 to 32, over the primary header at LBA 1" + kBackup512 +
          "has its entry array at LBA 1 to 32, over the primary header at LBA 1"},
-    {"entry array over the backup header", &D::kGpt512, 2, {{E::BothHeaders, kEntriesLba, 8, 81888}}, true,
+    {"entry array over the backup header",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntriesLba, 8, 81888}},
+     true,
      kBoth512 + "has its entry array at LBA 81888 to 81919, over the backup header at LBA 81919" + kBackup512 +
          "has its entry array at LBA 81888 to 81919, over the backup header at LBA 81919"},
-    {"entry array among the partitions", &D::kGpt512, 2, {{E::BothHeaders, kEntriesLba, 8, 2048}}, true,
+    {"entry array among the partitions",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kEntriesLba, 8, 2048}},
+     true,
      kBoth512 + "has its entry array at LBA 2048 to 2079, inside the usable LBA 2048 to 81886" + kBackup512 +
          "has its entry array at LBA 2048 to 2079, inside the usable LBA 2048 to 81886"},
-    {"usable LBAs the wrong way round", &D::kGpt512, 2, {{E::BothHeaders, kFirstUsable, 8, 81887}}, true,
+    {"usable LBAs the wrong way round",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kFirstUsable, 8, 81887}},
+     true,
      kBoth512 + "has its first usable LBA 81887 past its last usable LBA 81886" + kBackup512 +
          "has its first usable LBA 81887 past its last usable LBA 81886"},
-    {"usable LBAs over the backup header", &D::kGpt512, 2, {{E::BothHeaders, kLastUsable, 8, 81919}}, true,
+    {"usable LBAs over the backup header",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kLastUsable, 8, 81919}},
+     true,
      kBoth512 + "has usable LBAs up to 81919, which reach the backup header at LBA 81919 or pass the end of the disk" +
          kBackup512 + "has usable LBAs up to 81919, which reach the backup header at LBA 81919 or pass the end of the disk"},
-    {"usable LBAs over the primary header", &D::kGpt512, 2, {{E::BothHeaders, kFirstUsable, 8, 1}}, true,
+    {"usable LBAs over the primary header",
+     &D::kGpt512,
+     2,
+     {{E::BothHeaders, kFirstUsable, 8, 1}},
+     true,
      kBoth512 + "has usable LBAs from 1, over the primary header at LBA 1" + kBackup512 +
          "has usable LBAs from 1, over the primary header at LBA 1"},
-    {"partition ending before it starts", &D::kGpt512, 2, {{E::EntryInBothArrays, kLast, 8, 20479, 2}}, true,
+    {"partition ending before it starts",
+     &D::kGpt512,
+     2,
+     {{E::EntryInBothArrays, kLast, 8, 20479, 2}},
+     true,
      "GPT partition 2 ends at LBA 20479, before it starts at LBA 20480"},
-    {"partition past the last usable LBA", &D::kGpt512, 2, {{E::EntryInBothArrays, kLast, 8, 81887, 2}}, true,
+    {"partition past the last usable LBA",
+     &D::kGpt512,
+     2,
+     {{E::EntryInBothArrays, kLast, 8, 81887, 2}},
+     true,
      "GPT partition 2 (LBA 20480 to 81887) lies outside the usable LBA 2048 to 81886"},
-    {"partition before the first usable LBA", &D::kGpt512, 2, {{E::EntryInBothArrays, kFirst, 8, 2047, 1}}, true,
+    {"partition before the first usable LBA",
+     &D::kGpt512,
+     2,
+     {{E::EntryInBothArrays, kFirst, 8, 2047, 1}},
+     true,
      "GPT partition 1 (LBA 2047 to 18431) lies outside the usable LBA 2048 to 81886"},
-    {"partition at LBA 2^63", &D::kGpt512, 2,
-     {{E::EntryInBothArrays, kFirst, 8, 1ull << 63, 2}, {E::EntryInBothArrays, kLast, 8, ~0ull, 2}}, true,
+    {"partition at LBA 2^63",
+     &D::kGpt512,
+     2,
+     {{E::EntryInBothArrays, kFirst, 8, 1ull << 63, 2}, {E::EntryInBothArrays, kLast, 8, ~0ull, 2}},
+     true,
      "GPT partition 2 (LBA 9223372036854775808 to 18446744073709551615) lies outside the usable LBA 2048 to 81886"},
-    {"partitions overlapping", &D::kGpt512, 2, {{E::EntryInBothArrays, kLast, 8, 20480, 1}}, true,
+    {"partitions overlapping",
+     &D::kGpt512,
+     2,
+     {{E::EntryInBothArrays, kLast, 8, 20480, 1}},
+     true,
      "GPT partitions 1 and 2 overlap (LBA 2048 to 20480 and LBA 20480 to 53247)"},
-    {"a bad entry the drive does not use", &D::kGpt512, 1, {{E::EntryInBothArrays, kLast, 8, 90000, 2}}, true,
+    {"a bad entry the drive does not use",
+     &D::kGpt512,
+     1,
+     {{E::EntryInBothArrays, kLast, 8, 90000, 2}},
+     true,
      "GPT partition 2 (LBA 20480 to 90000) lies outside the usable LBA 2048 to 81886"},
-    {"backup disagreeing on the usable LBAs", &D::kGpt512, 2, {{E::BackupHeader, kLastUsable, 8, 81885}}, true,
+    {"backup disagreeing on the usable LBAs",
+     &D::kGpt512,
+     2,
+     {{E::BackupHeader, kLastUsable, 8, 81885}},
+     true,
      "the backup GPT header at LBA 81919 disagrees with the primary: its last usable LBA is 81886 in the primary and "
      "81885 in the backup"},
-    {"backup disagreeing on an entry", &D::kGpt512, 2, {{E::BackupEntry, kName, 1, 'X', 2}}, true,
+    {"backup disagreeing on an entry",
+     &D::kGpt512,
+     2,
+     {{E::BackupEntry, kName, 1, 'X', 2}},
+     true,
      "the backup GPT header at LBA 81919 disagrees with the primary: its entry array CRC32 is "},
-    {"backup disagreeing on the disk", &D::kGpt4096, 2, {{E::BackupHeader, 56, 1, 0x77}}, true,
+    {"backup disagreeing on the disk",
+     &D::kGpt4096,
+     2,
+     {{E::BackupHeader, 56, 1, 0x77}},
+     true,
      "the backup GPT header at LBA 8191 disagrees with the primary: its disk GUID differs"},
     {"empty entry", &D::kGpt512, 3, {}, true, "GPT partition 3 is empty"},
     {"no such entry", &D::kGpt512, 129, {}, true, "GPT partition 129 does not exist (the table has 128 entries)"},
-    {"no FAT partition", &D::kGpt512, 0,
-     {{E::DiskByte, 2048 * 512 + 11, 2, 0}, {E::DiskByte, 20480 * 512 + 11, 2, 0}}, true,
+    {"no FAT partition",
+     &D::kGpt512,
+     0,
+     {{E::DiskByte, 2048 * 512 + 11, 2, 0}, {E::DiskByte, 20480 * 512 + 11, 2, 0}},
+     true,
      "the partition table holds no FAT partition"},
 };
 
@@ -287,7 +408,8 @@ class GptFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new ImageDirectory;
-        for (const Layout* layout : {&D::kGpt512, &D::kGpt4096}) dir_->MakeGptDisk(std::string("pristine") + layout->name, *layout);
+        for (const Layout* layout : {&D::kGpt512, &D::kGpt4096})
+            dir_->MakeGptDisk(std::string("pristine") + layout->name, *layout);
     }
     static void TearDownTestSuite() { delete dir_; }
     // The pristine disk of the layout with the row's edits, as a file of its own.
@@ -352,8 +474,12 @@ TEST_F(GptFaults, APartitionOnTheUsableLimitsIsTaken) {
     std::string script = dir_->Path("s");
     std::string text = "click 600 400\nkey q\n";
     WriteFile(script, Bytes(text.begin(), text.end()));
-    const GptFault row{"partition ending at the last usable LBA", &D::kGpt512, 2,
-                       {{E::EntryInBothArrays, kLast, 8, 81886, 2}, {E::EntryInBothArrays, kLast, 8, 20479, 1}}, true, ""};
+    const GptFault row{"partition ending at the last usable LBA",
+                       &D::kGpt512,
+                       2,
+                       {{E::EntryInBothArrays, kLast, 8, 81886, 2}, {E::EntryInBothArrays, kLast, 8, 20479, 1}},
+                       true,
+                       ""};
     ChildProcess::Options options;
     options.stderrPath = dir_->Path("err");
     Finished run = RunToEnd({RAVELTON_BINARY, "--headless", "--script", script, "--drive", "C:=" + Edited(row) + "@2"}, options);

@@ -1,7 +1,7 @@
 // Writes to host files on a full disk. The disk is a small tmpfs of the test's own, mounted in
 // a mount namespace of a child process, so nothing outside the child ever sees it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -55,9 +55,9 @@ ChildReport WithSmallDisk(const std::string& directory, std::size_t bytes, const
     std::optional<std::string> text = InChild([&] {
         std::string why = EnterMountNamespace();
         // Private first, so that the mount does not reach the namespace the test came from.
-        if (why.empty() && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                            ::mount("tmpfs", directory.c_str(), "tmpfs", 0,
-                                    ("size=" + std::to_string(bytes) + ",huge=never").c_str()) != 0))
+        if (why.empty() &&
+            (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("tmpfs", directory.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes) + ",huge=never").c_str()) != 0))
             why = std::string("no tmpfs: ") + std::strerror(errno);
         return why.empty() ? body() : "nodisk " + why;
     });
@@ -75,8 +75,7 @@ ChildReport WithSmallDisk(const std::string& directory, std::size_t bytes, const
 void Fill(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::string block(4096, 'f');
-    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
     if (fd >= 0) ::close(fd);
 }
 
@@ -166,9 +165,8 @@ TEST(HostFullDisk, TheFileEditorShowsAWriteThatDidNotFitAsAWriteFault) {
         int exit = s.Run("click 600 400\nkey f\nkey Enter\nkey g\ntype " + at +
                          "\nkey Enter\nclick 84 35\ntype 9\nkey Enter\nkey w\nkey c\nkey Enter\n");
         std::ostringstream out;
-        out << "exit " << exit << "\nfault "
-            << s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #29|Write fault" "_OK!" -> 1)") << "\nsize "
-            << fs::file_size(drive + "/SPARSE.BIN") << "\n";
+        out << "exit " << exit << "\nfault " << s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #29|Write fault" "_OK!" -> 1)")
+            << "\nsize " << fs::file_size(drive + "/SPARSE.BIN") << "\n";
         return out.str();
     });
     if (!report.noDisk.empty()) GTEST_SKIP() << "no small disk can be mounted here: " << report.noDisk;
@@ -189,7 +187,7 @@ TEST(HostFullDisk, AFileSizeLimitReportsOnlyTheBytesStored) {
         config.Drive('C') = {platform::DriveConfig::Kind::HostDirectory, drive, false};
         config.journal.path = dir.Path("journal");
         TestMachine machine(config);  // the machine takes SIGXFSZ as a write error
-        rlimit limit{65536, 65536};  // room for the journal's records too
+        rlimit limit{65536, 65536};   // room for the journal's records too
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("nolimit 1\n");
         DosCalls dos(*machine);
         Registers opened = dos.Call(0x3D02, "LIMIT.TXT");
@@ -198,8 +196,8 @@ TEST(HostFullDisk, AFileSizeLimitReportsOnlyTheBytesStored) {
         Registers again = dos.Write(opened.ax, Numbered(10));
         dos.Call(0x3E00, "", 0, opened.ax);
         std::ostringstream out;
-        out << "first.ax " << first.ax << "\nfirst.carry " << first.carry() << "\nagain.ax " << again.ax
-            << "\nagain.carry " << again.carry() << "\nsize " << fs::file_size(drive + "/LIMIT.TXT") << "\n";
+        out << "first.ax " << first.ax << "\nfirst.carry " << first.carry() << "\nagain.ax " << again.ax << "\nagain.carry "
+            << again.carry() << "\nsize " << fs::file_size(drive + "/LIMIT.TXT") << "\n";
         return out.str();
     });
     ASSERT_TRUE(text) << "the child did not report";

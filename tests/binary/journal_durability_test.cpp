@@ -136,11 +136,11 @@ protected:
     // The built program with the arguments under strace; its exit code, and its calls in `calls`.
     int Traced(const std::string& arguments) {
         // LeakSanitizer cannot run under ptrace; the rest of a sanitized build's checks stay on.
-        const std::string command =
-            "cd " + Quoted(home) + " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 " +
-            "strace -f -x -y -s 16 -o trace.txt "
-            "-e trace=openat,pwrite64,write,fdatasync,fsync,rename,renameat,renameat2,ftruncate '" +
-            RAVELTON_BINARY "' " + arguments + " >out.txt 2>err.txt";
+        const std::string command = "cd " + Quoted(home) +
+                                    " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 " +
+                                    "strace -f -x -y -s 16 -o trace.txt "
+                                    "-e trace=openat,pwrite64,write,fdatasync,fsync,rename,renameat,renameat2,ftruncate '" +
+                                    RAVELTON_BINARY "' " + arguments + " >out.txt 2>err.txt";
         int status = std::system(command.c_str());
         calls = ParseTrace(ReadText(dir.Path("trace.txt")));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -159,9 +159,8 @@ protected:
     static std::function<bool(const Call&)> On(const std::string& file,
                                                std::initializer_list<const char*> names = {"fdatasync", "fsync"}) {
         std::vector<std::string> kept(names.begin(), names.end());
-        return [file, kept](const Call& c) {
-            return c.file == file && std::find(kept.begin(), kept.end(), c.name) != kept.end();
-        };
+        return
+            [file, kept](const Call& c) { return c.file == file && std::find(kept.begin(), kept.end(), c.name) != kept.end(); };
     }
     // The append of a journal record of the kind.
     std::function<bool(const Call&)> Record(char kind) const {
@@ -253,7 +252,8 @@ TEST_P(DurabilityOrder, ANewJournalIsLastingBeforeItsFirstRecordAndAnUndoIsOrder
     {
         SCOPED_TRACE(Listing());
         const std::size_t none = calls.size();
-        const std::size_t created = Find(0, [&](const Call& c) { return c.name == "openat" && c.file == journal && c.result >= 0; });
+        const std::size_t created =
+            Find(0, [&](const Call& c) { return c.name == "openat" && c.file == journal && c.result >= 0; });
         ASSERT_NE(created, none) << "the journal was not made";
         const std::size_t header = Find(created, [&](const Call& c) {
             return c.name == "pwrite64" && c.file == journal && !c.strings.empty() && c.strings[0] == "RVLTJRN1";

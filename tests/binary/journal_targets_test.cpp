@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kQuestion = R"(alert 3 2 "Ravelton v2.7||The data on disk has changed|since this page was read!" "_Cont|_Abort" -> )";
+const std::string kQuestion =
+    R"(alert 3 2 "Ravelton v2.7||The data on disk has changed|since this page was read!" "_Cont|_Abort" -> )";
 // The sector editor on A:, then byte 0 of a sector set (and, with write, written and confirmed).
 const std::string kOpenA = "click 600 400\nkey a\ntype a\nkey c\n";
 std::string SectorEdit(int sector, int value) {
@@ -133,14 +134,14 @@ pid_t EditInChild(char letter, const platform::DriveConfig& drive, const std::st
         StopBeforeWrite stopping(headless, gate);
         std::ofstream traceFile(tracePath);
         platform::Trace trace(&traceFile);
-        auto machineBuilt = ravelton::testing::BuiltMachine(config, stopBeforeWrite ? static_cast<platform::Frontend&>(stopping) : headless, trace);
+        auto machineBuilt = ravelton::testing::BuiltMachine(
+            config, stopBeforeWrite ? static_cast<platform::Frontend&>(stopping) : headless, trace);
         platform::Machine& machine = *machineBuilt;
         Program program(machine);
         try {
             program.Run();
         } catch (const platform::ProgramTerminated&) {
-        } catch (const platform::ScriptExhausted&) {
-        }
+        } catch (const platform::ScriptExhausted&) {}
     }
     ::_exit(0);
 }
@@ -232,22 +233,26 @@ TEST_F(JournalTargets, TheSecondEditorOnAPageIsAskedAboutTheFirstOnesWrite) {
         std::string file = dir.Path(std::string(c.name) + "/data.bin");
         WriteFile(file, Bytes(3000, 'd'));
         char letter = c.hostFile ? 'C' : 'A';
-        platform::DriveConfig drive = c.hostFile ? platform::DriveConfig{platform::DriveConfig::Kind::HostDirectory, dir.Path(c.name), false}
-                                                 : ImageDrive(image, 0, false, true);
+        platform::DriveConfig drive =
+            c.hostFile ? platform::DriveConfig{platform::DriveConfig::Kind::HostDirectory, dir.Path(c.name), false}
+                       : ImageDrive(image, 0, false, true);
         // Byte 0 of sector 40 ('A' typed as 65), or byte 35 of the file's first page ('A' typed as $41).
         auto write = [&](char value) {
             char hex[3];
             std::snprintf(hex, sizeof hex, "%02X", value);
-            return c.hostFile ? "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $" + std::string(hex) + "\nkey Enter\nkey w\nkey c\n"
+            return c.hostFile ? "click 600 400\nkey f\nkey Enter\nclick 156 57\ntype $" + std::string(hex) +
+                                    "\nkey Enter\nkey w\nkey c\n"
                               : kOpenA + SectorWrite(40, value);
         };
         std::string target = c.hostFile ? file : image;
         std::size_t at = c.hostFile ? 35 : 40 * 512;
         Gate a, b;
         // A: its page read and edited, stopped before Write; Cont, and Cont over the change when asked.
-        pid_t first = EditInChild(letter, drive, dir.Path(std::string(c.name) + "-a"), write('A') + "key c\n", dir.Path("a.trace"), a, true);
+        pid_t first = EditInChild(letter, drive, dir.Path(std::string(c.name) + "-a"), write('A') + "key c\n",
+                                  dir.Path("a.trace"), a, true);
         ASSERT_TRUE(a.Reached());
-        pid_t second = EditInChild(letter, drive, dir.Path(std::string(c.name) + "-b"), write('B'), dir.Path("b.trace"), b, false);
+        pid_t second =
+            EditInChild(letter, drive, dir.Path(std::string(c.name) + "-b"), write('B'), dir.Path("b.trace"), b, false);
         ASSERT_TRUE(b.Reached()) << "B's write recorded, not made";
         a.Open();
         std::optional<int> ended = EndedOrWaitingForALock(first);
@@ -301,7 +306,8 @@ TEST_F(JournalTargets, AnUndoWaitsForAnotherRunsWriteAndStopsAtIt) {
             EXPECT_EQ(after[23 * 512], 90) << "the editor's write";
             continue;
         }
-        EXPECT_TRUE(std::equal(after.begin() + sector * 512, after.begin() + (sector + 1) * 512, expected.begin() + sector * 512));
+        EXPECT_TRUE(
+            std::equal(after.begin() + sector * 512, after.begin() + (sector + 1) * 512, expected.begin() + sector * 512));
     }
     auto editorWrites = Writes(dir.Path("journal-e"));
     ASSERT_EQ(editorWrites.size(), 1u);
@@ -367,7 +373,8 @@ TEST_F(JournalTargets, AnUndoRefusesAFileMadeAgainOrResizedSince) {
         std::string image = dir.MakeFloppy("a.img");
         ASSERT_EQ(Edit("--drive A:=a.img", kOpenA + SectorWrite(50, 65)).code, 3);
         std::string path = fs::canonical(image).string();
-        struct stat before {}, after {};
+        struct stat before {
+        }, after{};
         ::stat(image.c_str(), &before);
         c.change(image);
         ::stat(image.c_str(), &after);
@@ -396,14 +403,16 @@ TEST_F(JournalTargets, AnUndoRefusesAnotherDiskOnTheDeviceOrOneResizedSince) {
         bool another;
     } cases[] = {
         // The other image holds the written bytes too, so that only its first sector tells it apart.
-        {"AnotherImage", "losetup -d \"$1\" && dd if=\"$2\" of=\"$3\" bs=512 skip=1 seek=1 conv=notrunc 2>/dev/null && "
-                         "printf X | dd of=\"$3\" bs=1 seek=39 conv=notrunc 2>/dev/null && losetup \"$1\" \"$3\"",
+        {"AnotherImage",
+         "losetup -d \"$1\" && dd if=\"$2\" of=\"$3\" bs=512 skip=1 seek=1 conv=notrunc 2>/dev/null && "
+         "printf X | dd of=\"$3\" bs=1 seek=39 conv=notrunc 2>/dev/null && losetup \"$1\" \"$3\"",
          "", true},
-        {"AnotherNode", "n=$(losetup -f --show \"$3\") && echo \"$n\" >\"$4.loop\" && rm \"$4\" && "
-                        "mknod \"$4\" b 0x$(stat -c %t \"$n\") 0x$(stat -c %T \"$n\")",
+        {"AnotherNode",
+         "n=$(losetup -f --show \"$3\") && echo \"$n\" >\"$4.loop\" && rm \"$4\" && "
+         "mknod \"$4\" b 0x$(stat -c %t \"$n\") 0x$(stat -c %T \"$n\")",
          "", true},
-        {"Grown", "truncate -s +1M \"$2\" && losetup -c \"$1\"", " has grown since the write (2523136 bytes now, 1474560 bytes then)",
-         false},
+        {"Grown", "truncate -s +1M \"$2\" && losetup -c \"$1\"",
+         " has grown since the write (2523136 bytes now, 1474560 bytes then)", false},
     };
     std::string node = dir.Path("disk");
     for (const Case& c : cases) {
@@ -424,7 +433,8 @@ TEST_F(JournalTargets, AnUndoRefusesAnotherDiskOnTheDeviceOrOneResizedSince) {
         ASSERT_TRUE(Shell("mknod " + Quoted(node) + " b 0x$(stat -c %t " + device + ") 0x$(stat -c %T " + device + ")"));
         Outcome edit = Edit("--drive A:=disk,rw", kOpenA + SectorWrite(50, 65));
         EXPECT_EQ(edit.code, 3) << edit.err;
-        EXPECT_TRUE(Shell("sh -c " + Quoted(c.change) + " sh " + device + " " + Quoted(image) + " " + Quoted(other) + " " + Quoted(node)));
+        EXPECT_TRUE(Shell("sh -c " + Quoted(c.change) + " sh " + device + " " + Quoted(image) + " " + Quoted(other) + " " +
+                          Quoted(node)));
         std::string backing = c.another ? other : image;
         Bytes changed = ReadFile(backing);
         Outcome undo = Undo("1");
@@ -459,7 +469,8 @@ TEST_F(JournalTargets, ARecordWithoutTheTargetsIdentityIsUndoneAsBefore) {
             platform::WriteJournal older(config);
             platform::WriteTarget target{fs::canonical(image).string(), static_cast<std::uint64_t>(st.st_dev),
                                          static_cast<std::uint64_t>(st.st_ino), 0};
-            ASSERT_TRUE(older.RecordWrite(target, 3 * 512, Bytes(original.begin() + 3 * 512, original.begin() + 4 * 512), sector));
+            ASSERT_TRUE(
+                older.RecordWrite(target, 3 * 512, Bytes(original.begin() + 3 * 512, original.begin() + 4 * 512), sector));
         }
         if (replaced) {
             ASSERT_TRUE(Shell("cd " + Quoted(dir.Path("")) + " && cp a.img b.img && mv b.img a.img"));
@@ -684,14 +695,20 @@ TEST(TargetIdentityCheck, EachFieldTellsAReplacementOrAResize) {
         {"the same file", file, [](auto&) {}, ""},
         {"made again", file, [](auto& id) { id.birthNanoseconds = 6; }, "another file has taken the name /x/a.img"},
         {"made again a second later", file, [](auto& id) { ++id.birthSeconds; }, "another file has taken the name /x/a.img"},
-        {"on a file system keeping no birth", file, [](auto& id) { id.hasBirth = false; id.birthSeconds = 0; }, ""},
+        {"on a file system keeping no birth", file,
+         [](auto& id) {
+             id.hasBirth = false;
+             id.birthSeconds = 0;
+         },
+         ""},
         {"grown", file, [](auto& id) { id.size += 512; }, "/x/a.img has grown since the write"},
         {"shrunk", file, [](auto& id) { id.size -= 512; }, "/x/a.img has shrunk since the write"},
         {"the same disk", disk, [](auto&) {}, ""},
         {"another first sector", disk, [](auto& id) { id.firstSectorCrc ^= 1; }, "another disk has taken the device /x/a.img"},
         {"another disk ID", disk, [](auto& id) { id.diskId[0] = 0; }, "another disk has taken the device /x/a.img"},
         {"another device number", disk, [](auto& id) { id.deviceNumber = 0x0701; }, "another disk has taken the device /x/a.img"},
-        {"a file where the device was", disk, [](auto& id) { id.blockDevice = false; }, "another disk has taken the device /x/a.img"},
+        {"a file where the device was", disk, [](auto& id) { id.blockDevice = false; },
+         "another disk has taken the device /x/a.img"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 // The write journal through the built program: a write and its undo give back the exact bytes,
 // an undo refuses a target that changed since, a run killed inside the journal leaves one that
 // --history reads and --undo handles, and a journal that cannot take a record refuses the write.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -49,8 +49,8 @@ protected:
     // (a launcher such as prlimit, or an environment).
     Outcome Run(const std::string& arguments, const std::string& before = "") {
         std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
-        std::string command = "cd " + Quoted(dir.Path("")) + " && timeout 60 " + before + " '" RAVELTON_BINARY "' " +
-                              arguments + " >" + Quoted(out) + " 2>" + Quoted(err);
+        std::string command = "cd " + Quoted(dir.Path("")) + " && timeout 60 " + before + " '" RAVELTON_BINARY "' " + arguments +
+                              " >" + Quoted(out) + " 2>" + Quoted(err);
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
     }
@@ -76,7 +76,7 @@ protected:
 
 struct Target {
     const char* name;
-    int writes;  // records a run makes: a file on an image adds its directory entry's stamp
+    int writes;         // records a run makes: a file on an image adds its directory entry's stamp
     const char* shown;  // in every line of --history
 };
 
@@ -146,12 +146,12 @@ TEST_P(JournaledWrite, AndItsUndoGiveBackTheExactBytes) {
     EXPECT_EQ(again.ErrLines(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JournaledWrite,
-                         ::testing::Values(Target{"SectorOnFloppy", 2, "  512 bytes"},
-                                           Target{"SectorOnPartition", 1, "(partition at byte 1048576)  offset 1048576  512 bytes"},
-                                           Target{"FileOnImage", 2, "  512 bytes"},
-                                           Target{"FileOnHost", 1, "  offset 0  512 bytes"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, JournaledWrite,
+    ::testing::Values(Target{"SectorOnFloppy", 2, "  512 bytes"},
+                      Target{"SectorOnPartition", 1, "(partition at byte 1048576)  offset 1048576  512 bytes"},
+                      Target{"FileOnImage", 2, "  512 bytes"}, Target{"FileOnHost", 1, "  offset 0  512 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Journal, IsWhereXdgStateHomeSaysAndNoneWithNoJournal) {
     std::string image = dir.MakeFloppy("a.img");
@@ -301,11 +301,13 @@ TEST_F(Journal, ThatCannotTakeTheRecordRefusesTheWrite) {
         bool needsRoot;
         std::string before;  // in front of the binary
         std::string journal;
-        std::string why;     // in the line on standard error
+        std::string why;  // in the line on standard error
     } cases[] = {
         {"FullDisk", true,
-         "unshare -m sh -c 'mount -t tmpfs -o size=12k,mode=700 tmpfs \"$0\" && head -c 100000 /dev/zero >\"$0/fill\" 2>/dev/null; "
-         "exec \"$@\"' " + Quoted(place),
+         "unshare -m sh -c 'mount -t tmpfs -o size=12k,mode=700 tmpfs \"$0\" && head -c 100000 /dev/zero >\"$0/fill\" "
+         "2>/dev/null; "
+         "exec \"$@\"' " +
+             Quoted(place),
          place + "/journal", "No space left on device"},
         {"FileSizeLimit", false, "prlimit --fsize=" + std::to_string(limit), nearlyFull, "File too large"},
         {"ReadOnlyDirectory", false,
@@ -317,7 +319,8 @@ TEST_F(Journal, ThatCannotTakeTheRecordRefusesTheWrite) {
         for (bool fileEditor : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (fileEditor ? " file editor" : " sector editor"));
             if (c.needsRoot && !root) continue;
-            if (!root && std::string(c.name) == "ReadOnlyDirectory") fs::permissions(place, fs::perms::owner_read | fs::perms::owner_exec);
+            if (!root && std::string(c.name) == "ReadOnlyDirectory")
+                fs::permissions(place, fs::perms::owner_read | fs::perms::owner_exec);
             Bytes before = ReadFile(fileEditor ? dir.Path("host/data.bin") : image);
             journal = c.journal;
             // Enter answers the failure's alert.
@@ -473,7 +476,8 @@ TEST_F(Journal, AnUndoWaitingForItsTargetLeavesTheJournalFree) {
     for (int i = 0; i < 400 && !waiting; ++i) {
         std::ifstream locks("/proc/locks");
         for (std::string line; std::getline(locks, line);)
-            waiting = waiting || (line.find("->") != std::string::npos && line.find(" " + std::to_string(child) + " ") != std::string::npos);
+            waiting = waiting ||
+                      (line.find("->") != std::string::npos && line.find(" " + std::to_string(child) + " ") != std::string::npos);
         if (!waiting) ::usleep(50 * 1000);
     }
     EXPECT_TRUE(waiting) << "the undo waits for the target";

@@ -34,9 +34,9 @@ TEST(LaunchEdges, A288MFloppyImageIsDriveAWithItsGeometry) {
     Scenario s;
     s.config.Drive('A') = a;
     EXPECT_EQ(s.Run("click 600 400\nkey d\ntype a\nkey c\n"), 3);
-    const char* rows[][2] = {{"Bytes per Sector:", "512"},   {"Total Sectors:", "5760"},
-                             {"Sectors per Track:", "36"},   {"Heads:", "2"},
-                             {"Media Type:", "removeable"},  {"Space Available:", "2880K (2949120)"}};
+    const char* rows[][2] = {{"Bytes per Sector:", "512"},  {"Total Sectors:", "5760"},
+                             {"Sectors per Track:", "36"},  {"Heads:", "2"},
+                             {"Media Type:", "removeable"}, {"Space Available:", "2880K (2949120)"}};
     const int at[] = {0, 1, 5, 8, 10, 11};  // each row's place on the screen
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const std::string value = rows[i][1];
@@ -60,7 +60,8 @@ TEST(LaunchEdges, TwoPlainFilesStartInTheFirstOnesDirectoryWithItOpen) {
         const char* second;
         const char* firstDirectory;
         const char* dosName;
-    } cases[] = {{"one/first.txt", "two/second.txt", "one", "FIRST.TXT"}, {"two/second.txt", "one/first.txt", "two", "SECOND.TXT"}};
+    } cases[] = {{"one/first.txt", "two/second.txt", "one", "FIRST.TXT"},
+                 {"two/second.txt", "one/first.txt", "two", "SECOND.TXT"}};
     const std::string script = "click 600 400\nclick 156 57\ntype $AB\nkey Enter\nkey w\nkey c\n";
     WriteFile(dir.Path("s.script"), Bytes(script.begin(), script.end()));
     for (const Case& c : cases) {
@@ -93,8 +94,9 @@ TEST(LaunchEdges, AJournalLimitOf4096MegabytesAndMoreIsTakenAsGiven) {
         const char* value;
         std::uint64_t megabytes;  // 0: refused
     } cases[] = {
-        {"4095", 4095},       {"4096", 4096}, {"4097", 4097}, {"8192", 8192}, {"1048576", 1048576}, {"1048577", 0},
-        {"4294967296", 0},    {"4294967297", 0},  {"18446744073709551617", 0},
+        {"4095", 4095},    {"4096", 4096},       {"4097", 4097},
+        {"8192", 8192},    {"1048576", 1048576}, {"1048577", 0},
+        {"4294967296", 0}, {"4294967297", 0},    {"18446744073709551617", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -35,8 +35,8 @@ protected:
     Outcome Run(const std::string& arguments, const std::string& launcher = "") {
         std::string err = (dir_ / "stderr.txt").string();
         // Bounded in time: a run that would hang fails here instead of holding up the suite.
-        std::string command = "cd '" + dir_.string() + "' && timeout 60 " + launcher + "'" RAVELTON_BINARY "' " +
-                              arguments + " 2>'" + err + "'";
+        std::string command =
+            "cd '" + dir_.string() + "' && timeout 60 " + launcher + "'" RAVELTON_BINARY "' " + arguments + " 2>'" + err + "'";
         int status = std::system(command.c_str());
         std::ifstream in(err);
         std::stringstream text;
@@ -77,7 +77,10 @@ TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
         {"--headless --script s --video \"$(printf '\\033[31m')\"", "\\x1B[31m"},
         {"--headless --script s --dos \"$(printf '6\\n22')\"", "6\\x0A22"},
         // A path is shown as the user wrote it where it is UTF-8, escaped where it is not.
-        {"--headless --script s --drive 'C:=/no/such/\xC3\xBC" "ber'", "'/no/such/\xC3\xBC" "ber': No such file"},
+        {"--headless --script s --drive 'C:=/no/such/\xC3\xBC"
+         "ber'",
+         "'/no/such/\xC3\xBC"
+         "ber': No such file"},
         {"--headless --script s --drive \"C:=/no/$(printf '\\377\\342\\200\\256')x\"", "'/no/\\xFF\\xE2\\x80\\xAEx'"},
     };
     Write("s", "key q\n");

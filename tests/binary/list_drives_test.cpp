@@ -49,10 +49,12 @@ TEST(ListDrives, PrintsEveryDriveAndWherePartitionsLie) {
     std::string err = dir.Path("err");
     ChildProcess::Options options;
     options.stderrPath = err;
-    Finished run = RunToEnd({RAVELTON_BINARY, "--list-drives", "--drive", "A:=" + floppy, "--drive", "B:=", "--drive",
-                             "C:=" + dir.Path(""), "--drive", "D:=" + gpt + "@all", "--drive", "G:=" + gpt4k + "@2,ro",
-                             "--drive", "H:=" + mbr + "@5", "--drive", "I:=" + rootless, "--drive", "J:=" + zeros, "--drive", "K:=" + few},
-                            options);
+    Finished run =
+        RunToEnd({RAVELTON_BINARY, "--list-drives",      "--drive", "A:=" + floppy,       "--drive", "B:=",
+                  "--drive",       "C:=" + dir.Path(""), "--drive", "D:=" + gpt + "@all", "--drive", "G:=" + gpt4k + "@2,ro",
+                  "--drive",       "H:=" + mbr + "@5",   "--drive", "I:=" + rootless,     "--drive", "J:=" + zeros,
+                  "--drive",       "K:=" + few},
+                 options);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadText(err), "");
     std::vector<std::string> lines = Lines(run.output);
@@ -76,13 +78,17 @@ TEST(ListDrives, PrintsEveryDriveAndWherePartitionsLie) {
     const std::vector<std::string> places = {
         "",
         "Partitions:",
-        "  D: GPT partition 1 of " + gpt + ": name \"EFI system\", type EFI System (C12A7328-F81F-11D2-BA4B-00A0C93EC93B), "
-        "start 2048, 16384 sectors of 512 bytes (8 MiB)",
-        "  E: GPT partition 2 of " + gpt + ": name \"Basic data\", type Microsoft basic data "
-        "(EBD0A0A2-B9E5-4433-87C0-68B6B72699C7), start 20480, 32768 sectors of 512 bytes (16 MiB)",
-        "  G: GPT partition 2 of " + gpt4k + ": name \"Basic data\", type Microsoft basic data "
-        "(EBD0A0A2-B9E5-4433-87C0-68B6B72699C7), start 2304, 4096 sectors of 4096 bytes (16 MiB)",
-        "  H: MBR partition 5 of " + mbr + ": type 01h (FAT12), start " + std::to_string(D::kLogicalStart) + ", 2880 sectors of 512 bytes (1440 KiB)",
+        "  D: GPT partition 1 of " + gpt +
+            ": name \"EFI system\", type EFI System (C12A7328-F81F-11D2-BA4B-00A0C93EC93B), "
+            "start 2048, 16384 sectors of 512 bytes (8 MiB)",
+        "  E: GPT partition 2 of " + gpt +
+            ": name \"Basic data\", type Microsoft basic data "
+            "(EBD0A0A2-B9E5-4433-87C0-68B6B72699C7), start 20480, 32768 sectors of 512 bytes (16 MiB)",
+        "  G: GPT partition 2 of " + gpt4k +
+            ": name \"Basic data\", type Microsoft basic data "
+            "(EBD0A0A2-B9E5-4433-87C0-68B6B72699C7), start 2304, 4096 sectors of 4096 bytes (16 MiB)",
+        "  H: MBR partition 5 of " + mbr + ": type 01h (FAT12), start " + std::to_string(D::kLogicalStart) +
+            ", 2880 sectors of 512 bytes (1440 KiB)",
         "",
         "Sectors only:",
         "  I: the root directory cluster 2 is not in use in the FAT",
@@ -130,8 +136,8 @@ TEST(ListDrives, APathThatServesOnlySectorsSaysWhy) {
                                  "for the sector editor\n");
     std::vector<std::string> lines = Lines(run.output);
     ASSERT_GE(lines.size(), 3u) << run.output;
-    EXPECT_EQ(Columns(lines[2]), (std::vector<std::string>{"C:", "image", few, "-", "vfat, sectors only", "1 MiB", "-",
-                                                           "read-write"}));
+    EXPECT_EQ(Columns(lines[2]),
+              (std::vector<std::string>{"C:", "image", few, "-", "vfat, sectors only", "1 MiB", "-", "read-write"}));
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST(Manual, IsACrLfTextThatTheViewerShowsWhole) {
     EXPECT_EQ(lines.back(), "");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_LE(lines[i].size(), 78u) << "line " << i + 1;
-        for (char c : lines[i])
-            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "line " << i + 1 << ": a control character";
+        for (char c : lines[i]) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "line " << i + 1 << ": a control character";
     }
 }
 

@@ -39,9 +39,8 @@ protected:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         ChildProcess::Options options;
         options.stderrPath = dir_.Path("err");
-        options.environment = {{"DISPLAY", std::nullopt},
-                               {"WAYLAND_DISPLAY", std::nullopt},
-                               {"PATH", dir_.Path("bin") + ":" + std::getenv("PATH")}};
+        options.environment = {
+            {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"PATH", dir_.Path("bin") + ":" + std::getenv("PATH")}};
         return RunToEnd(argv, options, std::chrono::seconds(120));
     }
     std::string Err() const { return ReadText(dir_.Path("err")); }

@@ -77,8 +77,7 @@ TEST(Starting, PathsBecomeDrivesAndReadOnlyKeepsEveryByte) {
     EXPECT_NE(trace.find(R"(alert 3 1 "Ravelton v2.7||Error #19|Disk is write-protected" "_OK!" -> 1)"), std::string::npos)
         << trace;
     trace = run("sector.script", true);
-    EXPECT_NE(trace.find(R"(alert 3 1 "Ravelton v2.7||Write-protect fault!|Write-protect error!" "OK!" -> 1)"),
-              std::string::npos)
+    EXPECT_NE(trace.find(R"(alert 3 1 "Ravelton v2.7||Write-protect fault!|Write-protect error!" "OK!" -> 1)"), std::string::npos)
         << trace;
     EXPECT_TRUE(ReadFile(dir.Path("work/data.bin")) == data);
     EXPECT_TRUE(ReadFile(floppy) == floppyBefore);

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 const fs::path kSource = RAVELTON_SOURCE_DIR;
 
 Finished RunTool(const std::vector<std::string>& argv, const std::string& log,
-             std::map<std::string, std::optional<std::string>> environment = {}) {
+                 std::map<std::string, std::optional<std::string>> environment = {}) {
     ChildProcess::Options options;
     options.environment = std::move(environment);
     options.stderrPath = log;
@@ -90,7 +90,7 @@ TEST(DebianPackage, BuildsPassesLintianAndRunsFromWhereItIsUnpacked) {
     // compiled, optimised and on every core.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     Finished built = RunTool({"sh", "-c", "cd \"$0\" && exec dpkg-buildpackage -b -us -uc -Pnocheck", src.string()}, log.string(),
-                         {{"DEB_BUILD_OPTIONS", "parallel=" + std::to_string(cores)}, {"DEB_BUILD_PROFILES", std::nullopt}});
+                             {{"DEB_BUILD_OPTIONS", "parallel=" + std::to_string(cores)}, {"DEB_BUILD_PROFILES", std::nullopt}});
     ASSERT_EQ(built.exitCode, 0) << ReadText(log);
     const std::string arch = RunTool({"dpkg", "--print-architecture"}, "/dev/null").output;
     const fs::path deb = scratch.Path() / ("ravelton_" + ProjectVersion() + "_" + arch.substr(0, arch.find('\n')) + ".deb");
@@ -106,7 +106,8 @@ TEST(DebianPackage, BuildsPassesLintianAndRunsFromWhereItIsUnpacked) {
 
     const fs::path root = scratch.Path() / "root", prefix = scratch.Path() / "prefix";
     ASSERT_EQ(RunTool({"dpkg-deb", "-x", deb.string(), root.string()}, log.string()).exitCode, 0) << ReadText(log);
-    ASSERT_EQ(RunTool({"cmake", "--install", RAVELTON_BUILD_DIR, "--prefix", prefix.string()}, log.string()).exitCode, 0) << ReadText(log);
+    ASSERT_EQ(RunTool({"cmake", "--install", RAVELTON_BUILD_DIR, "--prefix", prefix.string()}, log.string()).exitCode, 0)
+        << ReadText(log);
 
     // The same files as an install of this build, and Debian's own two beside them. The program
     // is a build of its own, so only its name is compared.
@@ -131,13 +132,15 @@ TEST(DebianPackage, BuildsPassesLintianAndRunsFromWhereItIsUnpacked) {
     // Run from the scratch root in a directory with nothing of it: its version, and a headless
     // script in which Help shows the manual it finds beside itself.
     const std::string binary = (root / "usr/bin/ravelton").string();
-    EXPECT_EQ(RunTool({binary, "--version"}, log.string()).output, "Ravelton v2.7 (build " + ProjectVersion() + ")\n") << ReadText(log);
+    EXPECT_EQ(RunTool({binary, "--version"}, log.string()).output, "Ravelton v2.7 (build " + ProjectVersion() + ")\n")
+        << ReadText(log);
     const fs::path elsewhere = scratch.Path() / "elsewhere", script = scratch.Path() / "help.script";
     fs::create_directory(elsewhere);
     std::ofstream(script) << "click 600 400\nkey h\nkey PgDn\nshot " << (scratch.Path() / "help.png").string() << "\n";
-    Finished help = RunTool({"sh", "-c", "cd \"$1\" && exec \"$0\" --headless --script \"$2\" --trace - --clock '1995-07-08 10:00:00'",
-                         binary, elsewhere.string(), script.string()},
-                        log.string());
+    Finished help =
+        RunTool({"sh", "-c", "cd \"$1\" && exec \"$0\" --headless --script \"$2\" --trace - --clock '1995-07-08 10:00:00'",
+                 binary, elsewhere.string(), script.string()},
+                log.string());
     EXPECT_EQ(help.exitCode, 3) << ReadText(log);
     EXPECT_EQ(help.output, "mode 12h\nchirp\nchirp\n");  // no alert: the manual was found
     EXPECT_GT(fs::file_size(scratch.Path() / "help.png"), 1000u);

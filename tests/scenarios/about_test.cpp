@@ -21,8 +21,7 @@ void ExpectCard(Scenario& s, const std::string& emsLine) {
     // blank after it.
     EXPECT_TRUE(s.TextIs(232, 110, "Ravelton v2.", kYellow, kLightGrey, 16, true));
     EXPECT_TRUE(s.TextIs(344, 110, " for DOS", kYellow, kLightGrey, 16, true));
-    const char* kMark[] = {".######.", "##....##", "#.####.#", "#.##...#",
-                           "#.##...#", "#.####.#", "##....##", ".######."};
+    const char* kMark[] = {".######.", "##....##", "#.####.#", "#.##...#", "#.##...#", "#.####.#", "##....##", ".######."};
     for (int y = 95; y <= 102; ++y)
         for (int x = 334; x <= 341; ++x) {
             bool set = kMark[y - 95][x - 334] == '#';

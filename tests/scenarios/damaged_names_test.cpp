@@ -31,8 +31,8 @@ protected:
     void SetUp() override {
         image = dir.MakeFloppy("disk.img");
         // Stored in this order; each file's size tells the rows apart.
-        const std::pair<const char*, std::size_t> files[] = {
-            {"AME1.BIN", 1}, {"NONAME.BIN", 2}, {"A_B.TXT", 5}, {"UBER.TXT", 6}, {"DUP.BIN", 4}, {"DUP2.BIN", 3}};
+        const std::pair<const char*, std::size_t> files[] = {{"AME1.BIN", 1}, {"NONAME.BIN", 2}, {"A_B.TXT", 5},
+                                                             {"UBER.TXT", 6}, {"DUP.BIN", 4},    {"DUP2.BIN", 3}};
         for (const auto& [name, size] : files) {
             WriteFile(dir.Path("f"), Bytes(size, static_cast<std::uint8_t>('0' + size)));
             ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(dir.Path("f")) + " ::" + name));
@@ -41,7 +41,9 @@ protected:
         Rename(image, "AME1    BIN", " AME1   BIN");
         Rename(image, "NONAME  BIN", "           ");
         Rename(image, "A_B     TXT", "A B     TXT");
-        Rename(image, "UBER    TXT", "\x9A" "BER    TXT");
+        Rename(image, "UBER    TXT",
+               "\x9A"
+               "BER    TXT");
         // The second DUP.BIN is the smaller, so it sorts above the first.
         Rename(image, "DUP2    BIN", "DUP     BIN");
         Rename(image, "SUBDIR     ", " UBDIR     ");
@@ -74,11 +76,9 @@ TEST_F(DamagedNames, ARowDosCannotOpenSaysWhyAndTheChooserStays) {
         {1, " UBDIR          <DIR>",
          "The name ' UBDIR' holds a blank:|DOS opens by name and takes none there,|so it cannot open this entry." + sectors},
         {2, " ame1   .bin        1",
-         "The name ' AME1.BIN' holds a blank:|DOS opens by name and takes none there,|so it cannot open this entry." +
-             sectors},
+         "The name ' AME1.BIN' holds a blank:|DOS opens by name and takes none there,|so it cannot open this entry." + sectors},
         {3, "a b     .txt        5",
-         "The name 'A B.TXT' holds a blank:|DOS opens by name and takes none there,|so it cannot open this entry." +
-             sectors},
+         "The name 'A B.TXT' holds a blank:|DOS opens by name and takes none there,|so it cannot open this entry." + sectors},
         {4, "dup     .bin        3", "Another entry is also named 'DUP.BIN':|DOS opens only the first by that name." + sectors},
     };
     for (const auto& c : cases) {
@@ -100,8 +100,11 @@ TEST_F(DamagedNames, ARowDosCanOpenOpensAsListed) {
         const char* name;
         int size;  // each byte of the file is '0' + its size
     } cases[] = {
-        {5, "dup.bin", 4},             // the first of the two: the one DOS finds
-        {6, "\x81" "ber.txt", 6},  // stored with the capital \x9A
+        {5, "dup.bin", 4},  // the first of the two: the one DOS finds
+        {6,
+         "\x81"
+         "ber.txt",
+         6},  // stored with the capital \x9A
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

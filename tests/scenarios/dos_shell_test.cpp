@@ -88,8 +88,7 @@ TEST_P(LeavingTheShell, ComesBackToTheMenuBarAndAnEmptyDesktop) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LeavingTheShell,
                          ::testing::Values(LeaveCase{"Capitals", "EXIT", "0"}, LeaveCase{"MixedCase", "  Exit ", "0"},
-                                           LeaveCase{"TheShellsOwnExit", "exit", "0"},
-                                           LeaveCase{"ExitWithACode", "exit 3", "3"}),
+                                           LeaveCase{"TheShellsOwnExit", "exit", "0"}, LeaveCase{"ExitWithACode", "exit 3", "3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DosShell, ADirectoryChangedInTheShellIsWhereHelpLooksAfterwards) {
@@ -134,8 +133,8 @@ TEST_P(Comspec, NamesTheInterpreterOrFailsAtOnce) {
     Scenario s;
     UsePlainShell(s);
     std::ofstream(s.HostDirectory() + "/TOOL.COM") << "not for this machine";
-    std::string environment = std::string(GetParam().environment, std::char_traits<char>::length(GetParam().environment)) +
-                              '\0' + "PATH=C:\\" + '\0' + '\0';
+    std::string environment = std::string(GetParam().environment, std::char_traits<char>::length(GetParam().environment)) + '\0' +
+                              "PATH=C:\\" + '\0' + '\0';
     for (char& c : environment)
         if (c == '|') c = '\0';
     EXPECT_EQ(s.Run(std::string(kOpenShell) + "type EXIT\nkey Enter\nwait 1\n",

@@ -42,35 +42,49 @@ TEST(Drawing, PanelLightEdgeInsideDarkEdgeBeyond) {
     Scenario s;
     Draw(s, [](Program& p) { DrawPanel(p.Screen(), 100, 100, 200, 150, kLightGrey); });
     ExpectPoints(s, {
-        {150, 125, kLightGrey}, {102, 102, kLightGrey}, {199, 149, kLightGrey},  // the face
-        {150, 100, kWhite},     {150, 101, kWhite},     {100, 125, kWhite},     {101, 125, kWhite},
-        {100, 100, kWhite},     {101, 101, kWhite},
-        {150, 150, kDarkGrey},  {150, 151, kDarkGrey},  {200, 125, kDarkGrey},  {201, 125, kDarkGrey},
-        {200, 100, kDarkGrey},  {201, 100, kDarkGrey},  {100, 150, kDarkGrey},  {100, 151, kDarkGrey},  // drawn last
-        {200, 151, kDarkGrey},  {201, 150, kDarkGrey},  {201, 151, kBlack},  // the outer corner stays open
-        {99, 125, kBlack},      {150, 99, kBlack},      {202, 125, kBlack},     {150, 152, kBlack},
-        {99, 151, kBlack},      {202, 99, kBlack},
-    });
+                        {150, 125, kLightGrey}, {102, 102, kLightGrey}, {199, 149, kLightGrey},  // the face
+                        {150, 100, kWhite},     {150, 101, kWhite},     {100, 125, kWhite},     {101, 125, kWhite},
+                        {100, 100, kWhite},     {101, 101, kWhite},     {150, 150, kDarkGrey},  {150, 151, kDarkGrey},
+                        {200, 125, kDarkGrey},  {201, 125, kDarkGrey},  {200, 100, kDarkGrey},  {201, 100, kDarkGrey},
+                        {100, 150, kDarkGrey},  {100, 151, kDarkGrey},                       // drawn last
+                        {200, 151, kDarkGrey},  {201, 150, kDarkGrey},  {201, 151, kBlack},  // the outer corner stays open
+                        {99, 125, kBlack},      {150, 99, kBlack},      {202, 125, kBlack},     {150, 152, kBlack},
+                        {99, 151, kBlack},      {202, 99, kBlack},
+                    });
 }
 
 TEST(Drawing, EtchedFrameIsAGrooveDrawnTopRightBottomLeft) {
     Scenario s;
     Draw(s, [](Program& p) { DrawEtchedFrame(p.Screen(), 50, 50, 100, 80); });
     ExpectPoints(s, {
-        {75, 50, kWhite},   {75, 51, kDarkGrey},   // top
-        {100, 65, kWhite},  {101, 65, kDarkGrey},  // right
-        {75, 80, kWhite},   {75, 81, kDarkGrey},   // bottom
-        {50, 65, kWhite},   {51, 65, kDarkGrey},   // left
-        // where the sides cross, the later one wins
-        {50, 50, kWhite},   {51, 50, kDarkGrey},   {100, 51, kWhite},  {101, 50, kDarkGrey},
-        {100, 80, kWhite},  {101, 80, kDarkGrey},  {101, 81, kBlack},  {50, 81, kDarkGrey},  {51, 80, kDarkGrey},
-        {75, 65, kBlack},   {49, 65, kBlack},      {102, 65, kBlack},  {75, 49, kBlack},     {75, 82, kBlack},
-    });
+                        {75, 50, kWhite},
+                        {75, 51, kDarkGrey},  // top
+                        {100, 65, kWhite},
+                        {101, 65, kDarkGrey},  // right
+                        {75, 80, kWhite},
+                        {75, 81, kDarkGrey},  // bottom
+                        {50, 65, kWhite},
+                        {51, 65, kDarkGrey},  // left
+                        // where the sides cross, the later one wins
+                        {50, 50, kWhite},
+                        {51, 50, kDarkGrey},
+                        {100, 51, kWhite},
+                        {101, 50, kDarkGrey},
+                        {100, 80, kWhite},
+                        {101, 80, kDarkGrey},
+                        {101, 81, kBlack},
+                        {50, 81, kDarkGrey},
+                        {51, 80, kDarkGrey},
+                        {75, 65, kBlack},
+                        {49, 65, kBlack},
+                        {102, 65, kBlack},
+                        {75, 49, kBlack},
+                        {75, 82, kBlack},
+                    });
 }
 
 TEST(Drawing, CircledMarkPattern) {
-    const char* kRows[] = {".######.", "##....##", "#.####.#", "#.##...#",
-                           "#.##...#", "#.####.#", "##....##", ".######."};
+    const char* kRows[] = {".######.", "##....##", "#.####.#", "#.##...#", "#.##...#", "#.####.#", "##....##", ".######."};
     Scenario s;
     Draw(s, [](Program& p) {
         p.Screen().SetColours(kLightGrey, kBlack);
@@ -156,8 +170,7 @@ TEST(Drawing, FlashButtonInvertsWhileTheButtonIsDown) {
     // The script ends while the button is still down: the box is caught inverted.
     auto flash = [&](Program& p) {
         box(p);
-        while (p.Screen().MouseButtons() == 0) {
-        }
+        while (p.Screen().MouseButtons() == 0) {}
         FlashButton(p.Pc(), 50, 50, 100, 80);
     };
     EXPECT_EQ(Draw(held, flash, "press 300 300\n"), 3);
@@ -165,12 +178,15 @@ TEST(Drawing, FlashButtonInvertsWhileTheButtonIsDown) {
 
     Scenario up;
     int ticks = 0;
-    EXPECT_EQ(Draw(up, [&](Program& p) {
-                  box(p);
-                  std::uint16_t before = TickWord(p.Pc());
-                  FlashButton(p.Pc(), 50, 50, 100, 80);
-                  ticks = TickWord(p.Pc()) - before;
-              }, Waits(10)),
+    EXPECT_EQ(Draw(
+                  up,
+                  [&](Program& p) {
+                      box(p);
+                      std::uint16_t before = TickWord(p.Pc());
+                      FlashButton(p.Pc(), 50, 50, 100, 80);
+                      ticks = TickWord(p.Pc()) - before;
+                  },
+                  Waits(10)),
               0);
     ExpectPoints(up, {{50, 50, kBlue}, {100, 80, kBlue}, {75, 65, kBlue}});
     EXPECT_EQ(ticks, 4);  // the pause of 3: four tick changes
@@ -180,11 +196,14 @@ TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {
     // A key typed while the button is held stays in the buffer; the release must still be seen.
     Scenario s;
     std::string script = "press 300 300\nkey a\nwait 1\nrelease\n" + Waits(10);
-    EXPECT_EQ(Draw(s, [](Program& p) {
-        while (p.Screen().MouseButtons() == 0) {
-        }
-        FlashButton(p.Pc(), 50, 50, 100, 80);
-    }, script), 0);
+    EXPECT_EQ(Draw(
+                  s,
+                  [](Program& p) {
+                      while (p.Screen().MouseButtons() == 0) {}
+                      FlashButton(p.Pc(), 50, 50, 100, 80);
+                  },
+                  script),
+              0);
     EXPECT_FALSE(s.Pc().Keys().Empty());
     EXPECT_EQ(s.Pixel(75, 65), kBlack);
 }
@@ -192,10 +211,12 @@ TEST(Drawing, FlashButtonEndsWhenTheButtonComesUpWithAKeyWaiting) {
 TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClockUntilAKey) {
     Scenario s;
     // The clock is drawn once after the chirp, and again after 40 ticks (2.2 s) have passed.
-    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p.Pc()); }, "wait 40\nkey a\n"), 0);
+    EXPECT_EQ(Draw(
+                  s, [](Program& p) { WaitKeyOrButtonWithClock(p.Pc()); }, "wait 40\nkey a\n"),
+              0);
     EXPECT_TRUE(s.TextIs(460, 32, "07/08/1995", kRed, kBlack));
     EXPECT_TRUE(s.TextIs(560, 32, "10:20:32", kRed, kBlack));  // started at 10:20:30
-    EXPECT_TRUE(s.Pc().Keys().Empty());                         // the key is consumed
+    EXPECT_TRUE(s.Pc().Keys().Empty());                        // the key is consumed
     const std::string label = "\x11Press any key or button\x10";
     for (int column = 0; column < 4; ++column)  // the label's first columns, clear of its shadow
         for (int row = 0; row < 16; ++row)
@@ -205,7 +226,9 @@ TEST(Drawing, WaitKeyOrButtonWithClockRunsTheClockUntilAKey) {
 
 TEST(Drawing, WaitKeyOrButtonWithClockEndsOnAButton) {
     Scenario s;
-    EXPECT_EQ(Draw(s, [](Program& p) { WaitKeyOrButtonWithClock(p.Pc()); }, "click 10 300\n"), 0);
+    EXPECT_EQ(Draw(
+                  s, [](Program& p) { WaitKeyOrButtonWithClock(p.Pc()); }, "click 10 300\n"),
+              0);
 }
 
 }  // namespace

@@ -58,12 +58,14 @@ class Selector : public ::testing::TestWithParam<Pick> {};
 TEST_P(Selector, PicksOrCancels) {
     Scenario s;
     std::string result = "unset";
-    EXPECT_EQ(s.Run(kPastAbout + GetParam().script, [&](Program& p) {
-        ASSERT_TRUE(p.StartUp());
-        p.Chooser().selectedRow = 7;
-        result = DriveSelector(p, 260, 32, SelectorMode::Pick);
-        EXPECT_EQ(p.Chooser().selectedRow, 0);
-    }), 0);
+    EXPECT_EQ(s.Run(kPastAbout + GetParam().script,
+                    [&](Program& p) {
+                        ASSERT_TRUE(p.StartUp());
+                        p.Chooser().selectedRow = 7;
+                        result = DriveSelector(p, 260, 32, SelectorMode::Pick);
+                        EXPECT_EQ(p.Chooser().selectedRow, 0);
+                    }),
+              0);
     EXPECT_EQ(result, GetParam().result);
     EXPECT_EQ(s.Prog().Disk().currentDrive, GetParam().drive);
     EXPECT_EQ(Beeps(s), GetParam().beeps);
@@ -77,9 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Pick{"ClickOnC", "click 285 122\n", "C", 3, 0}, Pick{"ClickOnA", "click 260 52\n", "A", 1, 0},
                       Pick{"MissingLetterTypedCloses", "type b\n", "", 0, 0},
                       Pick{"MissingLetterClickedStaysOpen", "click 285 92\nkey Esc\n", "", 2, 0},
-                      Pick{"MissingThenPresent", "click 345 62\ntype c\n", "C", 3, 0},
-                      Pick{"Esc", "key Esc\n", "", 0, 0}, Pick{"AltF4", "key Alt+F4\n", "", 0, 0},
-                      Pick{"RightButton", "click 285 122 right\n", "", 0, 0},
+                      Pick{"MissingThenPresent", "click 345 62\ntype c\n", "C", 3, 0}, Pick{"Esc", "key Esc\n", "", 0, 0},
+                      Pick{"AltF4", "key Alt+F4\n", "", 0, 0}, Pick{"RightButton", "click 285 122 right\n", "", 0, 0},
                       Pick{"BetweenTheColumnsBeeps", "click 315 122\nkey Esc\n", "", 0, 1},
                       Pick{"RightOfThePanelNothing", "click 390 122\nkey Esc\n", "", 0, 0},
                       Pick{"BetweenTwoRowsNothing", "click 285 137\nkey Esc\n", "", 0, 0},
@@ -89,13 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Selector, IgnoresKeysTypedAheadAndTheButtonStillHeld) {
     Scenario s;
     std::string result = "unset";
-    EXPECT_EQ(s.Run(std::string(kPastAbout) + "press 260 112\nwait 3\nrelease\nwait 1\nkey Esc\n", [&](Program& p) {
-        ASSERT_TRUE(p.StartUp());
-        // The button goes down over C: before the panel opens, and a "c" waits in the buffer.
-        while (p.Screen().MouseButtons() == 0) {}
-        s.Pc().Keys().Push(0x2E63);
-        result = DriveSelector(p, 260, 32, SelectorMode::Pick);
-    }), 0);
+    EXPECT_EQ(s.Run(std::string(kPastAbout) + "press 260 112\nwait 3\nrelease\nwait 1\nkey Esc\n",
+                    [&](Program& p) {
+                        ASSERT_TRUE(p.StartUp());
+                        // The button goes down over C: before the panel opens, and a "c" waits in the buffer.
+                        while (p.Screen().MouseButtons() == 0) {}
+                        s.Pc().Keys().Push(0x2E63);
+                        result = DriveSelector(p, 260, 32, SelectorMode::Pick);
+                    }),
+              0);
     EXPECT_EQ(result, "");
     EXPECT_EQ(s.Prog().Disk().currentDrive, 0);
 }
@@ -115,13 +118,15 @@ TEST(Selector, ChooserModeSwitchesTheDefaultDriveAndThePath) {
     ImageDirectory dir;
     s.config.Drive('D') = ImageDrive(dir.MakeFloppy("d.img"));
     int refreshed = 0;
-    EXPECT_EQ(s.Run(std::string(kPastAbout) + "type d\n", [&](Program& p) {
-        ASSERT_TRUE(p.StartUp());
-        DriveSelector(p, 260, 32, SelectorMode::Chooser, [&] { ++refreshed; });
-        p.Regs().setAh(0x19);
-        p.CallInterrupt(0x21);
-        EXPECT_EQ(p.Regs().al(), 3);
-    }), 0);
+    EXPECT_EQ(s.Run(std::string(kPastAbout) + "type d\n",
+                    [&](Program& p) {
+                        ASSERT_TRUE(p.StartUp());
+                        DriveSelector(p, 260, 32, SelectorMode::Chooser, [&] { ++refreshed; });
+                        p.Regs().setAh(0x19);
+                        p.CallInterrupt(0x21);
+                        EXPECT_EQ(p.Regs().al(), 3);
+                    }),
+              0);
     EXPECT_EQ(s.Prog().Chooser().currentPath, "D:\\");
     EXPECT_EQ(refreshed, 1);
 }
@@ -140,9 +145,10 @@ protected:
         EXPECT_EQ(s.Run(std::string(kPastAbout) + "key d\ntype " + letter + "\n" + (removable ? "key c\n" : "")), 3);
     }
     void ExpectRows(const std::vector<std::string>& values) {
-        const char* labels[] = {"Bytes per Sector:", "Total Sectors:", "Boot Sectors (reserved):", "Hidden Sectors:",
-                                "Sectors per Cluster:", "Sectors per Track:", "FATs:", "Sectors per FAT:", "Heads:",
-                                "Max Root Directories:", "Media Type:", "Space Available:"};
+        const char* labels[] = {
+            "Bytes per Sector:",  "Total Sectors:",  "Boot Sectors (reserved):", "Hidden Sectors:", "Sectors per Cluster:",
+            "Sectors per Track:", "FATs:",           "Sectors per FAT:",         "Heads:",          "Max Root Directories:",
+            "Media Type:",        "Space Available:"};
         for (std::size_t i = 0; i < values.size(); ++i) {
             int y = 64 + 16 * static_cast<int>(i);
             EXPECT_TRUE(s.TextIs(224, y, values[i], kYellow, kBlack)) << labels[i] << " " << values[i];
@@ -199,8 +205,8 @@ TEST_F(DriveInfo, Fat16AndFat32Volumes) {
         // What mkfs.fat chose, as minfo reads it.
         auto field = [&](const char* name) { return MinfoField(image, name); };
         ExpectRows({field("sector size"), c.total, field("reserved (boot) sectors"), field("hidden sectors"),
-                    field("cluster size"), field("sectors per track"), field("fats"), field("sectors per fat"),
-                    field("heads"), c.root, "nonremoveable", c.space});
+                    field("cluster size"), field("sectors per track"), field("fats"), field("sectors per fat"), field("heads"),
+                    c.root, "nonremoveable", c.space});
     }
 }
 
@@ -235,12 +241,12 @@ TEST_F(DriveInfo, PartitionsOfAGptDisk) {
             const std::uint64_t bytes = std::stoull(field("small size")) * sectorSize;
             EXPECT_EQ(bytes, layout->PartitionBytes(number));
             const std::uint64_t slots = std::stoull(field("max available root directory slots"));
-            ExpectRows({field("sector size"), field("small size"), field("reserved (boot) sectors"),
-                        field("hidden sectors"), field("cluster size"), field("sectors per track"), field("fats"),
-                        field("sectors per fat"), field("heads"),
+            ExpectRows({field("sector size"), field("small size"), field("reserved (boot) sectors"), field("hidden sectors"),
+                        field("cluster size"), field("sectors per track"), field("fats"), field("sectors per fat"),
+                        field("heads"),
                         // The screen counts 16 entries a sector, whatever the sector size.
-                        std::to_string(slots) + " (" + std::to_string(slots / 16) + " sectors)",
-                        "nonremoveable", std::to_string(bytes / 1024) + "K (" + std::to_string(bytes) + ")"});
+                        std::to_string(slots) + " (" + std::to_string(slots / 16) + " sectors)", "nonremoveable",
+                        std::to_string(bytes / 1024) + "K (" + std::to_string(bytes) + ")"});
         }
     }
 }
@@ -254,11 +260,15 @@ TEST_F(DriveInfo, SectorsThatAreNoFatBootSectorShowWhatTheyHold) {
     } cases[] = {
         {"zeros", 0x00, {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0 (0 sectors)", "nonremoveable", "0K (0)"}},
         // The hidden-sector field has its top bit set: shown as 0.
-        {"ones", 0xFF, {"65535", "65535", "65535", "0", "255", "65535", "255", "65535", "65535", "65535 (4095.9375 sectors)",
-                        "nonremoveable", "4194176.00097656K (4294836225)"}},
+        {"ones",
+         0xFF,
+         {"65535", "65535", "65535", "0", "255", "65535", "255", "65535", "65535", "65535 (4095.9375 sectors)", "nonremoveable",
+          "4194176.00097656K (4294836225)"}},
         // Bytes 11 to 35: 17 48 59 6E 2A DA 88 A7 E6 44 B0 7F 87 AC 00 4B 37 FA 06 13 BC 2C BF 45 38.
-        {"random", -1, {"18455", "17638", "10862", "0", "89", "172", "218", "34687", "14155", "42888 (2680.5 sectors)",
-                        "nonremoveable", "317880.166015625K (325509290)"}},
+        {"random",
+         -1,
+         {"18455", "17638", "10862", "0", "89", "172", "218", "34687", "14155", "42888 (2680.5 sectors)", "nonremoveable",
+          "317880.166015625K (325509290)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,16 +72,14 @@ TEST(ChooserEntry, SortsByBytesAndFillsShortLists) {
     FinishTable(table);
     std::vector<std::string> order;
     for (std::size_t i = 0; i < 9; ++i) order.push_back(EntryName(table[i].line));
-    EXPECT_EQ(order, (std::vector<std::string>{"-dash", "..", "1st", "APPS", "ZED", "readme", "readme.txt", "readmex",
-                                               "\x87ool"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"-dash", "..", "1st", "APPS", "ZED", "readme", "readme.txt", "readmex", "\x87ool"}));
     ASSERT_EQ(table.size(), 26u);
     EXPECT_EQ(table[25].line, std::string(46, ' '));
     EXPECT_EQ(table[25].attribute, 0);
 }
 
-void Touch(const std::string& path, std::size_t bytes = 0) {
-    std::ofstream(path) << std::string(bytes, 'x');
-}
+void Touch(const std::string& path, std::size_t bytes = 0) { std::ofstream(path) << std::string(bytes, 'x'); }
 
 // Runs the chooser in pick mode after start-up; the chooser outlives the run for a look at it.
 struct ChooserRun {
@@ -142,8 +140,9 @@ TEST_F(ChooserWalk, CancelsAndEmptyRowsAndModifiedDirectoryPicks) {
     struct Case {
         const char* keys;
         int beeps;
-    } cases[] = {{"key Esc\n", 0}, {"click 10 40\n", 0}, {"click 100 100 right\n", 0}, {"key Alt+F4\n", 0},
-                 {"click 50 300\nkey Esc\n", 1}, {"key Shift+Enter\n", 0}, {"key Ctrl+Enter\n", 0}};
+    } cases[] = {{"key Esc\n", 0},       {"click 10 40\n", 0},           {"click 100 100 right\n", 0},
+                 {"key Alt+F4\n", 0},    {"click 50 300\nkey Esc\n", 1}, {"key Shift+Enter\n", 0},
+                 {"key Ctrl+Enter\n", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(run.Run(s, c.keys), 0) << c.keys;
         EXPECT_EQ(s.Prog().Chooser().chosenName, "") << c.keys;
@@ -191,22 +190,22 @@ std::string Repeat(const std::string& line, int n) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChooserScroll,
-    ::testing::Values(ScrollCase{"DownStopsOnThe23rd", 23, Repeat("key Down\n", 30), 0, 22, 0},
-                      ScrollCase{"EndOf23", 23, "key End\n", 0, 22, 0},
-                      ScrollCase{"DownScrollsToTheLast", 30, Repeat("key Down\n", 40), 6, 23, 0},
-                      ScrollCase{"PageDownFromTheTop", 60, "key PgDn\n", 23, 0, 0},
-                      ScrollCase{"PageDownAtTheEndBeeps", 30, "key PgDn\n", 6, 0, 1},
-                      ScrollCase{"PageUpLandingOnZeroBeeps", 60, "key PgDn\nkey Down\nkey PgUp\n", 0, 0, 1},
-                      ScrollCase{"PageUpAboveZero", 60, "key PgDn\nkey PgDn\nkey PgUp\n", 13, 0, 1},
-                      ScrollCase{"EndOfALongList", 60, "key End\n", 36, 23, 0},
-                      ScrollCase{"HomeAfterEnd", 60, "key End\nkey Home\n", 0, 0, 0},
-                      ScrollCase{"UpScrollsBack", 60, "key End\n" + Repeat("key Up\n", 25), 34, 0, 0},
-                      ScrollCase{"ButtonsByMouse", 60, "click 198 300\nclick 198 428\nclick 198 60\nclick 198 100\n", 0, 0, 1},
-                      ScrollCase{"PageDownOnAShortList", 5, "key PgDn\n", 0, 4, 0},
-                      ScrollCase{"EmptyListKeepsRowZero", 0, "key Down\nkey PgDn\nkey End\n", 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ChooserScroll,
+                         ::testing::Values(ScrollCase{"DownStopsOnThe23rd", 23, Repeat("key Down\n", 30), 0, 22, 0},
+                                           ScrollCase{"EndOf23", 23, "key End\n", 0, 22, 0},
+                                           ScrollCase{"DownScrollsToTheLast", 30, Repeat("key Down\n", 40), 6, 23, 0},
+                                           ScrollCase{"PageDownFromTheTop", 60, "key PgDn\n", 23, 0, 0},
+                                           ScrollCase{"PageDownAtTheEndBeeps", 30, "key PgDn\n", 6, 0, 1},
+                                           ScrollCase{"PageUpLandingOnZeroBeeps", 60, "key PgDn\nkey Down\nkey PgUp\n", 0, 0, 1},
+                                           ScrollCase{"PageUpAboveZero", 60, "key PgDn\nkey PgDn\nkey PgUp\n", 13, 0, 1},
+                                           ScrollCase{"EndOfALongList", 60, "key End\n", 36, 23, 0},
+                                           ScrollCase{"HomeAfterEnd", 60, "key End\nkey Home\n", 0, 0, 0},
+                                           ScrollCase{"UpScrollsBack", 60, "key End\n" + Repeat("key Up\n", 25), 34, 0, 0},
+                                           ScrollCase{"ButtonsByMouse", 60,
+                                                      "click 198 300\nclick 198 428\nclick 198 60\nclick 198 100\n", 0, 0, 1},
+                                           ScrollCase{"PageDownOnAShortList", 5, "key PgDn\n", 0, 4, 0},
+                                           ScrollCase{"EmptyListKeepsRowZero", 0, "key Down\nkey PgDn\nkey End\n", 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileChooser, RefusesToGoDeeperThanDosPathsReach) {
     Scenario s;
@@ -237,7 +236,7 @@ TEST(FileChooser, EntersADirectoryUpToTheLongestPatternDosTakes) {
         int beeps;
     } cases[] = {
         {"ABCDEFGH", 2, levels + "ABCDEFGH\\", 0},  // 124 bytes, 127 with "*.*"
-        {"ABCDEFG.I", 1, levels, 1},                  // 125: refused
+        {"ABCDEFG.I", 1, levels, 1},                // 125: refused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,13 +244,15 @@ TEST(FileChooser, EntersADirectoryUpToTheLongestPatternDosTakes) {
         std::filesystem::create_directories(s.HostDirectory() + host + "/ABCDEFGH");
         std::filesystem::create_directories(s.HostDirectory() + host + "/ABCDEFG.I");
         ChooserRun run;
-        EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 13) + Repeat("key Down\n", c.row) + "key Enter\n"), 3);
+        EXPECT_EQ(run.Run(s, "key Enter\n" + Repeat("key Down\nkey Enter\n", 13) + Repeat("key Down\n", c.row) + "key Enter\n"),
+                  3);
         EXPECT_EQ(s.Prog().Chooser().currentPath, c.path);
         auto trace = s.Trace();
         EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep"), c.beeps);
         // Either way the directory shown is listed, ".." on top; lit when it was just entered.
         bool entered = c.beeps == 0;
-        EXPECT_TRUE(s.TextIs(10, RowY(0), Row("..                  0"), entered ? kLightGrey : kBlack, entered ? kBlack : kLightGrey));
+        EXPECT_TRUE(
+            s.TextIs(10, RowY(0), Row("..                  0"), entered ? kLightGrey : kBlack, entered ? kBlack : kLightGrey));
     }
 }
 
@@ -272,14 +273,17 @@ TEST(FileChooser, KeepsItsRowAcrossUsesAndBeepsOnABlankOne) {
     for (int i = 0; i < 8; ++i) Touch(s.HostDirectory() + "/f" + std::to_string(i) + ".txt");
     ChooserRun run;
     // The first use picks row 5; the second opens on row 5 of a list now two entries long.
-    EXPECT_EQ(s.Run("click 600 400\n" + Repeat("key Down\n", 5) + "key Enter\nkey Enter\n", [&](Program& p) {
-        if (!p.StartUp()) return;
-        FileChooser(p, ChooserMode::Pick, "Edit a File").Run();
-        EXPECT_EQ(p.Chooser().chosenName, "f5.txt");
-        for (int i = 2; i < 8; ++i) std::filesystem::remove(s.HostDirectory() + "/f" + std::to_string(i) + ".txt");
-        run.chooser = std::make_unique<FileChooser>(p, ChooserMode::Pick, "Edit a File");
-        run.chooser->Run();
-    }), 3);
+    EXPECT_EQ(s.Run("click 600 400\n" + Repeat("key Down\n", 5) + "key Enter\nkey Enter\n",
+                    [&](Program& p) {
+                        if (!p.StartUp()) return;
+                        FileChooser(p, ChooserMode::Pick, "Edit a File").Run();
+                        EXPECT_EQ(p.Chooser().chosenName, "f5.txt");
+                        for (int i = 2; i < 8; ++i)
+                            std::filesystem::remove(s.HostDirectory() + "/f" + std::to_string(i) + ".txt");
+                        run.chooser = std::make_unique<FileChooser>(p, ChooserMode::Pick, "Edit a File");
+                        run.chooser->Run();
+                    }),
+              3);
     EXPECT_EQ(s.Prog().Chooser().selectedRow, 5);
     EXPECT_TRUE(s.TraceHas("beep"));
     EXPECT_TRUE(s.TextIs(10, RowY(5), Row(""), kLightGrey, kBlack));

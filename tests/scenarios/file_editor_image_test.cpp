@@ -93,9 +93,13 @@ TEST(FileEditorOnImage, AFileThatGotShorterIsNotWritten) {
     ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(dir.Path("g.bin")) + " ::G.BIN"));
     Scenario s;
     s.config.Drive('C') = {platform::DriveConfig::Kind::Image, image, false, 0, false};
-    s.config.printers[0] = {platform::PrinterConfig::Kind::Command, "",
-                            {"sh", "-c", "cat >/dev/null; mcopy -o -i \"$1\" \"$2\" ::G.BIN", "sh", image, dir.Path("short.bin")}, {}};
-    EXPECT_EQ(s.Run("click 600 400\nkey f\nkey Enter\nkey End\nclick 156 57\ntype $AB\nkey Enter\nkey p\nkey w\nkey c\nkey Enter\n"), 3);
+    s.config.printers[0] = {platform::PrinterConfig::Kind::Command,
+                            "",
+                            {"sh", "-c", "cat >/dev/null; mcopy -o -i \"$1\" \"$2\" ::G.BIN", "sh", image, dir.Path("short.bin")},
+                            {}};
+    EXPECT_EQ(
+        s.Run("click 600 400\nkey f\nkey Enter\nkey End\nclick 156 57\ntype $AB\nkey Enter\nkey p\nkey w\nkey c\nkey Enter\n"),
+        3);
     ASSERT_TRUE(s.TraceHas("print LPT1 2494")) << "the change from outside was made";
     EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #5|Access denied" "_OK!" -> 1)"));
     ASSERT_TRUE(Shell("mtype -i " + Quoted(image) + " ::G.BIN > " + Quoted(dir.Path("back.bin"))));

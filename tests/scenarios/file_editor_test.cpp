@@ -72,8 +72,8 @@ TEST_P(FilePaging, MovesAndClampsToTheLastPage) {
     EXPECT_EQ(b.pageOffset, GetParam().offset);
     EXPECT_EQ(b.validCount, GetParam().validCount);
     EXPECT_EQ(Beeps(s), GetParam().beeps);
-    std::string expected = Pattern(GetParam().length).substr(static_cast<std::size_t>(b.pageOffset),
-                                                             static_cast<std::size_t>(b.validCount));
+    std::string expected =
+        Pattern(GetParam().length).substr(static_cast<std::size_t>(b.pageOffset), static_cast<std::size_t>(b.validCount));
     expected.resize(512, '\0');
     EXPECT_EQ(std::string(b.page.begin(), b.page.end()), expected);
 }
@@ -83,13 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Paging{"Small", 100, "", 0, 100, 0}, Paging{"SmallRowDownBeeps", 100, "key Down\n", 0, 100, 1},
                       Paging{"PageDownToTheShortLastPage", 1000, "key PgDn\n", 496, 504, 1},
                       Paging{"PageDownAgain", 1000, "key PgDn\nkey PgDn\n", 496, 504, 2},
-                      Paging{"EndWithoutBeep", 1000, "key End\n", 496, 504, 0},
-                      Paging{"RowDown", 1000, "key Down\n", 16, 512, 0},
+                      Paging{"EndWithoutBeep", 1000, "key End\n", 496, 504, 0}, Paging{"RowDown", 1000, "key Down\n", 16, 512, 0},
                       Paging{"HomeFromTheEnd", 1000, "key End\nkey Home\n", 0, 512, 0},
                       Paging{"PageUpAtZero", 1000, "key PgUp\n", 0, 512, 1},
                       Paging{"ExactPages", 1024, "key End\nkey Down\n", 512, 512, 1},
-                      Paging{"OnePageFile", 512, "key End\n", 0, 512, 0},
-                      Paging{"JustOverAPage", 520, "key Down\n", 16, 504, 1},
+                      Paging{"OnePageFile", 512, "key End\n", 0, 512, 0}, Paging{"JustOverAPage", 520, "key Down\n", 16, 504, 1},
                       Paging{"StepButtons", 5000, "click 628 300\nclick 628 300\nclick 628 100\n", 256, 512, 0},
                       Paging{"GotoZero", 1000, "key End\n" + Goto("0"), 0, 512, 0},
                       Paging{"GotoRoundsDown", 5000, Goto("$123"), 0x120, 512, 0},
@@ -159,7 +157,8 @@ TEST_P(FileChangedFromOutside, WriteNeverChangesTheLength) {
     Scenario s;
     std::string path = s.HostDirectory() + "/g.bin";
     WriteFile(path, Pattern(5000));
-    s.config.printers[0] = {platform::PrinterConfig::Kind::Command, "", {"sh", "-c", "cat >/dev/null; " + c.command, "sh", path}, {}};
+    s.config.printers[0] = {
+        platform::PrinterConfig::Kind::Command, "", {"sh", "-c", "cat >/dev/null; " + c.command, "sh", path}, {}};
     EXPECT_EQ(s.Run(std::string(kOpen) + c.page + "click 156 57\ntype $AB\nkey Enter\nkey p\nkey w\nkey c\nkey Enter\n"), 3);
     ASSERT_TRUE(s.TraceHas("print LPT1 2494")) << "the change from outside was made";
     std::string expected = Pattern(5000);
@@ -221,13 +220,15 @@ TEST(FileEditor, AFileDeletedBetweenChoosingAndOpening) {
     Scenario s;
     std::string path = s.HostDirectory() + "/gone.txt";
     WriteFile(path, Pattern(10));
-    EXPECT_EQ(s.Run("click 600 400\nkey Enter\nkey Enter\n", [&](Program& p) {
-        if (!p.StartUp()) return;
-        FileChooser(p, ChooserMode::Pick, "Edit a File").Run();
-        EXPECT_EQ(p.Chooser().chosenName, "gone.txt");
-        std::filesystem::remove(path);
-        EditChosenFile(p);
-    }), 0);
+    EXPECT_EQ(s.Run("click 600 400\nkey Enter\nkey Enter\n",
+                    [&](Program& p) {
+                        if (!p.StartUp()) return;
+                        FileChooser(p, ChooserMode::Pick, "Edit a File").Run();
+                        EXPECT_EQ(p.Chooser().chosenName, "gone.txt");
+                        std::filesystem::remove(path);
+                        EditChosenFile(p);
+                    }),
+              0);
     EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Error #2|File not found" "_OK!" -> 1)"));
 }
 

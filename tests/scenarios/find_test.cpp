@@ -43,12 +43,12 @@ class SectorFind : public ::testing::Test {
 protected:
     SectorFind() {
         floppy = dir.MakeFloppy("a.img");
-        WriteAt(floppy, 0x3FE, Bytes{'H', 'e', 'L', 'L', 'o'});             // across sectors 1 and 2
-        WriteAt(floppy, 40 * 512 + 0x10, Bytes{'M', 'Z', 0x90, 0x00});       // sector 40
-        WriteAt(floppy, 41 * 512 + 0x20, Bytes{'M', 'Z', 0x91, 0x01});       // a near miss
-        WriteAt(floppy, 42 * 512 + 0x30, Bytes{'M', 'Z', 0x92, 0x00});       // the second hit
-        WriteAt(floppy, kFloppyBytes - 3, Bytes{0xC3, 0xB5, 0xA7});          // the very last bytes
-        WriteAt(floppy, 254 * 512 - 2, Bytes{'S', 'E', 'A', 'M', '!'});      // across two reads of 127 sectors
+        WriteAt(floppy, 0x3FE, Bytes{'H', 'e', 'L', 'L', 'o'});          // across sectors 1 and 2
+        WriteAt(floppy, 40 * 512 + 0x10, Bytes{'M', 'Z', 0x90, 0x00});   // sector 40
+        WriteAt(floppy, 41 * 512 + 0x20, Bytes{'M', 'Z', 0x91, 0x01});   // a near miss
+        WriteAt(floppy, 42 * 512 + 0x30, Bytes{'M', 'Z', 0x92, 0x00});   // the second hit
+        WriteAt(floppy, kFloppyBytes - 3, Bytes{0xC3, 0xB5, 0xA7});      // the very last bytes
+        WriteAt(floppy, 254 * 512 - 2, Bytes{'S', 'E', 'A', 'M', '!'});  // across two reads of 127 sectors
         s.config.Drive('A') = ImageDrive(floppy, 0, false, true);
     }
     ImageDirectory dir;
@@ -65,15 +65,15 @@ TEST_F(SectorFind, HitsMoveToTheirSectorAndAreMarked) {
         std::string info;
         int firstByte, count;  // page bytes shown highlighted
     } cases[] = {
-        {"text in either case across a sector", Find("hello"), R"(find "hello" -> found 000003FE)", 1,
-         "Found at 000001FE", 510, 2},
+        {"text in either case across a sector", Find("hello"), R"(find "hello" -> found 000003FE)", 1, "Found at 000001FE", 510,
+         2},
         {"across two reads", Find("seam!"), R"(find "seam!" -> found 0001FBFE)", 253, "Found at 000001FE", 510, 2},
         {"wildcard", Find("$4D 5A ?? 00"), R"(find "$4D 5A ?? 00" -> found 00005010)", 40, "Found at 00000010", 16, 4},
         {"F3 goes on past the near miss", Find("$4D5A??00") + "key F3\n", R"(find "$4D5A??00" -> found 00005430)", 42,
          "Found at 00000030", 48, 4},
         {"the very last byte", Find("$B5A7"), R"(find "$B5A7" -> found 00167FFE)", 2879, "Found at 000001FE", 510, 2},
-        {"Ctrl+F asks too", "keyword 2106\ntype $C3\nkey Enter\n", R"(find "$C3" -> found 00167FFD)", 2879,
-         "Found at 000001FD", 509, 1},
+        {"Ctrl+F asks too", "keyword 2106\ntype $C3\nkey Enter\n", R"(find "$C3" -> found 00167FFD)", 2879, "Found at 000001FD",
+         509, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +141,8 @@ TEST_F(SectorFind, PatternsThatAreNoPatterns) {
         EXPECT_EQ(s.Run(kOpenSectors + c.keys + "key Enter\n"), 3);
         EXPECT_TRUE(FindLines(s).empty());
         const auto trace = s.Trace();
-        const auto alerts = std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("alert", 0) == 0; });
+        const auto alerts =
+            std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("alert", 0) == 0; });
         EXPECT_EQ(alerts, c.alert ? 2 : 1);  // the disk question first
         if (c.alert) {
             EXPECT_EQ(trace.back(), c.alert);

@@ -22,7 +22,8 @@ void WriteHelp(const std::string& path, const std::vector<std::string>& lines) {
 
 std::vector<std::string> NumberedLines(int count) {
     std::vector<std::string> lines;
-    for (int k = 1; k <= count; ++k) lines.push_back("Line " + std::to_string(k) + " abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
+    for (int k = 1; k <= count; ++k)
+        lines.push_back("Line " + std::to_string(k) + " abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
     return lines;
 }
 
@@ -52,8 +53,7 @@ TEST_P(HelpScrolling, MovesTheTextAsAsked) {
 // y 57), so a drag of 139 pixels puts it half way: position 500, line 51 on top.
 INSTANTIATE_TEST_SUITE_P(
     Table, HelpScrolling,
-    ::testing::Values(ScrollCase{"AtOpen", "", "Line 1 abc"},
-                      ScrollCase{"PageDown", "key PgDn\n", "Line 30 abc"},
+    ::testing::Values(ScrollCase{"AtOpen", "", "Line 1 abc"}, ScrollCase{"PageDown", "key PgDn\n", "Line 30 abc"},
                       ScrollCase{"PagesDownStopAtTheLastLine", "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n", "Line 100 abc"},
                       ScrollCase{"PageUpFromTheEnd", "key End\nkey PgUp\n", "Line 71 abc"},
                       ScrollCase{"PageUpStopsAtTheTop", "key PgDn\nkey PgUp\nkey PgUp\n", "Line 1 abc"},

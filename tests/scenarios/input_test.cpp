@@ -53,12 +53,14 @@ LineInputState Field(std::int32_t filter, std::int32_t maxLen, std::string initi
 TEST(Chirp, ThreeTonesOverNineTicksTracedOnce) {
     Scenario s;
     int ticks = 0, gate = -1;
-    EXPECT_EQ(s.Run("", [&](Program& p) {
-        std::uint16_t before = TickWord(p.Pc());
-        Chirp(p.Pc());
-        ticks = TickWord(p.Pc()) - before;
-        gate = p.Pc().InPort(0x61) & 3;
-    }), 0);
+    EXPECT_EQ(s.Run("",
+                    [&](Program& p) {
+                        std::uint16_t before = TickWord(p.Pc());
+                        Chirp(p.Pc());
+                        ticks = TickWord(p.Pc()) - before;
+                        gate = p.Pc().InPort(0x61) & 3;
+                    }),
+              0);
     EXPECT_EQ(s.Trace(), std::vector<std::string>{"chirp"});
     EXPECT_EQ(ticks, 9);  // each tone until the next tick, then two ticks of silence
     EXPECT_EQ(gate, 0);   // the speaker is off again
@@ -68,12 +70,14 @@ TEST(Pause, WaitsForNPlusOneTickChangesWithIdleCalls) {
     Scenario s;
     int ticks = 0;
     bool keyCameIn = false;
-    EXPECT_EQ(s.Run("key a\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\n", [&](Program& p) {
-        std::uint16_t before = TickWord(p.Pc());
-        Pause(p.Pc(), 3);
-        ticks = TickWord(p.Pc()) - before;
-        keyCameIn = !s.Pc().Keys().Empty();
-    }), 0);
+    EXPECT_EQ(s.Run("key a\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\n",
+                    [&](Program& p) {
+                        std::uint16_t before = TickWord(p.Pc());
+                        Pause(p.Pc(), 3);
+                        ticks = TickWord(p.Pc()) - before;
+                        keyCameIn = !s.Pc().Keys().Empty();
+                    }),
+              0);
     EXPECT_EQ(ticks, 4);
     // A pause waits for time: the script's key comes when the program next waits for input.
     EXPECT_FALSE(keyCameIn);
@@ -104,10 +108,9 @@ const EntryCase kEntryCases[] = {
     {"EnterAtOnce", 1, 8, "", "key Enter\n", "", 0, 0},
     {"BackspaceAndDelAtTheEnds", 1, 8, "ab", "key Del\nkey Home\nkey Backspace\nkey Enter\n", "ab", 2, 0},
     {"BackspaceAndDelInside", 1, 8, "abcd", "key Backspace\nkey Home\nkey Del\nkey Enter\n", "bc", 0, 0},
-    {"CursorKeysBeepAtTheirLimits", 1, 8, "ab",
-     "key Right\nkey End\nkey Down\nkey Home\nkey Left\nkey Up\nkey Enter\n", "ab", 5, 0},
-    {"RightRestsOneCellAfterTheLimit", 1, 2, "",
-     "type ab\nkey Home\nkey Right\nkey Right\nkey Right\nkey Enter\n", "ab", 1, 0},
+    {"CursorKeysBeepAtTheirLimits", 1, 8, "ab", "key Right\nkey End\nkey Down\nkey Home\nkey Left\nkey Up\nkey Enter\n", "ab", 5,
+     0},
+    {"RightRestsOneCellAfterTheLimit", 1, 2, "", "type ab\nkey Home\nkey Right\nkey Right\nkey Right\nkey Enter\n", "ab", 1, 0},
     {"OtherExtendedKeyChirps", 1, 8, "", "key F5\ntype 1\nkey Enter\n", "1", 0, 1},
 };
 
@@ -189,9 +192,12 @@ TEST(CheckRange, ValuesAndAlerts) {
     for (const RangeCase& c : kRangeCases) {
         Scenario s;
         bool inRange = !c.inRange;
-        EXPECT_EQ(s.Run(kPastAbout + "key Enter\n", [&](Program& p) {
-            if (p.StartUp()) inRange = CheckRange(p.Ui(), c.text, c.lo, c.hi);
-        }), 0) << c.text;
+        EXPECT_EQ(s.Run(kPastAbout + "key Enter\n",
+                        [&](Program& p) {
+                            if (p.StartUp()) inRange = CheckRange(p.Ui(), c.text, c.lo, c.hi);
+                        }),
+                  0)
+            << c.text;
         EXPECT_EQ(inRange, c.inRange) << c.text;
         std::string message = c.message;
         std::vector<std::string> expected{"mode 12h", "chirp"};

@@ -55,12 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Move{"RowDownToTheLastPageBelow1M", Goto("FFDF0") + "key Down\n", 0xFFE00, 0},
                       Move{"RowDownPastIt", Goto("FFE00") + "key Down\n", 0xFFE10, 1},
                       Move{"PageDownIntoTheHma", Goto("FFE00") + "key PgDn\n", 0x100000, 1},
-                      Move{"GotoAligns", Goto("12345"), 0x12340, 0},
-                      Move{"GotoPastTheEndClamps", Goto("FFFFFF"), 0x10FE00, 0},
+                      Move{"GotoAligns", Goto("12345"), 0x12340, 0}, Move{"GotoPastTheEndClamps", Goto("FFFFFF"), 0x10FE00, 0},
                       Move{"GotoWithoutDigitsStays", "key PgDn\n" + Goto("$12"), 512, 0},
                       Move{"StepUpButtonFrom40", Goto("40") + "click 628 100\n", 0, 1},
-                      Move{"StepDownButton", "click 628 300\n", 256, 0},
-                      Move{"RowDownButton", "click 628 398\n", 16, 0},
+                      Move{"StepDownButton", "click 628 300\n", 256, 0}, Move{"RowDownButton", "click 628 398\n", 16, 0},
                       Move{"RowUpButtonWinsAt44", "key PgDn\nclick 628 44\n", 496, 0},
                       Move{"MiddleOfTheColumnDoesNothing", "key PgDn\nclick 628 221\n", 512, 0},
                       Move{"PageButtons", "click 120 440\nclick 120 440\nclick 40 440\n", 512, 0},
@@ -78,15 +76,16 @@ TEST(MemoryEditor, GotoShowsThePageAndItsDecimalOffset) {
 TEST(MemoryEditor, EditsAreAskedAboutAndWrittenOnlyWhenConfirmed) {
     Scenario s;
     // Byte 0 of row 1 by value ($41), byte 2 of row 1 by character (Z); then Esc, No; Write, Cont.
-    std::string script = std::string(kOpen) + Goto("12340") + "click 84 45\ntype $41\nkey Enter\nclick 490 45\ntype Z\nkey Enter\n" +
-                         "key Esc\nkey n\nkey w\nkey c\n";
+    std::string script = std::string(kOpen) + Goto("12340") +
+                         "click 84 45\ntype $41\nkey Enter\nclick 490 45\ntype Z\nkey Enter\n" + "key Esc\nkey n\nkey w\nkey c\n";
     EXPECT_EQ(s.Run(script), 3);
     platform::Memory& mem = s.Pc().Mem();
     EXPECT_EQ(mem.Read8(0x12350), 0x41);
     EXPECT_EQ(mem.Read8(0x12352), 'Z');
     EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
     EXPECT_TRUE(s.TraceHas(R"(alert 2 1 "Ravelton v2.7||DATA has been modified!|Continue anyways?" "_Yes|_No" -> 2)"));
-    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Write Memory ...Be Careful!|This can be disasterous." "_Cont|_Abort" -> 1)"));
+    EXPECT_TRUE(
+        s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Write Memory ...Be Careful!|This can be disasterous." "_Cont|_Abort" -> 1)"));
 }
 
 TEST(MemoryEditor, DiscardingWithYesLeavesMemoryAlone) {
@@ -108,9 +107,11 @@ TEST(MemoryEditor, ByteValuesInRangeAreStoredAndTheRestRefused) {
         std::string alert;  // empty: no alert
         int stored;         // the byte afterwards, or kKept
     } entries[] = {
-        {"300", outOfRange, kKept}, {"256", outOfRange, kKept}, {"255", "", 0xFF}, {"0", "", 0x00},
-        {"FF", notNumeric, kKept},  {"", "", kKept},            {"1E2", "", 100},
-        {"65", "", 65},             {"$41", "", 0x41},          {"4A", notNumeric, kKept},
+        {"300", outOfRange, kKept}, {"256", outOfRange, kKept},
+        {"255", "", 0xFF},          {"0", "", 0x00},
+        {"FF", notNumeric, kKept},  {"", "", kKept},
+        {"1E2", "", 100},           {"65", "", 65},
+        {"$41", "", 0x41},          {"4A", notNumeric, kKept},
         {"1F", notNumeric, kKept},  {"1E", notNumeric, kKept},
     };
     for (const Entry& e : entries) {

@@ -11,7 +11,8 @@
 namespace ravelton::testing {
 namespace {
 
-const std::string kQuestion = R"(alert 3 2 "Ravelton v2.7||The data on disk has changed|since this page was read!" "_Cont|_Abort" -> )";
+const std::string kQuestion =
+    R"(alert 3 2 "Ravelton v2.7||The data on disk has changed|since this page was read!" "_Cont|_Abort" -> )";
 
 enum class Editor { SectorOnFloppy, FileOnImage, FileOnHost };
 
@@ -70,8 +71,10 @@ TEST_P(OutsideChange, IsAskedAboutBeforeTheWriteAndOnlyWhenThePageChanged) {
                                       : "printf n | dd of=\"$3\" bs=1 seek=2000 conv=notrunc 2>/dev/null";
             break;
     }
-    s.config.printers[0] = {platform::PrinterConfig::Kind::Command, "",
-                            {"sh", "-c", "cat >/dev/null; " + change, "sh", image, dir.Path("NEW.BIN"), target}, {}};
+    s.config.printers[0] = {platform::PrinterConfig::Kind::Command,
+                            "",
+                            {"sh", "-c", "cat >/dev/null; " + change, "sh", image, dir.Path("NEW.BIN"), target},
+                            {}};
     // Byte 35 of the page becomes ABh; Print (the outside change), Write, Cont.
     EXPECT_EQ(s.Run(open + "click 156 57\ntype $AB\nkey Enter\nkey p\nkey w\nkey c\n" + c.answer), 3);
     auto printed = s.Trace();
@@ -107,19 +110,19 @@ TEST_P(OutsideChange, IsAskedAboutBeforeTheWriteAndOnlyWhenThePageChanged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OutsideChange,
-    ::testing::Values(Change{"SectorChangedCont", Editor::SectorOnFloppy, true, "key c\n", true},
-                      Change{"SectorChangedAbort", Editor::SectorOnFloppy, true, "key a\n", false},
-                      Change{"SectorChangedEsc", Editor::SectorOnFloppy, true, "key Esc\n", false},
-                      Change{"SectorChangedEnterIsAbort", Editor::SectorOnFloppy, true, "key Enter\n", false},
-                      Change{"SectorUnchanged", Editor::SectorOnFloppy, false, "", true},
-                      Change{"FileOnImageChangedCont", Editor::FileOnImage, true, "key c\n", true},
-                      Change{"FileOnImageChangedAbort", Editor::FileOnImage, true, "key a\n", false},
-                      Change{"FileOnImageUnchanged", Editor::FileOnImage, false, "", true},
-                      Change{"FileOnHostChangedEsc", Editor::FileOnHost, true, "key Esc\n", false},
-                      Change{"FileOnHostUnchanged", Editor::FileOnHost, false, "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, OutsideChange,
+                         ::testing::Values(Change{"SectorChangedCont", Editor::SectorOnFloppy, true, "key c\n", true},
+                                           Change{"SectorChangedAbort", Editor::SectorOnFloppy, true, "key a\n", false},
+                                           Change{"SectorChangedEsc", Editor::SectorOnFloppy, true, "key Esc\n", false},
+                                           Change{"SectorChangedEnterIsAbort", Editor::SectorOnFloppy, true, "key Enter\n",
+                                                  false},
+                                           Change{"SectorUnchanged", Editor::SectorOnFloppy, false, "", true},
+                                           Change{"FileOnImageChangedCont", Editor::FileOnImage, true, "key c\n", true},
+                                           Change{"FileOnImageChangedAbort", Editor::FileOnImage, true, "key a\n", false},
+                                           Change{"FileOnImageUnchanged", Editor::FileOnImage, false, "", true},
+                                           Change{"FileOnHostChangedEsc", Editor::FileOnHost, true, "key Esc\n", false},
+                                           Change{"FileOnHostUnchanged", Editor::FileOnHost, false, "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravelton::testing

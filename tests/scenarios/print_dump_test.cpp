@@ -26,11 +26,13 @@ TEST(PrintDump, MemoryPageReachesTheFileWhole) {
     Scenario s;
     // Printed at 10:20:31.5: the chirps of the About screen and of the Goto entry take nine ticks
     // each, and nine more are waited, 27 of 18.2 a second after 10:20:30.
-    EXPECT_EQ(s.Run(kOpenAt12340 + "wait 9\nkey p\n", [](Program& p) {
-        // The page at 12340h holds 00h..FFh twice.
-        for (std::uint32_t i = 0; i < 512; ++i) p.Pc().WriteMemory(0x12340 + i, static_cast<std::uint8_t>(i));
-        p.Run();
-    }), 3);
+    EXPECT_EQ(s.Run(kOpenAt12340 + "wait 9\nkey p\n",
+                    [](Program& p) {
+                        // The page at 12340h holds 00h..FFh twice.
+                        for (std::uint32_t i = 0; i < 512; ++i) p.Pc().WriteMemory(0x12340 + i, static_cast<std::uint8_t>(i));
+                        p.Run();
+                    }),
+              3);
     std::string printed = ReadFile(s.HostDirectory() + "/LPT1.PRN");
     std::string setUp = "\x1B\x40\x1B\x4D\x1B\x6C\x08\x1B\x7E\x01";
     ASSERT_EQ(printed.substr(0, setUp.size()), setUp);
@@ -40,12 +42,9 @@ TEST(PrintDump, MemoryPageReachesTheFileWhole) {
     EXPECT_EQ(header, "Memory Dump    (Offset: 74560)    07/08/1995    10:20:31");
     std::string body = printed.substr(headerEnd + 4);
     ASSERT_EQ(body.size(), 32 * 76 + 4u);
-    EXPECT_EQ(body.substr(0, 76),
-              "00012340 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................\r\n");
-    EXPECT_EQ(body.substr(2 * 76, 76),
-              "00012360 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./\r\n");
-    EXPECT_EQ(body.substr(7 * 76, 76),
-              "000123B0 70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F  pqrstuvwxyz{|}~.\r\n");
+    EXPECT_EQ(body.substr(0, 76), "00012340 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................\r\n");
+    EXPECT_EQ(body.substr(2 * 76, 76), "00012360 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./\r\n");
+    EXPECT_EQ(body.substr(7 * 76, 76), "000123B0 70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F  pqrstuvwxyz{|}~.\r\n");
     EXPECT_EQ(body.substr(9 * 76 + 58, 16), "................");  // 90h..9Fh
     EXPECT_EQ(body.substr(10 * 76 + 58, 16), std::string("\xA0\xA1\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF", 16));
     EXPECT_EQ(body.substr(32 * 76), "\x0C\x07\x1B\x40");
@@ -78,17 +77,17 @@ TEST_P(PrinterReadiness, DecidesWhetherTheDumpGoesOut) {
     EXPECT_FALSE(std::filesystem::exists(s.HostDirectory() + "/LPT2.PRN"));  // the dump never goes to LPT2
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PrinterReadiness,
-    ::testing::Values(Readiness{"Ready", std::nullopt, false, false, true},
-                      Readiness{"SelectedButBusy", 0x10, false, false, false},
-                      Readiness{"NotSelectedLpt2Ready", 0x00, true, false, true},
-                      Readiness{"NotSelectedNoOtherPrinter", 0x00, false, false, false},
-                      Readiness{"SinkCannotBeWritten", std::nullopt, false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PrinterReadiness,
+                         ::testing::Values(Readiness{"Ready", std::nullopt, false, false, true},
+                                           Readiness{"SelectedButBusy", 0x10, false, false, false},
+                                           Readiness{"NotSelectedLpt2Ready", 0x00, true, false, true},
+                                           Readiness{"NotSelectedNoOtherPrinter", 0x00, false, false, false},
+                                           Readiness{"SinkCannotBeWritten", std::nullopt, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintDump, LinesFollowTheDotRule) {
-    std::array<std::uint8_t, 16> bytes{0x00, 0x1F, 0x20, 0x41, 0x7E, 0x7F, 0x80, 0x9F, 0xA0, 0xFF, 0x2E, 0x09, 0x0D, 0x0A, 0x1B, 0x61};
+    std::array<std::uint8_t, 16> bytes{0x00, 0x1F, 0x20, 0x41, 0x7E, 0x7F, 0x80, 0x9F,
+                                       0xA0, 0xFF, 0x2E, 0x09, 0x0D, 0x0A, 0x1B, 0x61};
     std::string line = PrintedLine(bytes.data(), 0x1F0);
     EXPECT_EQ(line.size(), 74u);
     EXPECT_EQ(line, std::string("000001F0 00 1F 20 41 7E 7F 80 9F A0 FF 2E 09 0D 0A 1B 61  .. A~...\xA0\xFF.....a"));

@@ -36,8 +36,7 @@ bool ValueIs(const Scenario& s, int y, const std::string& text) { return s.TextI
 constexpr int kAttributeY[] = {208, 224, 240, 256, 272, 288};  // archive, subdir, name, system, hidden, read only
 
 void ExpectAttributes(const Scenario& s, const std::array<bool, 6>& set) {
-    for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_TRUE(ValueIs(s, kAttributeY[i], set[i] ? "set" : "not set")) << "line " << i;
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_TRUE(ValueIs(s, kAttributeY[i], set[i] ? "set" : "not set")) << "line " << i;
 }
 
 // Key P opens the command; the script ends while the panel waits.

@@ -1,8 +1,8 @@
 // Every screen of the program, rendered headless on one fixed fixture and compared with the PNG
 // stored in tests/screens/. A deliberate change of a screen updates its PNG in the same commit:
 // run this test with RAVELTON_UPDATE_SCREENS=1 to write them anew, then look at each one.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -41,7 +41,7 @@ void PutFile(const std::string& path, const std::string& bytes) {
 
 struct Screen {
     const char* name;
-    std::string script;  // from the start of the run up to the moment of the shot
+    std::string script;                                  // from the start of the run up to the moment of the shot
     enum Machine { Full, Ega, NoMouse } machine = Full;  // the last two: the start-up alerts
 };
 

@@ -5,15 +5,15 @@
 #include <random>
 
 #include "app/program.h"
-#include "disk/sector_access.h"
 #include "disk/drive_info.h"
+#include "disk/sector_access.h"
 #include "editors/sector_editor.h"
 #include "platform/pc.h"
-#include "ui/data_segment.h"
 #include "tests/fixtures/disk_images.h"
 #include "tests/fixtures/scenario.h"
 #include "tests/support/child_process.h"
 #include "ui/colours.h"
+#include "ui/data_segment.h"
 
 namespace ravelton::testing {
 namespace {
@@ -91,23 +91,20 @@ TEST_P(SectorWalk, CrossesRegionsAndWrapsWithoutBeeping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Floppy, SectorWalk,
-    ::testing::Values(Walk{"FirstFatSector", "key Down\n", 1, "(FAT)"}, Walk{"LastFatSector", Goto("18"), 18, "(FAT)"},
-                      Walk{"FirstRootSector", Goto("18") + "key Down\n", 19, "(Root)"},
-                      Walk{"LastRootSector", Goto("$20"), 32, "(Root)"},
-                      Walk{"FirstDataSector", Goto("32") + "key Down\n", 33, "(Data)"},
-                      Walk{"BackIntoTheRoot", Goto("33") + "key Up\n", 32, "(Root)"},
-                      Walk{"UpFromZeroWraps", "key Up\n", kFloppySectors - 1, "(Data)"},
-                      Walk{"DownFromTheLastWraps", "key End\nkey Down\n", 0, "(Boot)"},
-                      Walk{"End", "key End\n", kFloppySectors - 1, "(Data)"},
-                      Walk{"Home", "key End\nkey Home\n", 0, "(Boot)"},
-                      Walk{"PageDown", "key PgDn\n", 100, "(Data)"},
-                      Walk{"PageDownPastTheEndGoesToZero", Goto("2830") + "key PgDn\n", 0, "(Boot)"},
-                      Walk{"PageUpFrom30GoesToTheLast", Goto("30") + "key PgUp\n", kFloppySectors - 1, "(Data)"},
-                      Walk{"StepDownButton", "click 628 300\n", 10, "(FAT)"},
-                      Walk{"StepUpButtonWraps", Goto("5") + "click 628 100\n", kFloppySectors - 1, "(Data)"},
-                      Walk{"RowButtons", "click 628 398\nclick 628 398\nclick 628 44\n", 1, "(FAT)"},
-                      Walk{"GotoHex", Goto("$1F"), 31, "(Root)"},
-                      Walk{"GotoTheLastSector", Goto("2879"), kFloppySectors - 1, "(Data)"}),
+    ::testing::Values(
+        Walk{"FirstFatSector", "key Down\n", 1, "(FAT)"}, Walk{"LastFatSector", Goto("18"), 18, "(FAT)"},
+        Walk{"FirstRootSector", Goto("18") + "key Down\n", 19, "(Root)"}, Walk{"LastRootSector", Goto("$20"), 32, "(Root)"},
+        Walk{"FirstDataSector", Goto("32") + "key Down\n", 33, "(Data)"},
+        Walk{"BackIntoTheRoot", Goto("33") + "key Up\n", 32, "(Root)"},
+        Walk{"UpFromZeroWraps", "key Up\n", kFloppySectors - 1, "(Data)"},
+        Walk{"DownFromTheLastWraps", "key End\nkey Down\n", 0, "(Boot)"}, Walk{"End", "key End\n", kFloppySectors - 1, "(Data)"},
+        Walk{"Home", "key End\nkey Home\n", 0, "(Boot)"}, Walk{"PageDown", "key PgDn\n", 100, "(Data)"},
+        Walk{"PageDownPastTheEndGoesToZero", Goto("2830") + "key PgDn\n", 0, "(Boot)"},
+        Walk{"PageUpFrom30GoesToTheLast", Goto("30") + "key PgUp\n", kFloppySectors - 1, "(Data)"},
+        Walk{"StepDownButton", "click 628 300\n", 10, "(FAT)"},
+        Walk{"StepUpButtonWraps", Goto("5") + "click 628 100\n", kFloppySectors - 1, "(Data)"},
+        Walk{"RowButtons", "click 628 398\nclick 628 398\nclick 628 44\n", 1, "(FAT)"},
+        Walk{"GotoHex", Goto("$1F"), 31, "(Root)"}, Walk{"GotoTheLastSector", Goto("2879"), kFloppySectors - 1, "(Data)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectorEditor, GotoOutOfRangeOrEmptyRereadsTheSector) {
@@ -134,8 +131,8 @@ TEST_F(SectorEditor, WriteReachesTheImageAndNothingElse) {
     Bytes before = ReadFile(floppy);
     // Byte 0 of sector 100 (a free data sector) becomes 5Ah; Write, Cont.
     EXPECT_EQ(s.Run(kOpenA + Goto("100") + "click 84 33\ntype $5A\nkey Enter\nkey w\nkey c\n"), 3);
-    EXPECT_TRUE(s.TraceHas(
-        R"(alert 3 1 "Ravelton v2.7||Write Sector 100 ... |Be Careful! This is permanent." "_Cont|_Abort" -> 1)"));
+    EXPECT_TRUE(
+        s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Write Sector 100 ... |Be Careful! This is permanent." "_Cont|_Abort" -> 1)"));
     EXPECT_FALSE(s.Prog().Editor().modifiedFlag);
     Bytes after = ReadFile(floppy);
     ASSERT_EQ(after.size(), before.size());
@@ -149,7 +146,8 @@ TEST_F(SectorEditor, WriteRefusalsAndAbort) {
     Bytes before = ReadFile(floppy);
     EXPECT_EQ(s.Run(kOpenA + "key w\nkey Enter\nclick 84 33\ntype $5A\nkey Enter\nkey w\nkey a\n"), 3);
     EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||No modification made!" "_Abort" -> 1)"));
-    EXPECT_TRUE(s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Write Sector 0 ... |Be Careful! This is permanent." "_Cont|_Abort" -> 2)"));
+    EXPECT_TRUE(
+        s.TraceHas(R"(alert 3 1 "Ravelton v2.7||Write Sector 0 ... |Be Careful! This is permanent." "_Cont|_Abort" -> 2)"));
     EXPECT_EQ(Beeps(s), 2);  // the refusal and the abort
     EXPECT_TRUE(s.Prog().Editor().modifiedFlag);
     EXPECT_EQ(s.Prog().Editor().page[0], 0x5A);
@@ -220,8 +218,8 @@ TEST(SectorEditorFailures, ShowTheirTexts) {
     } cases[] = {
         {"EmptyDrive", platform::DriveConfig{platform::DriveConfig::Kind::EmptyRemovable, "", true}, "key c\nkey Enter\n",
          R"(alert 3 1 "Ravelton v2.7||Attachment failed to respond!|Drive not ready!" "OK!" -> 1)", false},
-        {"HostDirectory", platform::DriveConfig{platform::DriveConfig::Kind::HostDirectory, dir.Path(""), false},
-         "key Enter\n", R"(alert 3 1 "Ravelton v2.7||Bad command!|Unknown unit!" "OK!" -> 1)", false},
+        {"HostDirectory", platform::DriveConfig{platform::DriveConfig::Kind::HostDirectory, dir.Path(""), false}, "key Enter\n",
+         R"(alert 3 1 "Ravelton v2.7||Bad command!|Unknown unit!" "OK!" -> 1)", false},
         {"PastTheEnd", ImageDrive(longer), "key End\nkey Enter\n",
          R"(alert 3 1 "Ravelton v2.7||Requested sector not found!|Sector not found!" "OK!" -> 1)", false},
         {"ReadOnly", ImageDrive(floppy, 0, true), "click 84 33\ntype $5A\nkey Enter\nkey w\nkey Enter\n",
@@ -293,31 +291,34 @@ TEST(SectorAccess, RegisterFormByDriveLetter) {
     Scenario s;
     s.config.Drive('A') = ImageDrive(floppy, 0, false, true);
     s.config.Drive('D') = ImageDrive(floppy);
-    EXPECT_EQ(s.Run("wait 1\n", [&](Program& p) {
-        auto packet = [&] {
-            Bytes bytes;
-            std::uint32_t at = (std::uint32_t{p.Pc().Image().dataSegment} << 4) + data::kSectorRequest;
-            for (std::uint32_t i = 0; i < 10; ++i) bytes.push_back(p.Pc().ReadMemory(at + i));
-            return bytes;
-        };
-        Bytes sector19 = ReadAt(floppy, 19 * 512, 512);
-        p.Disk().currentSector = 19;
-        p.Disk().currentDrive = 1;
-        ReadSector(p);
-        EXPECT_FALSE(p.Regs().carry());
-        EXPECT_EQ(p.Regs().cx(), 1);
-        EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));
-        EXPECT_EQ(packet(), Bytes(10, 0));
+    EXPECT_EQ(s.Run("wait 1\n",
+                    [&](Program& p) {
+                        auto packet = [&] {
+                            Bytes bytes;
+                            std::uint32_t at = (std::uint32_t{p.Pc().Image().dataSegment} << 4) + data::kSectorRequest;
+                            for (std::uint32_t i = 0; i < 10; ++i) bytes.push_back(p.Pc().ReadMemory(at + i));
+                            return bytes;
+                        };
+                        Bytes sector19 = ReadAt(floppy, 19 * 512, 512);
+                        p.Disk().currentSector = 19;
+                        p.Disk().currentDrive = 1;
+                        ReadSector(p);
+                        EXPECT_FALSE(p.Regs().carry());
+                        EXPECT_EQ(p.Regs().cx(), 1);
+                        EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));
+                        EXPECT_EQ(packet(), Bytes(10, 0));
 
-        p.Editor().page.fill(0);
-        p.Disk().currentDrive = 4;
-        ReadSector(p);
-        EXPECT_FALSE(p.Regs().carry());
-        EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));
-        std::uint16_t segment = p.Pc().Image().dataSegment;
-        EXPECT_EQ(packet(), (Bytes{19, 0, 0, 0, 1, 0, data::kSectorBuffer & 0xFF, data::kSectorBuffer >> 8,
-                                   static_cast<std::uint8_t>(segment & 0xFF), static_cast<std::uint8_t>(segment >> 8)}));
-    }), 0);
+                        p.Editor().page.fill(0);
+                        p.Disk().currentDrive = 4;
+                        ReadSector(p);
+                        EXPECT_FALSE(p.Regs().carry());
+                        EXPECT_TRUE(std::equal(sector19.begin(), sector19.end(), p.Editor().page.begin()));
+                        std::uint16_t segment = p.Pc().Image().dataSegment;
+                        EXPECT_EQ(packet(),
+                                  (Bytes{19, 0, 0, 0, 1, 0, data::kSectorBuffer & 0xFF, data::kSectorBuffer >> 8,
+                                         static_cast<std::uint8_t>(segment & 0xFF), static_cast<std::uint8_t>(segment >> 8)}));
+                    }),
+              0);
 }
 
 // Random boot sectors: the regions stay in order, and the sanitizers of the debug build see

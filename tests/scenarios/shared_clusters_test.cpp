@@ -12,8 +12,7 @@
 namespace ravelton::testing {
 namespace {
 
-const std::string kQuestion =
-    R"(alert 3 1 "Ravelton v2.7||Write File ... |Be Careful! This is permanent." "_Cont|_Abort" -> 1)";
+const std::string kQuestion = R"(alert 3 1 "Ravelton v2.7||Write File ... |Be Careful! This is permanent." "_Cont|_Abort" -> 1)";
 
 // A 1.44 MB floppy of one-sector clusters: TEST1.TXT (1024 bytes of 'A') in clusters 2 and 3,
 // TEST2.TXT (2048 bytes of 'B') in 4 to 7, and then TEST2's second cluster linked to 2, so that
@@ -105,8 +104,11 @@ TEST_F(SharedClusters, ASharedPageIsReadWithItsOtherOwnerSaidOnce) {
         char shown;  // the last page's first byte
     } cases[] = {
         {"TEST2's own first page", 1, "", {}, 'B'},
-        {"TEST2's page in TEST1's clusters, twice", 1,
-         "key g\ntype 1024\nkey Enter\nkey Enter\nkey Home\nkey g\ntype 1024\nkey Enter\n", {Note("\\\\TEST1.TXT")}, 'A'},
+        {"TEST2's page in TEST1's clusters, twice",
+         1,
+         "key g\ntype 1024\nkey Enter\nkey Enter\nkey Home\nkey g\ntype 1024\nkey Enter\n",
+         {Note("\\\\TEST1.TXT")},
+         'A'},
         {"TEST1's first page", 0, "key Enter\n", {Note("\\\\TEST2.TXT")}, 'A'},
     };
     const Bytes before = ReadFile(image);

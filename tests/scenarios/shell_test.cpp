@@ -85,8 +85,8 @@ protected:
 
 TEST_P(MenuItems, RunTheirOwnCommand) {
     const MenuItem& item = GetParam();
-    const std::string byMouse = "click " + std::to_string(item.titleX) + " 10\nclick " +
-                                std::to_string(item.titleX + 16) + " " + std::to_string(item.itemY) + "\n";
+    const std::string byMouse = "click " + std::to_string(item.titleX) + " 10\nclick " + std::to_string(item.titleX + 16) + " " +
+                                std::to_string(item.itemY) + "\n";
     for (const std::string& pick : {byMouse, std::string(item.keys)}) {
         SCOPED_TRACE(pick);
         EXPECT_EQ(s.Run(kPastAbout + pick + item.then), item.exitCode);
@@ -107,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return s.TextIs(224, 64, "512", kYellow, kBlack) && s.TextIs(224, 80, "2880", kYellow, kBlack);
                  },
                  3},
-        MenuItem{"Exit", 24, 85, "key F1\nkey Up\nkey Enter\n", "",
-                 [](Scenario& s) { return s.Trace().back() == "exit 0"; }, 0},
+        MenuItem{"Exit", 24, 85, "key F1\nkey Up\nkey Enter\n", "", [](Scenario& s) { return s.Trace().back() == "exit 0"; }, 0},
         MenuItem{"Memory", 80, 30, "key F1\nkey Right\nkey Enter\n", "",
                  [](Scenario& s) { return s.TextIs(72, 18, "Conventional Memory Editor", kYellow, kBlack); }, 3},
         MenuItem{"File", 80, 46, "key F1\nkey Right\nkey Down\nkey Enter\n", "",
@@ -166,8 +165,11 @@ TEST_P(NoMouse, AlertOffersToContinue) {
     EXPECT_EQ(s.Run(std::string("key ") + c.key + "\nkey Space\nkey q\n"), 0);
     auto trace = Without(Without(s.Trace(), "chirp"), "beep");
     ASSERT_GE(trace.size(), 1u);
-    EXPECT_EQ(trace[0], std::string(R"(alert 2 1 "Ravelton v2.7 requires a MOUSE|for many of its operations!|Continue anyways?" "_Cont|_Abort" -> )") +
-                            std::to_string(c.answer));
+    EXPECT_EQ(
+        trace[0],
+        std::string(
+            R"(alert 2 1 "Ravelton v2.7 requires a MOUSE|for many of its operations!|Continue anyways?" "_Cont|_Abort" -> )") +
+            std::to_string(c.answer));
     EXPECT_EQ(trace.size() > 1 && trace[1] == "mode 12h", c.continues);
     EXPECT_EQ(trace.back(), "exit 0");
 }
@@ -184,11 +186,13 @@ TEST(ShellScenario, DrivesWithGapsAndTheStartDirectory) {
     s.config.Drive('F') = {platform::DriveConfig::Kind::HostDirectory, f, false};
     ProgramValues values;
     ChooserState chooser;
-    EXPECT_EQ(s.Run(kPastAbout, [&](Program& p) {
-        p.StartUp();
-        values = p.Values();
-        chooser = p.Chooser();
-    }), 0);
+    EXPECT_EQ(s.Run(kPastAbout,
+                    [&](Program& p) {
+                        p.StartUp();
+                        values = p.Values();
+                        chooser = p.Chooser();
+                    }),
+              0);
     EXPECT_EQ(values.availableDrives, "ACF");
     EXPECT_EQ(chooser.currentPath, "C:\\");
     EXPECT_EQ(values.startDrive, 'C');
@@ -199,7 +203,12 @@ TEST(ShellScenario, CurrentPathOfASubdirectoryEndsInOneBackslash) {
     Scenario s;
     ChooserState chooser;
     s.Run(kPastAbout, [&](Program& p) {
-        p.Pc().Interrupt(0x21, *[] { static platform::Registers r; r.setAh(0x19); return &r; }());
+        p.Pc().Interrupt(
+            0x21, *[] {
+                static platform::Registers r;
+                r.setAh(0x19);
+                return &r;
+            }());
         static_cast<platform::Machine&>(p.Pc()).Dos().currentDirectory[2] = "TOOLS";
         p.StartUp();
         chooser = p.Chooser();
@@ -227,16 +236,18 @@ TEST(ShellScenario, ExitSelectsTheStartDriveAgain) {
     std::string f = s.HostDirectory() + "/f";
     std::filesystem::create_directory(f);
     s.config.Drive('F') = {platform::DriveConfig::Kind::HostDirectory, f, false};
-    EXPECT_EQ(s.Run(std::string(kPastAbout) + "key q\n", [](Program& p) {
-        ASSERT_TRUE(p.StartUp());
-        platform::Registers select;
-        select.setAh(0x0E);
-        select.setDl(5);  // a command left F: selected
-        p.Service(0x21, select);
-        p.MainLoop();
-        p.Exit();
-        p.EndProgram();
-    }), 0);
+    EXPECT_EQ(s.Run(std::string(kPastAbout) + "key q\n",
+                    [](Program& p) {
+                        ASSERT_TRUE(p.StartUp());
+                        platform::Registers select;
+                        select.setAh(0x0E);
+                        select.setDl(5);  // a command left F: selected
+                        p.Service(0x21, select);
+                        p.MainLoop();
+                        p.Exit();
+                        p.EndProgram();
+                    }),
+              0);
     EXPECT_EQ(s.Pc().Dos().defaultDrive, 2);
 }
 

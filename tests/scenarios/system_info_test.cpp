@@ -48,28 +48,40 @@ TEST(SystemInfoScenario, TheDefaultMachine) {
     EXPECT_TRUE(LabelIs(s, 328, 384, "Append:"));
     EXPECT_TRUE(LabelIs(s, 8, 460, "\x11Press any key or button\x10"));
 
-    ExpectRows(s, 176, {
-        {64, "6.22 (running from RAM in conventional memory)"},
-        {80, "not used"},
-        {96, "available"},
-        {112, "AC"},
-        {128, "C"},
-        {144, "1"},
-        {160, "C:\\"},
-        {176, "EGA/VGA"},
-        {192, "serial\x1A" "2    parallel\x1A" "1    game\x1AYes"},
-        {208, "640K"},
-        {224, "455K [466384 bytes]"},  // DOS's largest free block: 29149 paragraphs
-        {240, "v4.0  [4096K  (unused: 4096K)]"},
-        {256, "v3.00 [15360K  (unused: 15360K)]"},
-        {272, "PS/2 [v8.26], IRQ:PS/2 system w/2 buttons"},
-        {320, "OK to install"}, {336, "OK to install"}, {352, "OK to install"},
-        {368, "OK to install"}, {384, "OK to install"}, {400, "OK to install"},
-    });
-    ExpectRows(s, 504, {
-        {320, "OK to install"}, {336, "not installed"}, {352, "not installed"},
-        {368, "not installed"}, {384, "not installed"},
-    });
+    ExpectRows(s, 176,
+               {
+                   {64, "6.22 (running from RAM in conventional memory)"},
+                   {80, "not used"},
+                   {96, "available"},
+                   {112, "AC"},
+                   {128, "C"},
+                   {144, "1"},
+                   {160, "C:\\"},
+                   {176, "EGA/VGA"},
+                   {192,
+                    "serial\x1A"
+                    "2    parallel\x1A"
+                    "1    game\x1AYes"},
+                   {208, "640K"},
+                   {224, "455K [466384 bytes]"},  // DOS's largest free block: 29149 paragraphs
+                   {240, "v4.0  [4096K  (unused: 4096K)]"},
+                   {256, "v3.00 [15360K  (unused: 15360K)]"},
+                   {272, "PS/2 [v8.26], IRQ:PS/2 system w/2 buttons"},
+                   {320, "OK to install"},
+                   {336, "OK to install"},
+                   {352, "OK to install"},
+                   {368, "OK to install"},
+                   {384, "OK to install"},
+                   {400, "OK to install"},
+               });
+    ExpectRows(s, 504,
+               {
+                   {320, "OK to install"},
+                   {336, "not installed"},
+                   {352, "not installed"},
+                   {368, "not installed"},
+                   {384, "not installed"},
+               });
     EXPECT_EQ(s.Prog().Values().mouseButtons, 2);
     EXPECT_TRUE(s.TextIs(460, 32, "07/08/1995", kRed, kBlack));
     EXPECT_TRUE(s.TraceHas("chirp"));
@@ -89,18 +101,22 @@ TEST(SystemInfoScenario, ABareMachine) {
     s.config.printers[0] = {};
     // Past the mouse alert and the About screen with keys.
     ASSERT_EQ(s.Run("key Enter\nkey Space\nkey Alt+y\nwait 2\n"), 3);
-    ExpectRows(s, 176, {
-        {64, "3.30"},
-        {80, "n/a"},
-        {96, "n/a"},
-        {112, "C"},
-        {128, "n/a"},
-        {144, "0"},
-        {192, "serial\x1A" "0    parallel\x1A" "0    game\x1ANo"},
-        {240, "n/a"},
-        {256, "n/a"},
-        {272, "n/a"},
-    });
+    ExpectRows(s, 176,
+               {
+                   {64, "3.30"},
+                   {80, "n/a"},
+                   {96, "n/a"},
+                   {112, "C"},
+                   {128, "n/a"},
+                   {144, "0"},
+                   {192,
+                    "serial\x1A"
+                    "0    parallel\x1A"
+                    "0    game\x1ANo"},
+                   {240, "n/a"},
+                   {256, "n/a"},
+                   {272, "n/a"},
+               });
     EXPECT_TRUE(LabelIs(s, 8, 272, "Mouse Type:"));
 }
 
@@ -115,13 +131,16 @@ TEST(SystemInfoScenario, ResidentExtensionsAndAnOddSetUp) {
     s.config.mouseType = platform::MouseType::Serial;
     s.config.dosHigh = true;
     ASSERT_EQ(s.Run(kOpenOnDefault), 3);
-    ExpectRows(s, 176, {
-        {64, "6.22 (running from RAM in HMA)"},
-        {80, "v102"},
-        {256, "All extended memory allocated"},
-        {272, "serial [v8.26], IRQ:4 w/2 buttons"},
-        {320, "installed"}, {336, "not OK to install"}, {400, "installed"},
-    });
+    ExpectRows(s, 176,
+               {
+                   {64, "6.22 (running from RAM in HMA)"},
+                   {80, "v102"},
+                   {256, "All extended memory allocated"},
+                   {272, "serial [v8.26], IRQ:4 w/2 buttons"},
+                   {320, "installed"},
+                   {336, "not OK to install"},
+                   {400, "installed"},
+               });
     ExpectRows(s, 504, {{320, "installed"}, {336, "installed"}, {352, "v6.22"}, {368, "installed"}, {384, "installed"}});
 }
 

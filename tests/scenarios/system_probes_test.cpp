@@ -20,8 +20,7 @@ using platform::Resident;
 using State = platform::ResidentConfig::State;
 
 // Runs one probe on the machine the configuration describes and returns its text.
-std::string ProbeText(const std::function<void(MachineConfig&)>& configure,
-                      const std::function<std::string(Program&)>& probe) {
+std::string ProbeText(const std::function<void(MachineConfig&)>& configure, const std::function<std::string(Program&)>& probe) {
     Scenario s;
     if (configure) configure(s.config);
     std::string text;
@@ -64,14 +63,18 @@ const ProbeCase kProbeCases[] = {
     {"Dos400HasNoTrueVersion", Dos(4, 0), DosRow, "4.0"},
     {"Dos330HasNoTrueVersion", Dos(3, 30), DosRow, "3.30"},
     {"DosHigh", [](MachineConfig& m) { m.dosHigh = true; }, DosRow, "6.22 (running from RAM in HMA)"},
-    {"DosInRom", [](MachineConfig& m) { m.dosInRom = true; }, DosRow,
-     "6.22 (running from ROM in conventional memory)"},
+    {"DosInRom", [](MachineConfig& m) { m.dosInRom = true; }, DosRow, "6.22 (running from ROM in conventional memory)"},
 
     {"DoubleSpaceNotLoaded", nullptr, DoubleSpaceRow, "not used"},
     {"DoubleSpaceLoaded",
-     [](MachineConfig& m) { m.Tsr(Resident::DoubleSpace) = {State::Installed, 102}; }, DoubleSpaceRow, "v102"},
+     [](MachineConfig& m) {
+         m.Tsr(Resident::DoubleSpace) = {State::Installed, 102};
+     },
+     DoubleSpaceRow, "v102"},
     {"DoubleSpaceUnderDos710",
-     [](MachineConfig& m) { m.dosMajor = 7, m.dosMinor = 10, m.Tsr(Resident::DoubleSpace) = {State::Installed, 300}; },
+     [](MachineConfig& m) {
+         m.dosMajor = 7, m.dosMinor = 10, m.Tsr(Resident::DoubleSpace) = {State::Installed, 300};
+     },
      DoubleSpaceRow, "v300"},
     {"DoubleSpaceBeforeDos6", Dos(5, 0), DoubleSpaceRow, "n/a"},
     {"DoubleSpaceUnderDos330", Dos(3, 30), DoubleSpaceRow, "n/a"},
@@ -100,8 +103,7 @@ const ProbeCase kProbeCases[] = {
     {"MouseInPort", [](MachineConfig& m) { m.mouseType = platform::MouseType::InPort; }, MouseRowText,
      "InPort [v8.26], IRQ:2 w/2 buttons"},
     {"MousePs2", nullptr, MouseRowText, "PS/2 [v8.26], IRQ:PS/2 system w/2 buttons"},
-    {"MouseHp", [](MachineConfig& m) { m.mouseType = platform::MouseType::Hp; }, MouseRowText,
-     "HP [v8.26], IRQ:3 w/2 buttons"},
+    {"MouseHp", [](MachineConfig& m) { m.mouseType = platform::MouseType::Hp; }, MouseRowText, "HP [v8.26], IRQ:3 w/2 buttons"},
     {"MouseVersionAndButtons", [](MachineConfig& m) { m.mouseVersion = 0x0610, m.mouseButtons = 3; }, MouseRowText,
      "PS/2 [v6.10], IRQ:PS/2 system w/3 buttons"},
     {"NoMouse", [](MachineConfig& m) { m.mouseButtons = 0; }, MouseRowText, "n/a"},
@@ -113,9 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Probes, ::testing::ValuesIn(kProbeCases),
 // The eleven rows of resident extensions, run in the screen's order.
 std::vector<std::string> ResidentRows(Program& p) {
     auto installed = [](bool yes) { return std::string(yes ? "installed" : "not installed"); };
-    return {MultiplexCheck(p, 0x01),  MultiplexCheck(p, 0x06), MultiplexCheck(p, 0x08), MultiplexCheck(p, 0x10),
-            MultiplexCheck(p, 0x11),  ProbeCdrom(p),           MultiplexCheck(p, 0x1A), installed(ProbeDosKey(p)),
-            ProbeKeyb(p),             installed(ProbeGraftabl(p)), installed(ProbeAppend(p))};
+    return {MultiplexCheck(p, 0x01),     MultiplexCheck(p, 0x06),   MultiplexCheck(p, 0x08),
+            MultiplexCheck(p, 0x10),     MultiplexCheck(p, 0x11),   ProbeCdrom(p),
+            MultiplexCheck(p, 0x1A),     installed(ProbeDosKey(p)), ProbeKeyb(p),
+            installed(ProbeGraftabl(p)), installed(ProbeAppend(p))};
 }
 
 std::vector<std::string> ResidentRowsOf(const std::function<void(MachineConfig&)>& configure) {

@@ -32,9 +32,7 @@ Opened Open(Editor editor, Scenario& s, ImageDirectory& dir) {
         case Editor::SectorOnFloppy:
             s.config.Drive('A') = ImageDrive(image, 0, false, true);
             return {"click 600 400\nkey a\ntype a\nkey c\nkey g\ntype 21\nkey Enter\n", image};
-        case Editor::FileOnImage:
-            s.config.Drive('C') = ImageDrive(image);
-            return {"click 600 400\nkey f\nkey Enter\n", image};
+        case Editor::FileOnImage: s.config.Drive('C') = ImageDrive(image); return {"click 600 400\nkey f\nkey Enter\n", image};
         case Editor::FileOnHost:
             WriteFile(s.HostDirectory() + "/DATA.BIN", Bytes(3000, 'd'));
             return {"click 600 400\nkey f\nkey Enter\n", s.HostDirectory() + "/DATA.BIN"};
@@ -70,10 +68,11 @@ TEST(WriteRecheck, AFailedReReadStopsTheWrite) {
         ImageDirectory dir;
         Scenario s;
         Opened opened = Open(c.editor, s, dir);
-        s.config.printers[0] = {platform::PrinterConfig::Kind::Command, "",
-                                {"sh", "-c", "cat >/dev/null; truncate -s " + std::to_string(c.cutTo) + " \"$1\"", "sh",
-                                 opened.target},
-                                {}};
+        s.config.printers[0] = {
+            platform::PrinterConfig::Kind::Command,
+            "",
+            {"sh", "-c", "cat >/dev/null; truncate -s " + std::to_string(c.cutTo) + " \"$1\"", "sh", opened.target},
+            {}};
         // Byte 0 of the page becomes 65; Print (the cut), Write, Cont, and Enter for what follows.
         s.Run(opened.open + "click 84 35\ntype 65\nkey Enter\nkey p\nkey w\nkey c\nkey Enter\n");
         EXPECT_EQ(fs::file_size(opened.target), c.cutTo) << "nothing was written past the cut";
@@ -90,7 +89,7 @@ TEST(WriteRecheck, APageWrittenTwiceInOneSessionAsksNothing) {
     const struct {
         const char* name;
         Editor editor;
-        std::string between;  // keys between the two writes
+        std::string between;   // keys between the two writes
         std::uint64_t pageAt;  // where the page lies in the target
     } cases[] = {
         {"SectorOnFloppy", Editor::SectorOnFloppy, "", 21 * 512},

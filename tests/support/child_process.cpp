@@ -114,8 +114,7 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-Finished RunToEnd(const std::vector<std::string>& argv, const ChildProcess::Options& options,
-                  std::chrono::milliseconds timeout) {
+Finished RunToEnd(const std::vector<std::string>& argv, const ChildProcess::Options& options, std::chrono::milliseconds timeout) {
     char pattern[] = "/tmp/ravelton-run-XXXXXX";
     int fd = mkstemp(pattern);
     if (fd >= 0) close(fd);

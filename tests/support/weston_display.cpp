@@ -46,9 +46,16 @@ WestonDisplay::WestonDisplay(const std::string& module, int width, int height, b
         return;
     }
     // The kiosk shell gives the window the whole screen, where the test knows to look for it.
-    std::vector<std::string> argv{"weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + std::to_string(width),
-                                  "--height=" + std::to_string(height), std::string("--socket=") + kSocket,
-                                  "--shell=kiosk-shell.so", "--modules=" + module, "--no-config", "--idle-time=0"};
+    std::vector<std::string> argv{"weston",
+                                  "--backend=headless-backend.so",
+                                  "--use-pixman",
+                                  "--width=" + std::to_string(width),
+                                  "--height=" + std::to_string(height),
+                                  std::string("--socket=") + kSocket,
+                                  "--shell=kiosk-shell.so",
+                                  "--modules=" + module,
+                                  "--no-config",
+                                  "--idle-time=0"};
     if (xwayland) argv.push_back("--xwayland");
     compositor_ = std::make_unique<ChildProcess>(argv, ChildProcess::Options{{{"XDG_RUNTIME_DIR", directory_},
                                                                               {"DISPLAY", std::nullopt},
@@ -56,7 +63,8 @@ WestonDisplay::WestonDisplay(const std::string& module, int width, int height, b
                                                                               {"WAYLAND_SOCKET", std::nullopt},
                                                                               {"RAVELTON_WESTON_SCREEN", ScreenFile(directory_)},
                                                                               {"RAVELTON_WESTON_INPUT", InputFifo(directory_)}},
-                                                                             "/dev/null", log});
+                                                                             "/dev/null",
+                                                                             log});
     // Ready once its screen has been painted the first time, and its X server listens.
     for (auto end = std::chrono::steady_clock::now() + kStartTime; std::chrono::steady_clock::now() < end;) {
         if (xwayland && xDisplay_.empty()) xDisplay_ = XDisplayOf(ReadText(log));
@@ -64,9 +72,10 @@ WestonDisplay::WestonDisplay(const std::string& module, int width, int height, b
         if (!compositor_->Running()) break;
         std::this_thread::sleep_for(20ms);
     }
-    problem_ = compositor_->Running() ? (xwayland && xDisplay_.empty() ? "weston started no XWayland within 10 s (is xwayland installed?)"
-                                                                       : "weston did not paint its screen within 10 s")
-                                      : "weston is not installed or exited at once (" + ReadText(log).substr(0, 300) + ")";
+    problem_ = compositor_->Running()
+                   ? (xwayland && xDisplay_.empty() ? "weston started no XWayland within 10 s (is xwayland installed?)"
+                                                    : "weston did not paint its screen within 10 s")
+                   : "weston is not installed or exited at once (" + ReadText(log).substr(0, 300) + ")";
 }
 
 WestonDisplay::~WestonDisplay() {

@@ -22,9 +22,9 @@ std::uint32_t Big32(const std::string& data, std::size_t at) {
 // the pixels; Xvfb's 24-bit screens keep 32-bit little-endian pixels.
 std::optional<ScreenImage> ParseWindowDump(const std::string& data) {
     if (data.size() < 100) return std::nullopt;
-    const std::uint32_t headerSize = Big32(data, 0), format = Big32(data, 8), width = Big32(data, 16),
-                        height = Big32(data, 20), byteOrder = Big32(data, 28), bitsPerPixel = Big32(data, 44),
-                        bytesPerLine = Big32(data, 48), colours = Big32(data, 76);
+    const std::uint32_t headerSize = Big32(data, 0), format = Big32(data, 8), width = Big32(data, 16), height = Big32(data, 20),
+                        byteOrder = Big32(data, 28), bitsPerPixel = Big32(data, 44), bytesPerLine = Big32(data, 48),
+                        colours = Big32(data, 76);
     constexpr std::uint32_t kZPixmap = 2, kLsbFirst = 0, kColourEntrySize = 12;
     const std::size_t start = headerSize + std::size_t{colours} * kColourEntrySize;
     if (format != kZPixmap || bitsPerPixel != 32 || byteOrder != kLsbFirst ||
@@ -55,10 +55,10 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     }
     // The server picks a free display number itself and writes it to the pipe once it is ready.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipe_[1]), "-screen", "0", screen, "-fbdir",
-                                 directory_, "-nolisten", "tcp", "-noreset"},
-        ChildProcess::Options{{}, "/dev/null", directory_ + "/server.log"});
+    server_ =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipe_[1]), "-screen", "0",
+                                                                screen, "-fbdir", directory_, "-nolisten", "tcp", "-noreset"},
+                                       ChildProcess::Options{{}, "/dev/null", directory_ + "/server.log"});
     close(pipe_[1]);
     std::string number;
     pollfd wait{pipe_[0], POLLIN, 0};
@@ -69,9 +69,9 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     }
     close(pipe_[0]);
     if (number.empty()) {
-        problem_ = server_->Running() ? "Xvfb did not report a display within " + std::to_string(kStartSeconds) + " s"
-                                      : "Xvfb is not installed or exited at once (" +
-                                            ReadText(directory_ + "/server.log").substr(0, 200) + ")";
+        problem_ = server_->Running()
+                       ? "Xvfb did not report a display within " + std::to_string(kStartSeconds) + " s"
+                       : "Xvfb is not installed or exited at once (" + ReadText(directory_ + "/server.log").substr(0, 200) + ")";
         return;
     }
     name_ = ":" + number;
@@ -83,9 +83,7 @@ XvfbDisplay::~XvfbDisplay() {
     if (!directory_.empty()) std::filesystem::remove_all(directory_, ec);
 }
 
-std::optional<ScreenImage> XvfbDisplay::Screen() const {
-    return ParseWindowDump(ReadText(directory_ + "/Xvfb_screen0"));
-}
+std::optional<ScreenImage> XvfbDisplay::Screen() const { return ParseWindowDump(ReadText(directory_ + "/Xvfb_screen0")); }
 
 Finished XvfbDisplay::Run(const std::vector<std::string>& argv) const {
     return RunToEnd(argv, ChildProcess::Options{{{"DISPLAY", name_}}});

@@ -6,9 +6,9 @@
 #include <signal.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -48,7 +48,7 @@ struct User {
     std::function<void(std::vector<std::string>)> xdotool;  // as given, at once
     std::function<void(int, int)> pointAt;
     std::function<std::vector<std::string>(int, int)> at;  // "mousemove --window W X Y", to add to
-    std::function<void(const std::string&)> copy;           // the text onto the clipboard
+    std::function<void(const std::string&)> copy;          // the text onto the clipboard
 };
 
 struct Session {
@@ -151,7 +151,7 @@ TEST_P(RecordedWindowSession, ReplaysHeadlessToTheSameScreensAndTrace) {
     }
     const std::vector<std::string> machine{"--clock", "1995-07-08 10:20:30", "--drive", "C:=" + disk};
     std::vector<std::string> argv{RAVELTON_BINARY, "--scale", std::to_string(kScale), "--trace", dir + "/window.trace",
-                                  "--record", script};
+                                  "--record",      script};
     argv.insert(argv.end(), machine.begin(), machine.end());
     const std::map<std::string, std::optional<std::string>> environment{
         {"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SHELL", "/bin/sh"}, {"SDL_AUDIODRIVER", "dummy"}};
@@ -174,7 +174,8 @@ TEST_P(RecordedWindowSession, ReplaysHeadlessToTheSameScreensAndTrace) {
     user.copy = [&](const std::string& text) {
         std::ofstream(dir + "/clipboard.txt") << text;
         // xclip stays behind to answer for the clipboard, apart from this run.
-        EXPECT_EQ(display.Run({"sh", "-c", "xclip -selection clipboard -i '" + dir + "/clipboard.txt' >/dev/null 2>&1"}).exitCode, 0);
+        EXPECT_EQ(display.Run({"sh", "-c", "xclip -selection clipboard -i '" + dir + "/clipboard.txt' >/dev/null 2>&1"}).exitCode,
+                  0);
     };
     GetParam().act(user);
 
@@ -202,8 +203,10 @@ TEST_P(RecordedWindowSession, ReplaysHeadlessToTheSameScreensAndTrace) {
     EXPECT_NE(recorded.find("\nclose\n"), std::string::npos) << recorded;
     auto replay = [&](const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name + ".script") << text;
-        std::vector<std::string> argv{RAVELTON_BINARY, "--headless", "--script", dir + "/" + name + ".script", "--trace",
-                                      dir + "/" + name + ".trace", "--final-shot", dir + "/" + name + ".png"};
+        std::vector<std::string> argv{RAVELTON_BINARY, "--headless",
+                                      "--script",      dir + "/" + name + ".script",
+                                      "--trace",       dir + "/" + name + ".trace",
+                                      "--final-shot",  dir + "/" + name + ".png"};
         argv.insert(argv.end(), machine.begin(), machine.end());
         return RunToEnd(argv, {{{"SHELL", "/bin/sh"}}, "/dev/null", dir + "/" + name + ".err"}, 60s).exitCode;
     };

@@ -25,9 +25,9 @@ protected:
     std::unique_ptr<ChildProcess> Start(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), RAVELTON_BINARY);
         return std::make_unique<ChildProcess>(
-            arguments, ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}},
-                                             "/dev/null",
-                                             dir_.Path("stderr.txt")});
+            arguments,
+            ChildProcess::Options{
+                {{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}}, "/dev/null", dir_.Path("stderr.txt")});
     }
     // Where a box shows within the time given (the middle of what is on the screen), or nothing:
     // the screen is empty but for the root window's colour until then. (The box's UTF-8 title is
@@ -57,8 +57,7 @@ TEST_F(RefusalWindow, ABadOptionIsShownInABoxUntilClosed) {
     auto box = Box(20s);
     ASSERT_TRUE(box) << "no box came up; stderr: " << Err();
     EXPECT_FALSE(ravelton->Wait(300ms)) << "it should wait for the box to be closed";
-    EXPECT_NE(Err().find("ravelton: unknown option --read-onyl; did you mean --read-only?"), std::string::npos)
-        << Err();
+    EXPECT_NE(Err().find("ravelton: unknown option --read-onyl; did you mean --read-only?"), std::string::npos) << Err();
     // Under the pointer the box has the keyboard; its OK is the default button.
     display_->Run({"xdotool", "mousemove", std::to_string(box->first), std::to_string(box->second)});
     std::this_thread::sleep_for(300ms);

@@ -49,12 +49,11 @@ TEST(WindowWakeUps, AnIdleMainScreenWakesForNothing) {
     ASSERT_TRUE(mkdtemp(directory.data()));
     std::filesystem::create_directory(directory + "/c");
     {
-        ChildProcess ravelton({RAVELTON_BINARY, "--scale", "1", "--no-journal", "--drive", "C:=" + directory + "/c"},
-                              {{{"DISPLAY", display.Name()},
-                                {"WAYLAND_DISPLAY", std::nullopt},
-                                {"SDL_AUDIODRIVER", "dummy"},
-                                {"SHELL", "/bin/sh"}},
-                               "/dev/null", directory + "/stderr.txt"});
+        ChildProcess ravelton(
+            {RAVELTON_BINARY, "--scale", "1", "--no-journal", "--drive", "C:=" + directory + "/c"},
+            {{{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}, {"SHELL", "/bin/sh"}},
+             "/dev/null",
+             directory + "/stderr.txt"});
         Finished found = display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
         ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory + "/stderr.txt");
         std::string window = found.output.substr(0, found.output.find('\n'));

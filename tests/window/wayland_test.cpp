@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <thread>
+#include <tuple>
 
 #include "platform/frontend/headless/png_writer.h"
 #include "tests/fixtures/scenario.h"
@@ -51,7 +51,8 @@ protected:
         GTEST_SKIP() << "no Wayland window test: weston cannot start here with a seat (built without libweston-10-dev)";
 #else
         const int room = GetParam().xwayland ? kRoom : 0;
-        display_ = std::make_unique<WestonDisplay>(RAVELTON_WESTON_MODULE, 640 * kScale + room, 480 * kScale + room, GetParam().xwayland);
+        display_ = std::make_unique<WestonDisplay>(RAVELTON_WESTON_MODULE, 640 * kScale + room, 480 * kScale + room,
+                                                   GetParam().xwayland);
         if (!display_->Ready()) GTEST_SKIP() << "no Wayland window test: weston cannot start here: " << display_->Problem();
         std::string pattern = (std::filesystem::temp_directory_path() / "ravelton-wayland-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
@@ -59,9 +60,9 @@ protected:
         auto environment = display_->ClientEnvironment();
         environment["SDL_AUDIODRIVER"] = "dummy";
         environment["SDL_VIDEODRIVER"] = std::nullopt;
-        ravelton_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{RAVELTON_BINARY, "--trace", Trace(), "--clock", "1995-07-08 10:20:30", "--drive", "C:=" + directory_},
-            ChildProcess::Options{environment, "/dev/null", Errors()});
+        ravelton_ = std::make_unique<ChildProcess>(std::vector<std::string>{RAVELTON_BINARY, "--trace", Trace(), "--clock",
+                                                                            "1995-07-08 10:20:30", "--drive", "C:=" + directory_},
+                                                   ChildProcess::Options{environment, "/dev/null", Errors()});
 #endif
     }
     void TearDown() override {
@@ -97,7 +98,8 @@ protected:
         for (int row : {0, 10, 479})
             for (int x = 0; x < 640 * kScale; ++x)
                 for (int dy = 0; dy < kScale; ++dy)
-                    if (screen.At(left + x, top + row * kScale + dy) != picture[static_cast<std::size_t>(row * 640 + x / kScale)] &&
+                    if (screen.At(left + x, top + row * kScale + dy) !=
+                            picture[static_cast<std::size_t>(row * 640 + x / kScale)] &&
                         ++wrong > 64)
                         return false;
         return true;
@@ -120,8 +122,7 @@ protected:
         bool moved = false;
         std::vector<std::uint32_t> seen(picture.size());
         for (auto end = std::chrono::steady_clock::now() + 20s;
-             wrong != 0 && std::chrono::steady_clock::now() < end && ravelton_->Running();
-             std::this_thread::sleep_for(50ms)) {
+             wrong != 0 && std::chrono::steady_clock::now() < end && ravelton_->Running(); std::this_thread::sleep_for(50ms)) {
             auto screen = display_->Screen();
             if (!screen || screen->width < left_ + 640 * kScale || screen->height < top_ + 480 * kScale) continue;
             if (auto place = Place(*screen, picture); place && *place != std::pair{left_, top_}) {
@@ -133,7 +134,8 @@ protected:
             // changes may be placed by its old geometry, and a move to where the pointer already
             // is reaches no one, so it goes a pixel aside first.
             if (moved && ++settled % 10 == 0) {
-                Send("move " + std::to_string(left_ + pointer_.first * kScale + 1) + " " + std::to_string(top_ + pointer_.second * kScale));
+                Send("move " + std::to_string(left_ + pointer_.first * kScale + 1) + " " +
+                     std::to_string(top_ + pointer_.second * kScale));
                 PointAt(pointer_.first, pointer_.second);
             }
             wrong = 0;
@@ -147,10 +149,12 @@ protected:
                 }
         }
         if (wrong == 0) return;
-        const std::string shot = (std::filesystem::temp_directory_path() /
-                                  ("ravelton-wayland-" + std::string(GetParam().name) + "-" + step + ".png")).string();
+        const std::string shot =
+            (std::filesystem::temp_directory_path() / ("ravelton-wayland-" + std::string(GetParam().name) + "-" + step + ".png"))
+                .string();
         (void)platform::WritePng(shot, 640, 480, seen);
-        ADD_FAILURE() << step << ": " << (wrong < 0 ? "no window came up" : std::to_string(wrong) + " pixels differ from the headless run")
+        ADD_FAILURE() << step << ": "
+                      << (wrong < 0 ? "no window came up" : std::to_string(wrong) + " pixels differ from the headless run")
                       << " at (" << left_ << ", " << top_ << "); the screen is in " << shot << "; stderr: " << ReadText(Errors());
     }
     // The first frame, with the machine's pointer where the test puts it once the window is found.
@@ -205,8 +209,8 @@ TEST_P(WaylandWindow, ShowsItsFirstFrameAndEndsOnATerminalSignal) {
     ASSERT_NO_FATAL_FAILURE(ExpectFirstFrame());
     // Offered both, it is an X client, as on an X desktop.
     if (GetParam().xwayland) {
-        Finished found =
-            RunToEnd({"xdotool", "search", "--name", "^Ravelton v2\\.7 - C: "}, {display_->ClientEnvironment(), "/dev/null", "/dev/null"});
+        Finished found = RunToEnd({"xdotool", "search", "--name", "^Ravelton v2\\.7 - C: "},
+                                  {display_->ClientEnvironment(), "/dev/null", "/dev/null"});
         EXPECT_EQ(found.exitCode, 0) << "no X window: the program took the Wayland driver";
     }
     ravelton_->Signal(SIGTERM);

@@ -81,16 +81,15 @@ protected:
     // The program in a window at --scale `scale` (kScale, unless a test asks for more than fits),
     // with the machine's `options` besides.
     void Start(int scale = kScale, const std::vector<std::string>& options = {}) {
-        std::vector<std::string> argv{RAVELTON_BINARY, "--scale", std::to_string(scale), "--trace", trace_, "--clock",
+        std::vector<std::string> argv{RAVELTON_BINARY,       "--scale", std::to_string(scale), "--trace", trace_, "--clock",
                                       "1995-07-08 10:20:30", "--drive", "C:=" + Drive()};
         argv.insert(argv.end(), options.begin(), options.end());
-        ravelton_ = std::make_unique<ChildProcess>(
-            argv,
-            ChildProcess::Options{{{"DISPLAY", display_->Name()},
-                                   {"WAYLAND_DISPLAY", std::nullopt},
-                                   {"SDL_AUDIODRIVER", "dummy"},
-                                   {"SHELL", "/bin/sh"}},
-                                  directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
+        ravelton_ = std::make_unique<ChildProcess>(argv, ChildProcess::Options{{{"DISPLAY", display_->Name()},
+                                                                                {"WAYLAND_DISPLAY", std::nullopt},
+                                                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                                                {"SHELL", "/bin/sh"}},
+                                                                               directory_ + "/stdout.txt",
+                                                                               directory_ + "/stderr.txt"});
         Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7 - C: "});
         ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
         window_ = Lines(found.output).at(0);
@@ -131,8 +130,9 @@ protected:
                 for (int x = 0; x < 640; ++x) {
                     auto i = static_cast<std::size_t>(y * 640 + x);
                     seen[i] = screen->At(left_ + x * kScale, top_ + y * kScale);
-                    bool same = (ignored && ignored(x, y)) || (seen[i] == picture[i] &&
-                                screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) == picture[i]);
+                    bool same = (ignored && ignored(x, y)) ||
+                                (seen[i] == picture[i] &&
+                                 screen->At(left_ + x * kScale + kScale - 1, top_ + y * kScale + kScale - 1) == picture[i]);
                     wrong += same ? 0 : 1;
                     if (!same && first.first < 0) first = {x, y};
                 }
@@ -195,9 +195,9 @@ protected:
     // Openbox managing the display, once it is ready (it runs the start-up command then).
     std::unique_ptr<ChildProcess> StartWindowManager() {
         const std::string ready = directory_ + "/openbox-ready";
-        auto manager = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready},
-                                                      ChildProcess::Options{{{"DISPLAY", display_->Name()}}, "/dev/null",
-                                                                            directory_ + "/openbox.txt"});
+        auto manager = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready},
+            ChildProcess::Options{{{"DISPLAY", display_->Name()}}, "/dev/null", directory_ + "/openbox.txt"});
         for (auto end = std::chrono::steady_clock::now() + 10s;
              !std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(20ms);
@@ -289,7 +289,9 @@ protected:
         ExpectWindowShows(HeadlessPicture(kEdited), "edited");
     }
     void CloseWindow() { Key("alt+F4"); }
-    void ExpectQuestion(const std::string& step) { ExpectWindowShows(HeadlessPicture(kEdited + std::string("close ask\n")), step); }
+    void ExpectQuestion(const std::string& step) {
+        ExpectWindowShows(HeadlessPicture(kEdited + std::string("close ask\n")), step);
+    }
     // The run ends within a second, through the program's exit.
     void ExpectEndWithinASecond(const std::string& what) {
         EXPECT_EQ(ravelton_->Wait(1s), 0) << what;
@@ -587,10 +589,10 @@ TEST_F(RealWindow, TheWheelScrollsAsTheUpAndDownKeys) {
         // Three notches down, one up, the pointer where it clicked.
         Xdotool({"click", "--repeat", "3", "--delay", "100", "5"});
         Xdotool({"click", "4"});
-        ExpectWindowShows(HeadlessPicture(std::string("click 600 400\nkey ") + screen.opening +
-                                              "\nkey Down\nkey Down\nkey Down\nkey Up\n",
-                                          Drive()),
-                          std::string("wheel-") + screen.opening);
+        ExpectWindowShows(
+            HeadlessPicture(std::string("click 600 400\nkey ") + screen.opening + "\nkey Down\nkey Down\nkey Down\nkey Up\n",
+                            Drive()),
+            std::string("wheel-") + screen.opening);
         Key("Escape");
         std::this_thread::sleep_for(300ms);
     }
@@ -605,11 +607,12 @@ TEST_F(RealWindow, PastedAndFastTypedTextReachesTheShellWhole) {
     auto setSelection = [&](const char* selection, const std::string& content) {
         std::ofstream(directory_ + "/selection.txt") << content;
         // xclip stays behind to answer for the selection, apart from this run.
-        ASSERT_EQ(display_->Run({"sh", "-c",
-                                 std::string("xclip -selection ") + selection + " -i '" + directory_ +
-                                     "/selection.txt' >/dev/null 2>&1"})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            display_
+                ->Run({"sh", "-c",
+                       std::string("xclip -selection ") + selection + " -i '" + directory_ + "/selection.txt' >/dev/null 2>&1"})
+                .exitCode,
+            0);
     };
     const struct {
         const char* name;
@@ -687,7 +690,8 @@ TEST_F(RealWindow, ReadOnlyIsInTheWindowsTitle) {
     ravelton_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{RAVELTON_BINARY, "--read-only", "--scale", std::to_string(kScale), "--drive", "C:=" + Drive()},
         ChildProcess::Options{{{"DISPLAY", display_->Name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}},
-                              directory_ + "/stdout.txt", directory_ + "/stderr.txt"});
+                              directory_ + "/stdout.txt",
+                              directory_ + "/stderr.txt"});
     Finished found = display_->Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ravelton v2\\.7"});
     ASSERT_EQ(found.exitCode, 0) << "no window came up; stderr: " << ReadText(directory_ + "/stderr.txt");
     const std::string title = display_->Run({"xdotool", "getwindowname", Lines(found.output).at(0)}).output;
@@ -714,7 +718,8 @@ TEST(WindowLaunch, WithoutADisplayThatAnswersItSaysWhyAndHowToRunHeadless) {
         std::string errors = pattern + "/stderr.txt";
         ChildProcess ravelton({RAVELTON_BINARY},
                               {{{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
-                               "/dev/null", errors});
+                               "/dev/null",
+                               errors});
         EXPECT_EQ(ravelton.Wait(20s), 2);
         auto lines = Lines(ReadText(errors));
         ASSERT_EQ(lines.size(), 1u) << ReadText(errors);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/frontend/headless/png_writer.h"
-#include "platform/devices/pc_keys.h"
 #include "platform/devices/clock.h"
+#include "platform/devices/pc_keys.h"
+#include "platform/frontend/headless/png_writer.h"
 #include "platform/machine/run_end.h"
 
 namespace ravelton::platform {
@@ -20,8 +20,10 @@ void HeadlessFrontend::Present(const FrameImage& image) {
     if (image.width == width_ && image.height == height_ && picture_.size() == image.pixels.size()) {
         auto first = static_cast<std::size_t>(std::max(image.firstChangedRow, 0)) * static_cast<std::size_t>(width_);
         auto last = static_cast<std::size_t>(std::min(image.lastChangedRow + 1, height_)) * static_cast<std::size_t>(width_);
-        if (first < last) std::copy(image.pixels.begin() + static_cast<std::ptrdiff_t>(first),
-                                    image.pixels.begin() + static_cast<std::ptrdiff_t>(last), picture_.begin() + static_cast<std::ptrdiff_t>(first));
+        if (first < last)
+            std::copy(image.pixels.begin() + static_cast<std::ptrdiff_t>(first),
+                      image.pixels.begin() + static_cast<std::ptrdiff_t>(last),
+                      picture_.begin() + static_cast<std::ptrdiff_t>(first));
         return;
     }
     width_ = image.width;
@@ -54,35 +56,20 @@ void HeadlessFrontend::Expand(const ScriptLine& line) {
             queued_.push_back(event);
             break;
         }
-        case ScriptLine::Kind::Shift:
-            queued_.push_back({InputEvent::Kind::ShiftState, 0, line.shiftFlags});
-            break;
-        case ScriptLine::Kind::Close:
-            queued_.push_back({line.asks ? InputEvent::Kind::Close : InputEvent::Kind::Quit});
-            break;
+        case ScriptLine::Kind::Shift: queued_.push_back({InputEvent::Kind::ShiftState, 0, line.shiftFlags}); break;
+        case ScriptLine::Kind::Close: queued_.push_back({line.asks ? InputEvent::Kind::Close : InputEvent::Kind::Quit}); break;
         case ScriptLine::Kind::Clock: {
             InputEvent set{InputEvent::Kind::ClockSet};
             set.localMicros = line.micros;
             queued_.push_back(set);
             break;
         }
-        case ScriptLine::Kind::At:
-            break;
-        case ScriptLine::Kind::Click:
-            queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button});
-            break;
-        case ScriptLine::Kind::Press:
-            queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button});
-            break;
-        case ScriptLine::Kind::Release:
-            queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button});
-            break;
-        case ScriptLine::Kind::Move:
-            queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0});
-            break;
-        case ScriptLine::Kind::Wait:
-            now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5);
-            break;
+        case ScriptLine::Kind::At: break;
+        case ScriptLine::Kind::Click: queued_.push_back({InputEvent::Kind::MouseClick, 0, 0, line.x, line.y, button}); break;
+        case ScriptLine::Kind::Press: queued_.push_back({InputEvent::Kind::MouseDown, 0, 0, line.x, line.y, button}); break;
+        case ScriptLine::Kind::Release: queued_.push_back({InputEvent::Kind::MouseUp, 0, 0, 0, 0, button}); break;
+        case ScriptLine::Kind::Move: queued_.push_back({InputEvent::Kind::MouseMove, 0, 0, line.x, line.y, 0}); break;
+        case ScriptLine::Kind::Wait: now_ += static_cast<MicroTime>(line.ticks * kMicrosPerTick + 0.5); break;
         case ScriptLine::Kind::Shot: {
             // Ends the run: the frontend's caller is the machine, deep inside the program.
             if (auto written = WriteShot(line.path); !written)

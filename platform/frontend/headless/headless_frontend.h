@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/frontend.h"
 #include "platform/frontend/headless/script.h"
+#include "platform/machine/frontend.h"
 #include "platform/result/expected.h"
 
 namespace ravelton::platform {
@@ -42,7 +42,7 @@ private:
     std::function<void()> presenter_;
     void Expand(const ScriptLine& line);
     std::optional<InputEvent> Replay(const WaitLimit& limit);
-    bool replay_ = false;  // the script is a recording
+    bool replay_ = false;                     // the script is a recording
     std::optional<std::uint64_t> groupStep_;  // the step whose recorded input is being given
     std::vector<ScriptLine> script_;
     std::size_t next_ = 0;

@@ -7,9 +7,9 @@
 
 #include "platform/frontend/headless/script.h"
 #include "platform/machine/machine_config.h"
-#include "platform/storage/attach_disk.h"
 #include "platform/pc.h"
 #include "platform/result/expected.h"
+#include "platform/storage/attach_disk.h"
 
 namespace ravelton::platform {
 

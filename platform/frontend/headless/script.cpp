@@ -58,8 +58,7 @@ Problem ParseNumber(std::string_view word, std::uint32_t max, const char* what, 
     const char* end = word.data() + word.size();
     const auto [stop, error] = std::from_chars(word.data(), end, out);
     if (word.empty() || stop != end || error != std::errc{} || out > max) {
-        return Fail(std::string(what) + " must be a number from 0 to " + std::to_string(max) + ", not " +
-                    Quoted(word));
+        return Fail(std::string(what) + " must be a number from 0 to " + std::to_string(max) + ", not " + Quoted(word));
     }
     return {};
 }
@@ -74,11 +73,10 @@ Problem ParseStroke(std::string_view word, KeyStroke& stroke) {
         {"Shift", &Modifiers::shift}, {"Ctrl", &Modifiers::ctrl}, {"Alt", &Modifiers::alt}};
     std::string_view name = word;
     // The '+' that ends a modifier is never the first character nor the last.
-    for (auto plus = name.find('+', 1); plus != std::string_view::npos && plus + 1 < name.size();
-         plus = name.find('+', 1)) {
+    for (auto plus = name.find('+', 1); plus != std::string_view::npos && plus + 1 < name.size(); plus = name.find('+', 1)) {
         const std::string_view prefix = name.substr(0, plus);
-        const auto* modifier = std::ranges::find_if(
-            kModifierNames, [&](const ModifierName& m) { return SameIgnoringCase(prefix, m.name); });
+        const auto* modifier =
+            std::ranges::find_if(kModifierNames, [&](const ModifierName& m) { return SameIgnoringCase(prefix, m.name); });
         if (modifier == std::end(kModifierNames)) {
             return Fail("unknown modifier " + Quoted(prefix) + " in " + Quoted(word));
         }
@@ -183,8 +181,7 @@ Problem ParseShot(std::string_view command, std::string_view rest, ScriptLine& l
     const std::string_view path = Trim(rest);
     if (path.empty()) return Needs(command, "a file name");
     constexpr std::string_view kExtension = ".png";
-    if (path.size() <= kExtension.size() ||
-        !SameIgnoringCase(path.substr(path.size() - kExtension.size()), kExtension)) {
+    if (path.size() <= kExtension.size() || !SameIgnoringCase(path.substr(path.size() - kExtension.size()), kExtension)) {
         return Fail("screenshot file " + Quoted(path) + " must end in .png");
     }
     line.path = path;
@@ -197,7 +194,8 @@ Problem ParseSeconds(std::string_view word, std::int64_t& micros) {
     const std::string_view whole = word.substr(0, dot);
     const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : word.substr(dot + 1);
     std::uint32_t seconds = 0, part = 0;
-    const auto problem = "seconds must be a number of at most " + std::to_string(kMaxTicks) + " with up to 6 decimals, not " + Quoted(word);
+    const auto problem =
+        "seconds must be a number of at most " + std::to_string(kMaxTicks) + " with up to 6 decimals, not " + Quoted(word);
     if (!ParseNumber(whole, kMaxTicks, "seconds", seconds) || fraction.size() > 6 ||
         (dot != std::string_view::npos && (fraction.empty() || !ParseNumber(fraction, 999'999, "seconds", part))))
         return Fail(problem);
@@ -233,7 +231,8 @@ Problem ParseClock(std::string_view command, std::string_view rest, ScriptLine& 
     if (words.size() < 2) return Needs(command, "a date and a time, YYYY-MM-DD HH:MM:SS");
     if (words.size() > 2) return UnexpectedWord(words[2]);
     const auto clock = ParseClockText(std::string(words[0]) + " " + std::string(words[1]));
-    if (!clock) return Fail("expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]));
+    if (!clock)
+        return Fail("expected YYYY-MM-DD HH:MM:SS with up to 6 decimals, not " + Quoted(words[0]) + " " + Quoted(words[1]));
     line.micros = LocalMicrosOf(*clock);
     return {};
 }
@@ -268,28 +267,20 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"key", ScriptLine::Kind::Key, ParseKey},
-    {"keyword", ScriptLine::Kind::KeyWord, ParseKeyWord},
-    {"type", ScriptLine::Kind::Type, ParseType},
-    {"click", ScriptLine::Kind::Click, ParseButtonAt},
-    {"press", ScriptLine::Kind::Press, ParseButtonAt},
-    {"release", ScriptLine::Kind::Release, ParseRelease},
-    {"move", ScriptLine::Kind::Move, ParseMove},
-    {"wait", ScriptLine::Kind::Wait, ParseWait},
-    {"shot", ScriptLine::Kind::Shot, ParseShot},
-    {"at", ScriptLine::Kind::At, ParseAt},
-    {"refused", ScriptLine::Kind::Key, ParseRefused},
-    {"shift", ScriptLine::Kind::Shift, ParseShift},
-    {"close", ScriptLine::Kind::Close, ParseClose},
-    {"clock", ScriptLine::Kind::Clock, ParseClock},
+    {"key", ScriptLine::Kind::Key, ParseKey},          {"keyword", ScriptLine::Kind::KeyWord, ParseKeyWord},
+    {"type", ScriptLine::Kind::Type, ParseType},       {"click", ScriptLine::Kind::Click, ParseButtonAt},
+    {"press", ScriptLine::Kind::Press, ParseButtonAt}, {"release", ScriptLine::Kind::Release, ParseRelease},
+    {"move", ScriptLine::Kind::Move, ParseMove},       {"wait", ScriptLine::Kind::Wait, ParseWait},
+    {"shot", ScriptLine::Kind::Shot, ParseShot},       {"at", ScriptLine::Kind::At, ParseAt},
+    {"refused", ScriptLine::Kind::Key, ParseRefused},  {"shift", ScriptLine::Kind::Shift, ParseShift},
+    {"close", ScriptLine::Kind::Close, ParseClose},    {"clock", ScriptLine::Kind::Clock, ParseClock},
 };
 
 // A line with its line end and leading blanks gone, known not to be blank or a comment.
 Problem ParseLine(std::string_view text, ScriptLine& line) {
     const auto wordEnd = std::find_if(text.begin(), text.end(), IsBlank);
     const std::string_view word = text.substr(0, static_cast<std::size_t>(wordEnd - text.begin()));
-    const auto* command =
-        std::ranges::find_if(kCommands, [&](const Command& c) { return SameIgnoringCase(word, c.name); });
+    const auto* command = std::ranges::find_if(kCommands, [&](const Command& c) { return SameIgnoringCase(word, c.name); });
     if (command == std::end(kCommands)) return Fail("unknown command " + Quoted(word));
     line.kind = command->kind;
     return command->parse(command->name, text.substr(word.size()), line);

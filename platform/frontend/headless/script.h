@@ -20,18 +20,18 @@ struct KeyStroke {
 struct ScriptLine {
     enum class Kind { Key, KeyWord, Type, Click, Press, Release, Move, Wait, Shot, At, Shift, Close, Clock };
     Kind kind = Kind::Key;
-    int lineNumber = 0;            // from 1
-    std::vector<KeyStroke> keys;   // one for Key, one a character for Type
-    std::uint16_t keyWord = 0;     // KeyWord: the BIOS key word itself
-    int x = 0, y = 0;              // Click, Press, Move
-    bool right = false;            // the right button (Click, Press, Release)
-    std::uint32_t ticks = 0;       // Wait
-    std::string path;              // Shot
-    bool refused = false;          // Key, KeyWord: the key met a full buffer (a recording's)
-    std::uint64_t step = 0;        // At: the machine's step
-    std::int64_t micros = 0;       // At: its machine time; Clock: the local time
-    std::uint8_t shiftFlags = 0;   // Shift
-    bool asks = false;             // Close: with unwritten changes the program asks first
+    int lineNumber = 0;           // from 1
+    std::vector<KeyStroke> keys;  // one for Key, one a character for Type
+    std::uint16_t keyWord = 0;    // KeyWord: the BIOS key word itself
+    int x = 0, y = 0;             // Click, Press, Move
+    bool right = false;           // the right button (Click, Press, Release)
+    std::uint32_t ticks = 0;      // Wait
+    std::string path;             // Shot
+    bool refused = false;         // Key, KeyWord: the key met a full buffer (a recording's)
+    std::uint64_t step = 0;       // At: the machine's step
+    std::int64_t micros = 0;      // At: its machine time; Clock: the local time
+    std::uint8_t shiftFlags = 0;  // Shift
+    bool asks = false;            // Close: with unwritten changes the program asks first
     bool operator==(const ScriptLine&) const = default;
 };
 

@@ -12,9 +12,9 @@ namespace {
 
 // The names a key line takes, tried in this order: the named keys, then the main block's
 // characters, letters in lower case (KeyByName reads each back to its key).
-constexpr const char* kNamedKeys[] = {"Enter", "Esc", "Tab", "Backspace", "Space", "Up", "Down", "Left", "Right", "Home",
-                                      "End", "PgUp", "PgDn", "Ins", "Del", "F1", "F2", "F3", "F4", "F5", "F6",
-                                      "F7", "F8", "F9", "F10", "F11", "F12"};
+constexpr const char* kNamedKeys[] = {"Enter", "Esc", "Tab",  "Backspace", "Space", "Up",  "Down", "Left", "Right",
+                                      "Home",  "End", "PgUp", "PgDn",      "Ins",   "Del", "F1",   "F2",   "F3",
+                                      "F4",    "F5",  "F6",   "F7",        "F8",    "F9",  "F10",  "F11",  "F12"};
 
 std::string WithModifiers(Modifiers mods, const std::string& name) {
     return std::string(mods.shift ? "Shift+" : "") + (mods.ctrl ? "Ctrl+" : "") + (mods.alt ? "Alt+" : "") + name;
@@ -32,8 +32,7 @@ std::optional<std::string> KeyLine(std::uint16_t word, std::uint8_t heldFlags) {
         for (int bits = 0; bits < 8; ++bits) {
             const Modifiers mods{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
             if (BiosKeyWord(key, mods) != word) continue;
-            int cost = std::popcount(static_cast<unsigned>(bits)) +
-                       ((ShiftFlagsFor(mods) & 0x0F) == (heldFlags & 0x0F) ? 0 : 10);
+            int cost = std::popcount(static_cast<unsigned>(bits)) + ((ShiftFlagsFor(mods) & 0x0F) == (heldFlags & 0x0F) ? 0 : 10);
             if (!best || cost < bestCost) best = "key " + WithModifiers(mods, name), bestCost = cost;
         }
     }

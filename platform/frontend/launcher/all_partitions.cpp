@@ -25,8 +25,8 @@ Expected<void, std::string> ExpandAllPartitions(MachineConfig& config) {
         for (std::size_t i = 1; i < partitions.size(); ++i) {
             while (next <= 'Z' && config.Drive(next).kind != DriveConfig::Kind::None) ++next;
             if (next > 'Z')
-                return Fail(name + "no drive letter is left for partition " + std::to_string(partitions[i].number) +
-                            " (" + std::to_string(partitions.size()) + " FAT partitions)");
+                return Fail(name + "no drive letter is left for partition " + std::to_string(partitions[i].number) + " (" +
+                            std::to_string(partitions.size()) + " FAT partitions)");
             config.Drive(next) = all;
             config.Drive(next).partition = partitions[i].number;
         }

@@ -33,9 +33,8 @@ std::string Size(std::uint64_t bytes) {
 }
 
 std::size_t Width(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string FatName(FatType type) {
@@ -71,27 +70,27 @@ struct MbrTypeName {
     const char* name;
 };
 constexpr MbrTypeName kMbrTypes[] = {
-    {0x01, "FAT12"}, {0x04, "FAT16 <32M"}, {0x06, "FAT16"}, {0x07, "HPFS/NTFS/exFAT"}, {0x0B, "W95 FAT32"},
-    {0x0C, "W95 FAT32 (LBA)"}, {0x0E, "W95 FAT16 (LBA)"}, {0x82, "Linux swap"}, {0x83, "Linux"}, {0xEF, "EFI (FAT-12/16/32)"},
+    {0x01, "FAT12"},     {0x04, "FAT16 <32M"},         {0x06, "FAT16"},           {0x07, "HPFS/NTFS/exFAT"},
+    {0x0B, "W95 FAT32"}, {0x0C, "W95 FAT32 (LBA)"},    {0x0E, "W95 FAT16 (LBA)"}, {0x82, "Linux swap"},
+    {0x83, "Linux"},     {0xEF, "EFI (FAT-12/16/32)"},
 };
 
 std::string PartitionPlace(char letter, const DriveConfig& config, const Partition& p) {
     std::ostringstream line;
-    line << "  " << letter << ": " << (p.scheme == PartitionScheme::Gpt ? "GPT" : "MBR") << " partition " << p.number
-         << " of " << TerminalSafe(config.hostPath) << ": ";
+    line << "  " << letter << ": " << (p.scheme == PartitionScheme::Gpt ? "GPT" : "MBR") << " partition " << p.number << " of "
+         << TerminalSafe(config.hostPath) << ": ";
     if (p.scheme == PartitionScheme::Gpt) {
         const std::string guid = GuidText(p.typeGuid);
         line << "name \"" << TerminalSafe(p.name) << "\", type ";
         auto known = std::find_if(std::begin(kGptTypes), std::end(kGptTypes), [&](const TypeName& t) { return guid == t.guid; });
-        if (known != std::end(kGptTypes))
-            line << known->name << " (" << guid << ")";
-        else
-            line << guid;
+        if (known != std::end(kGptTypes)) line << known->name << " (" << guid << ")";
+        else line << guid;
     } else {
         char type[8];
         std::snprintf(type, sizeof type, "%02Xh", p.type);
         line << "type " << type;
-        auto known = std::find_if(std::begin(kMbrTypes), std::end(kMbrTypes), [&](const MbrTypeName& t) { return p.type == t.type; });
+        auto known =
+            std::find_if(std::begin(kMbrTypes), std::end(kMbrTypes), [&](const MbrTypeName& t) { return p.type == t.type; });
         if (known != std::end(kMbrTypes)) line << " (" << known->name << ")";
     }
     line << ", start " << p.FirstLba() << ", " << p.LbaCount() << " sectors of " << p.lbaSize << " bytes ("

@@ -68,7 +68,8 @@ public:
         if (!map_) {
             auto built = ClusterMap::Build(*drive_.device, g);
             if (!built) {
-                mapped_ = Fail("the volume's files cannot be mapped (DOS error " + std::to_string(static_cast<int>(built.error())) + ")");
+                mapped_ = Fail("the volume's files cannot be mapped (DOS error " +
+                               std::to_string(static_cast<int>(built.error())) + ")");
                 return text + "owner not known";
             }
             map_.emplace(std::move(*built));
@@ -108,9 +109,9 @@ private:
 // The bytes of one PATH[@N] and the volume in them, if it is FAT.
 struct Target {
     UniqueFd fd;
-    std::uint64_t begin = 0, end = 0;   // the bytes searched, in the file
-    std::optional<Volume> volume;       // with its start in the file
-    bool partitionOnly = false;         // PATH@N: offsets are the partition's
+    std::uint64_t begin = 0, end = 0;  // the bytes searched, in the file
+    std::optional<Volume> volume;      // with its start in the file
+    bool partitionOnly = false;        // PATH@N: offsets are the partition's
 };
 
 Expected<Target, std::string> OpenTarget(const std::string& given) {
@@ -191,20 +192,23 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
             return {static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole)};
         };
         std::string line;
-        ScanCounts counts = ScanBytes(pattern, read, target.begin, target.end, [&](std::uint64_t at) {
-            std::uint64_t shown = at - target.begin;
-            line = prefix + Offset(shown);
-            Volume* v = target.volume ? &*target.volume : nullptr;
-            if (v && at >= v->Start() && at - v->Start() < v->Bytes()) {
-                if (!target.partitionOnly && v->PartitionOf())
-                    line += " partition " + std::to_string(v->PartitionOf()->number);
-                line += " " + v->Describe(at - v->Start());
-            } else {
-                line += " sector " + std::to_string(shown / 512);
-            }
-            line += '\n';
-            out << line;
-        }, dataRun);
+        ScanCounts counts = ScanBytes(
+            pattern, read, target.begin, target.end,
+            [&](std::uint64_t at) {
+                std::uint64_t shown = at - target.begin;
+                line = prefix + Offset(shown);
+                Volume* v = target.volume ? &*target.volume : nullptr;
+                if (v && at >= v->Start() && at - v->Start() < v->Bytes()) {
+                    if (!target.partitionOnly && v->PartitionOf())
+                        line += " partition " + std::to_string(v->PartitionOf()->number);
+                    line += " " + v->Describe(at - v->Start());
+                } else {
+                    line += " sector " + std::to_string(shown / 512);
+                }
+                line += '\n';
+                out << line;
+            },
+            dataRun);
         found |= counts.hits > 0;
         if (target.volume && !target.volume->Mapped()) {
             complain(path + ": " + target.volume->Mapped().error());

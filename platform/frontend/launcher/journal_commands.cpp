@@ -79,8 +79,8 @@ void Told(const UndoneWrite& u) {
     if (u.finished)
         std::cout << "finished the undo of " << Describe(u.write) << ", cut short before its bytes were written back\n";
     else
-        std::cout << "undone " << Describe(u.write) << (u.wasNotThere ? "  (its bytes never reached the file; marked undone)" : "")
-                  << '\n';
+        std::cout << "undone " << Describe(u.write)
+                  << (u.wasNotThere ? "  (its bytes never reached the file; marked undone)" : "") << '\n';
 }
 
 int Undo(WriteJournal& journal, std::uint32_t count) {

@@ -31,7 +31,8 @@ std::optional<std::string> DefaultJournalPath() {
 
 Expected<void, std::string> ParseJournalOptions(const JournalOptionValues& given, JournalConfig& journal) {
     if (given.off) {
-        if (!given.path.empty() || !given.limit.empty()) return Fail("--no-journal goes with neither --journal nor --journal-limit");
+        if (!given.path.empty() || !given.limit.empty())
+            return Fail("--no-journal goes with neither --journal nor --journal-limit");
         journal.path.clear();
         return {};
     }

@@ -60,8 +60,7 @@ int RunScript(const LaunchOptions& options, const ProgramEntry& program, std::sh
         Complain(trace.error());
         return 2;
     }
-    HeadlessRun run{options.machine, std::move(parsed).value(), *trace, options.finalShot,
-                    std::move(drives)};
+    HeadlessRun run{options.machine, std::move(parsed).value(), *trace, options.finalShot, std::move(drives)};
     auto ran = RunHeadless(run, program);
     if (!ran) {
         Complain(ran.error().message);
@@ -82,8 +81,9 @@ std::string ReplayOptions(const std::vector<std::string>& arguments) {
             if (a.rfind(name + "=", 0) == 0) windowOnly = true;
         }
         if (windowOnly) continue;
-        bool plain = !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=:./@,+") ==
-                                       std::string::npos;
+        bool plain =
+            !a.empty() &&
+            a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=:./@,+") == std::string::npos;
         std::string quoted = "'";
         for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         kept += " " + (plain ? a : quoted + "'");
@@ -152,8 +152,7 @@ Expected<DiskDrives, std::string> CheckDrives(const MachineConfig& machine) {
 // A run that would show the window: none of the options that run without one.
 bool MeantForTheWindow(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments)
-        for (const char* name :
-             {"--headless", "--history", "--undo", "--list-drives", "--find", "--help", "-h", "--version"})
+        for (const char* name : {"--headless", "--history", "--undo", "--list-drives", "--find", "--help", "-h", "--version"})
             if (a == name || a.rfind(std::string(name) + "=", 0) == 0) return false;
     return true;
 }

@@ -27,18 +27,18 @@ struct ResidentName {
 };
 
 constexpr ResidentName kResidents[] = {
-    {"print", Resident::Print, true},       {"assign", Resident::Assign, true},   {"driver", Resident::Driver, true},
-    {"share", Resident::Share, true},       {"network", Resident::Network, true}, {"cdrom", Resident::Cdrom, true},
-    {"ansi", Resident::Ansi, true},         {"doskey", Resident::DosKey, false},  {"keyb", Resident::Keyb, false},
-    {"graftabl", Resident::Graftabl, false}, {"append", Resident::Append, false}, {"dblspace", Resident::DoubleSpace, false},
+    {"print", Resident::Print, true},        {"assign", Resident::Assign, true},   {"driver", Resident::Driver, true},
+    {"share", Resident::Share, true},        {"network", Resident::Network, true}, {"cdrom", Resident::Cdrom, true},
+    {"ansi", Resident::Ansi, true},          {"doskey", Resident::DosKey, false},  {"keyb", Resident::Keyb, false},
+    {"graftabl", Resident::Graftabl, false}, {"append", Resident::Append, false},  {"dblspace", Resident::DoubleSpace, false},
 };
 
 constexpr std::uint16_t kDoubleSpaceVersion = 102;
 
 }  // namespace
 
-Expected<std::uint16_t, std::string> ParseVersionOption(const std::string& option, const std::string& text,
-                                                        int minorDigits, int majorMin, int majorMax) {
+Expected<std::uint16_t, std::string> ParseVersionOption(const std::string& option, const std::string& text, int minorDigits,
+                                                        int majorMin, int majorMax) {
     int major = 0, minor = 0;
     if (!SplitVersion(text, minorDigits, major, minor) || major < majorMin || major > majorMax)
         return Fail(option + ": expected a version " + (minorDigits == 1 ? "X.Y" : "X.YY") + " with X from " +

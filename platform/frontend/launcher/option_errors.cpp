@@ -17,8 +17,7 @@ std::size_t Distance(const std::string& a, const std::string& b) {
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j) {
             d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     return d[a.size()][b.size()];
 }
@@ -75,16 +74,14 @@ std::string OptionErrorText(const CLI::App& app, const CLI::Error& error, const 
         for (const std::string& argument : arguments)
             if (std::size_t eq = argument.find('='); eq != std::string::npos && argument.rfind("--", 0) == 0)
                 if (const CLI::Option* option = app.get_option_no_throw(argument.substr(0, eq)))
-                    return option->get_name() + " is a switch and takes no value, not '" + argument.substr(eq + 1) +
-                           "'";
+                    return option->get_name() + " is a switch and takes no value, not '" + argument.substr(eq + 1) + "'";
     }
     const CLI::Option* option = NamedOption(app, what);
     if (!option) return what;
     const std::string name = option->get_name();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
-        std::size_t given = std::count_if(arguments.begin(), arguments.end(), [&](const std::string& a) {
-            return a == name || a.rfind(name + "=", 0) == 0;
-        });
+        std::size_t given = std::count_if(arguments.begin(), arguments.end(),
+                                          [&](const std::string& a) { return a == name || a.rfind(name + "=", 0) == 0; });
         if (given > 1) return name + " is given " + std::to_string(given) + " times; it is taken once";
         std::string value = option->get_type_name();
         if (what.find(" missing") != std::string::npos)

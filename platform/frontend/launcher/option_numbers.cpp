@@ -15,12 +15,12 @@ std::optional<std::uint32_t> ParseDigits(std::string_view text, int base, std::u
     return value;
 }
 
-Expected<std::uint32_t, std::string> ParseNumberOption(const std::string& option, const std::string& text,
-                                                       std::uint32_t min, std::uint32_t max) {
+Expected<std::uint32_t, std::string> ParseNumberOption(const std::string& option, const std::string& text, std::uint32_t min,
+                                                       std::uint32_t max) {
     const auto number = ParseDigits(text, 10, max);
     if (!number || *number < min)
-        return Fail(option + ": expected a number from " + std::to_string(min) + " to " + std::to_string(max) +
-                    ", got '" + text + "'");
+        return Fail(option + ": expected a number from " + std::to_string(min) + " to " + std::to_string(max) + ", got '" + text +
+                    "'");
     return *number;
 }
 

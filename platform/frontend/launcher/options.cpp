@@ -1,7 +1,7 @@
 #include "platform/frontend/launcher/options.h"
 
-#include <CLI/CLI.hpp>
 #include <sys/stat.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -31,16 +31,17 @@ struct DriveWord {
     bool value;
 };
 constexpr DriveWord kDriveWords[] = {
-    {"ro", 0, true}, {"rw", 0, false}, {"removable", 1, true}, {"fixed", 1, false},
+    {"ro", 0, true},
+    {"rw", 0, false},
+    {"removable", 1, true},
+    {"fixed", 1, false},
 };
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
     std::vector<std::string> parts{""};
     for (char c : text) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
+        if (c == separator) parts.emplace_back();
+        else parts.back().push_back(c);
     }
     return parts;
 }
@@ -70,13 +71,14 @@ Expected<DrivePath, std::string> ParseDrivePath(const std::string& text) {
     std::string suffix = text.substr(at + 1);
     // A file of the whole name is that file; where the name before the '@' is a disk too, the
     // argument could mean either, and is refused rather than guessed.
-    struct stat whole {}, disk {};
+    struct stat whole {
+    }, disk{};
     if (::stat(text.c_str(), &whole) == 0) {
         auto number = ParseDigits(suffix, 10, kMaxPartitionNumber);
         const bool partition = suffix == "all" || (number && *number != 0);
         if (partition && ::stat(text.substr(0, at).c_str(), &disk) == 0 && !S_ISDIR(disk.st_mode))
-            return Fail("ambiguous: both the file '" + text + "' and partition " + suffix + " of '" +
-                        text.substr(0, at) + "' exist; rename one of them");
+            return Fail("ambiguous: both the file '" + text + "' and partition " + suffix + " of '" + text.substr(0, at) +
+                        "' exist; rename one of them");
         return drive;
     }
     if (suffix == "all") {
@@ -138,8 +140,7 @@ Expected<void, std::string> ParseDriveOption(const std::string& text, MachineCon
     if (words[1]) drive.removable = *words[1];
 
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return Fail(named + "'" + path + "': " + std::strerror(errno));
+    if (::stat(path.c_str(), &info) != 0) return Fail(named + "'" + path + "': " + std::strerror(errno));
     std::error_code ec;
     drive.hostPath = std::filesystem::absolute(path, ec).lexically_normal().string();
     if (S_ISDIR(info.st_mode)) {
@@ -262,8 +263,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     app.add_flag("--headless", options.headless, "Run without a window, on virtual time, from a script");
     value("--script", options.scriptPath, "Script of keys, clicks, waits and shots (headless)")->type_name("FILE");
     value("--trace", options.tracePath, "Write the event trace to FILE, or - for standard output")->type_name("FILE");
-    value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs")
-        ->type_name("FILE");
+    value("--final-shot", options.finalShot, "PNG written when the script ends while the program runs")->type_name("FILE");
     value("--record", options.recordPath, "Write what the user does in the window to FILE, as a headless script")
         ->type_name("FILE");
     count(scale, "Window of 640x480 times N, {}; without it the largest that fits");
@@ -304,15 +304,12 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         std::string n = std::to_string(i + 1);
         value("--lpt" + n, printerSinks[i], "LPT" + n + ": a FILE to append to, |COMMAND to pipe to, or none")
             ->type_name("FILE|'|COMMAND'|none");
-        value("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " always reports this status byte")
-            ->type_name("HEX");
+        value("--lpt" + n + "-status", printerStatus[i], "LPT" + n + " always reports this status byte")->type_name("HEX");
     }
     JournalOptionValues journal;
-    value("--journal", journal.path, "The write journal FILE (default: $XDG_STATE_HOME/ravelton/journal)")
-        ->type_name("FILE");
+    value("--journal", journal.path, "The write journal FILE (default: $XDG_STATE_HOME/ravelton/journal)")->type_name("FILE");
     app.add_flag("--no-journal", journal.off, "Writes are not journaled (and cannot be undone)");
-    value("--journal-limit", journal.limit, "Drop the journal's oldest records past MB megabytes (default 64)")
-        ->type_name("MB");
+    value("--journal-limit", journal.limit, "Drop the journal's oldest records past MB megabytes (default 64)")->type_name("MB");
     std::string find;
     CLI::Option* findOption =
         app.add_option("--find", find,
@@ -322,17 +319,14 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     bool history = false;
     app.add_flag("--history", history, "List the write journal, newest first, and stop");
     std::vector<std::string> undo;
-    CLI::Option* undoOption =
-        app.add_option("--undo", undo, "Take back the last N writes (default 1) not yet undone, and stop")
-            ->expected(0, 1)
-            ->default_str("1")  // what --undo alone gives
-            ->type_name("[N]")
-            ->check(notEmpty);
+    CLI::Option* undoOption = app.add_option("--undo", undo, "Take back the last N writes (default 1) not yet undone, and stop")
+                                  ->expected(0, 1)
+                                  ->default_str("1")  // what --undo alone gives
+                                  ->type_name("[N]")
+                                  ->check(notEmpty);
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     // The message echoes what was given: made printable, it stays one line and cannot drive the terminal.
-    auto fail = [](const std::string& message) {
-        return OptionsOutcome{std::nullopt, 2, TerminalText("ravelton: " + message)};
-    };
+    auto fail = [](const std::string& message) { return OptionsOutcome{std::nullopt, 2, TerminalText("ravelton: " + message)}; };
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
@@ -358,8 +352,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         for (const CLI::Option* option : app.get_options())
             if (option->count() > 0 && option->get_name() != named && option->get_name() != "--journal" &&
                 option->get_name() != "--journal-limit")
-                return fail(named + " starts no machine: it takes only --journal and --journal-limit, not " +
-                            option->get_name());
+                return fail(named + " starts no machine: it takes only --journal and --journal-limit, not " + option->get_name());
         options.journalCommand = history ? JournalCommand::History : JournalCommand::Undo;
         if (!undo.empty()) {
             auto count = ParseNumberOption("--undo", undo.front(), 1, 0xFFFFFFFF);
@@ -387,8 +380,10 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     static const std::map<std::string, Coprocessor> kCoprocessors{
         {"none", Coprocessor::None}, {"287", Coprocessor::I287}, {"387", Coprocessor::I387}};
     machine.coprocessor = kCoprocessors.at(fpu);
-    static const std::map<std::string, MouseType> kMice{{"bus", MouseType::Bus}, {"serial", MouseType::Serial},
-                                                        {"inport", MouseType::InPort}, {"ps2", MouseType::Ps2},
+    static const std::map<std::string, MouseType> kMice{{"bus", MouseType::Bus},
+                                                        {"serial", MouseType::Serial},
+                                                        {"inport", MouseType::InPort},
+                                                        {"ps2", MouseType::Ps2},
                                                         {"hp", MouseType::Hp}};
     if (noMouse && (!mouseType.empty() || !mouseVersion.empty()))
         return fail("--mouse-type and --mouse-version describe a mouse, and --no-mouse has none");
@@ -399,8 +394,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
     auto takeVersion = [](const char* name, const std::string& text, int minorDigits, int majorMax,
                           auto& target) -> Expected<void, std::string> {
         if (text.empty()) return {};
-        target = static_cast<std::remove_reference_t<decltype(target)>>(
-            TRY(ParseVersionOption(name, text, minorDigits, 1, majorMax)));
+        target =
+            static_cast<std::remove_reference_t<decltype(target)>>(TRY(ParseVersionOption(name, text, minorDigits, 1, majorMax)));
         return {};
     };
     if (auto e = takeVersion("--mouse-version", mouseVersion, 2, 99, machine.mouseVersion); !e) return fail(e.error());
@@ -424,7 +419,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         if (!printerSinks[i].empty())
             if (auto e = ParsePrinterSink(n, printerSinks[i], options.machine.printers[i]); !e) return fail(e.error());
         if (!printerStatus[i].empty())
-            if (auto e = ParsePrinterStatus(n + "-status", printerStatus[i], options.machine.printers[i]); !e) return fail(e.error());
+            if (auto e = ParsePrinterStatus(n + "-status", printerStatus[i], options.machine.printers[i]); !e)
+                return fail(e.error());
     }
     std::string lettersGiven;
     for (const std::string& drive : drives) {

@@ -20,8 +20,8 @@ struct LaunchOptions {
     std::string scriptPath;
     std::string tracePath;  // "-" for standard output
     std::string finalShot;
-    int scale = 0;  // the window's: 640x480 times this, 0 for the largest that fits
-    bool listDrives = false;  // print the drive table and stop
+    int scale = 0;                           // the window's: 640x480 times this, 0 for the largest that fits
+    bool listDrives = false;                 // print the drive table and stop
     std::optional<std::string> findPattern;  // --find: search findPaths for it and stop
     std::vector<std::string> findPaths;
     std::string recordPath;  // the window's input written here as a headless script
@@ -50,8 +50,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
 // Plain digits of the base, without sign, blank or 0x prefix, of a value at most max.
 std::optional<std::uint32_t> ParseDigits(std::string_view text, int base, std::uint32_t max);
 // A number option's value: plain decimal digits, from min to max.
-Expected<std::uint32_t, std::string> ParseNumberOption(const std::string& option, const std::string& text,
-                                                       std::uint32_t min, std::uint32_t max);
+Expected<std::uint32_t, std::string> ParseNumberOption(const std::string& option, const std::string& text, std::uint32_t min,
+                                                       std::uint32_t max);
 // PATH[@N|@all], as --drive and the path arguments take it: the path and the partition its
 // suffix names (0 without one; DriveConfig::kAllFatPartitions for @all). An "@" followed by
 // anything but digits or "all" is part of the path, and so is any "@" of a file that exists by
@@ -70,8 +70,8 @@ Expected<void, std::string> ExpandAllPartitions(MachineConfig& config);
 Expected<ClockSetting, std::string> ParseClockOption(const std::string& text);
 Expected<void, std::string> ParseDosVersion(const std::string& text, int& major, int& minor);
 // A version X.Y (minorDigits 1) or X.YY (2) into the BCD form drivers report: 4.0 as 40h, 3.00 as 0300h.
-Expected<std::uint16_t, std::string> ParseVersionOption(const std::string& option, const std::string& text,
-                                                        int minorDigits, int majorMin, int majorMax);
+Expected<std::uint16_t, std::string> ParseVersionOption(const std::string& option, const std::string& text, int minorDigits,
+                                                        int majorMin, int majorMax);
 // After the drives: the letter must be one of them.
 Expected<void, std::string> ParseBootDrive(const std::string& text, MachineConfig& config);
 // NAME[=VALUE] of a resident extension; after the DOS version, which KEYB takes by default.

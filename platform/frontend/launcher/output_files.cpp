@@ -48,8 +48,8 @@ Expected<void, std::string> CheckOne(const std::string& option, const std::strin
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveConfig& drive = machine.Drive(letter);
         struct stat image {};
-        if (drive.kind == DriveConfig::Kind::Image && ::stat(drive.hostPath.c_str(), &image) == 0 &&
-            image.st_dev == st.st_dev && image.st_ino == st.st_ino)
+        if (drive.kind == DriveConfig::Kind::Image && ::stat(drive.hostPath.c_str(), &image) == 0 && image.st_dev == st.st_dev &&
+            image.st_ino == st.st_ino)
             return Fail(option + " " + path + " is the image of drive " + std::string(1, letter) + ":; give another file");
     }
     if (st.st_size == 0) return {};
@@ -69,7 +69,8 @@ Expected<void, std::string> CheckOutputFiles(const std::string& tracePath, const
     if (traceFile) TRY(CheckOne("--trace", tracePath, machine));
     if (!recordPath.empty()) TRY(CheckOne("--record", recordPath, machine));
     if (traceFile && !recordPath.empty()) {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         bool same = tracePath == recordPath || (::stat(tracePath.c_str(), &a) == 0 && ::stat(recordPath.c_str(), &b) == 0 &&
                                                 a.st_dev == b.st_dev && a.st_ino == b.st_ino && S_ISREG(a.st_mode));
         if (same) return Fail("--trace and --record name the same file " + recordPath + "; give two");

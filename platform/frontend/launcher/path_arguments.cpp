@@ -111,8 +111,7 @@ Expected<void, std::string> AttachPathArguments(const std::vector<std::string>& 
         // A directory that is a drive already, by --drive or an earlier path, is not attached twice.
         for (char letter : taken) {
             const DriveConfig& drive = config.Drive(letter);
-            if (drive.kind == DriveConfig::Kind::HostDirectory &&
-                SameDirectoryKey(drive.hostPath) == SameDirectoryKey(directory))
+            if (drive.kind == DriveConfig::Kind::HostDirectory && SameDirectoryKey(drive.hostPath) == SameDirectoryKey(directory))
                 return letter;
         }
         char letter = FreeLetter('C', 'Z', taken);

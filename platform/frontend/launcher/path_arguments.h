@@ -26,7 +26,8 @@ Expected<void, std::string> ExpandAllPartitionsTaking(MachineConfig& config, std
 // partitions. `claimed` holds the letters that
 // --drive gave: they keep what they have. A drive the paths do not take keeps its default
 // (C: the start directory, A: an empty floppy drive). The first file that is not a volume makes
-// its directory the start drive, and is the file the program opens at start. The refusal is one line naming the path and saying why.
+// its directory the start drive, and is the file the program opens at start. The refusal is one line naming the path and saying
+// why.
 Expected<void, std::string> AttachPathArguments(const std::vector<std::string>& paths, const std::string& claimed,
                                                 MachineConfig& config);
 

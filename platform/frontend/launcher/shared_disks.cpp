@@ -34,8 +34,8 @@ Expected<void, std::string> RefuseSharedDisks(const MachineConfig& config) {
         if (drive.kind != DriveConfig::Kind::Image || ::stat(drive.hostPath.c_str(), &info) != 0) continue;
         // Two nodes of one block device share its number, not an inode.
         const bool device = S_ISBLK(info.st_mode);
-        backings.push_back({letter, device ? info.st_rdev : info.st_dev, device ? 0 : info.st_ino, drive.partition,
-                            drive.readOnly});
+        backings.push_back(
+            {letter, device ? info.st_rdev : info.st_dev, device ? 0 : info.st_ino, drive.partition, drive.readOnly});
     }
     for (std::size_t i = 0; i < backings.size(); ++i)
         for (std::size_t k = i + 1; k < backings.size(); ++k) {

@@ -24,10 +24,8 @@ std::string Wrap(const std::string& text, std::size_t width) {
         word.clear();
     };
     for (char c : text) {
-        if (c == ' ')
-            flushWord();
-        else
-            word.push_back(c);
+        if (c == ' ') flushWord();
+        else word.push_back(c);
     }
     flushWord();
     return out + line;
@@ -56,11 +54,16 @@ struct Key {
     const char* what;
 };
 constexpr Key kMainKeys[] = {
-    {"F1", "the menus (arrows, Enter, Esc)"}, {"Y", "system"},
-    {"M", "memory editor"},                   {"P", "program"},
-    {"F", "file editor"},                     {"D", "drives"},
-    {"A", "sector editor"},                   {"H", "help"},
-    {"C", "command line (the shell)"},        {"Q, E, X, Alt+F4", "exit"},
+    {"F1", "the menus (arrows, Enter, Esc)"},
+    {"Y", "system"},
+    {"M", "memory editor"},
+    {"P", "program"},
+    {"F", "file editor"},
+    {"D", "drives"},
+    {"A", "sector editor"},
+    {"H", "help"},
+    {"C", "command line (the shell)"},
+    {"Q, E, X, Alt+F4", "exit"},
 };
 
 // "  KEYS  what", its keys padded to `keys` columns and the whole to `width`.
@@ -77,14 +80,14 @@ std::string KeyCell(const Key& key, std::size_t keys, std::size_t width) {
 std::shared_ptr<CLI::Formatter> HelpFormatter() { return std::make_shared<WrappingFormatter>(); }
 
 std::string HelpFooter() {
-    std::string text =
-        Wrap("Each PATH becomes the next free drive: a floppy image (160K to 2.88M) A: then B:, any other "
-             "image, disk (PATH@N its partition N, PATH@all each FAT one) or block device C:, D:, ...; a directory "
-             "the next fixed drive; "
-             "another file its directory, where Ravelton starts. --drive letters come first; C: is this "
-             "directory when nothing else takes it.",
-             kLineWidth) +
-        "\n\nExamples:\n";
+    std::string text = Wrap(
+                           "Each PATH becomes the next free drive: a floppy image (160K to 2.88M) A: then B:, any other "
+                           "image, disk (PATH@N its partition N, PATH@all each FAT one) or block device C:, D:, ...; a directory "
+                           "the next fixed drive; "
+                           "another file its directory, where Ravelton starts. --drive letters come first; C: is this "
+                           "directory when nothing else takes it.",
+                           kLineWidth) +
+                       "\n\nExamples:\n";
     for (const Example& e : kExamples) text += std::string("  ") + e.command + "\n      " + e.what + "\n";
     text += "\nKeys of the main screen:\n";
     constexpr std::size_t kColumn = 40;

@@ -21,10 +21,8 @@ MicroTime DeferredWindow::Now() {
 }
 
 void DeferredWindow::SpinWait(MicroTime until, std::uint64_t step) {
-    if (window_)
-        window_->SpinWait(until, step);
-    else
-        std::this_thread::sleep_for(std::chrono::microseconds(std::max<MicroTime>(until - Now(), 0)));
+    if (window_) window_->SpinWait(until, step);
+    else std::this_thread::sleep_for(std::chrono::microseconds(std::max<MicroTime>(until - Now(), 0)));
 }
 
 void DeferredWindow::Tone(int hz) {

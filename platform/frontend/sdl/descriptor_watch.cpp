@@ -8,16 +8,14 @@
 
 namespace ravelton::platform {
 
-DescriptorWatch::DescriptorWatch(int fd, Uint32 eventType)
-    : eventType_(eventType), stop_(::eventfd(0, EFD_CLOEXEC)) {
+DescriptorWatch::DescriptorWatch(int fd, Uint32 eventType) : eventType_(eventType), stop_(::eventfd(0, EFD_CLOEXEC)) {
     if (stop_) thread_ = std::thread([this, fd] { Watch(fd); });
 }
 
 DescriptorWatch::~DescriptorWatch() {
     if (!Watching()) return;
     const std::uint64_t one = 1;
-    while (::write(stop_.Get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(stop_.Get(), &one, sizeof one) < 0 && errno == EINTR) {}
     thread_.join();
     SDL_FlushEvent(eventType_);
 }

@@ -11,8 +11,8 @@
 #include "platform/frontend/sdl/descriptor_watch.h"
 #include "platform/frontend/sdl/sdl_keys.h"
 #include "platform/frontend/sdl/whole_blit.h"
-#include "platform/machine/end_signals.h"
 #include "platform/frontend/sdl/window_background.h"
+#include "platform/machine/end_signals.h"
 
 namespace ravelton::platform {
 namespace {
@@ -34,7 +34,7 @@ std::optional<int> PcButton(Uint8 sdl) {
 }  // namespace
 
 Expected<std::unique_ptr<SdlFrontend>, std::string> SdlFrontend::Open(const std::string& title, int scale,
-                                                                       Clock::time_point start, bool middlePastes) {
+                                                                      Clock::time_point start, bool middlePastes) {
     // The desktop's size is known before any window exists, so the first window is the one.
     if (scale <= 0) {
         SDL_Rect usable{0, 0, kWidth, kHeight};
@@ -68,9 +68,7 @@ SdlFrontend::SdlFrontend(WindowOwner window, std::string title, Clock::time_poin
 
 SdlFrontend::~SdlFrontend() = default;
 
-MicroTime SdlFrontend::Now() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
-}
+MicroTime SdlFrontend::Now() { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count(); }
 
 void SdlFrontend::SpinWait(MicroTime until, std::uint64_t) {
     // Asleep until the moment itself: the clock the program watches cannot change before.
@@ -167,10 +165,8 @@ void SdlFrontend::Draw(SDL_Surface* picture, int first, int last, bool everythin
         SDL_Rect shown = to;  // the blit clips its own copy
         SDL_BlitScaled(picture, &from, surface, &shown);
     }
-    if (everything)
-        SDL_UpdateWindowSurface(window_.get());
-    else
-        SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
+    if (everything) SDL_UpdateWindowSurface(window_.get());
+    else SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
 }
 
 bool SdlFrontend::RowIsBlack(const SDL_Surface* picture, int y) {
@@ -260,10 +256,8 @@ void SdlFrontend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 
 void SdlFrontend::QueueKey(std::uint16_t word) {
     const InputEvent key{InputEvent::Kind::Key, word, static_cast<std::uint8_t>(shiftState_)};
-    if (held_.Holding())
-        held_.Hold(key);
-    else
-        queued_.push_back(key);
+    if (held_.Holding()) held_.Hold(key);
+    else queued_.push_back(key);
 }
 
 void SdlFrontend::Paste(char* text) {
@@ -278,12 +272,8 @@ void SdlFrontend::Handle(const SDL_Event& event) {
         case SDL_QUIT:  // the window's close: terminal signals are the machine's (EndSignals)
             queued_.push_back({InputEvent::Kind::Close});
             break;
-        case SDL_KEYDOWN:
-            HandleKeyDown(event.key);
-            break;
-        case SDL_KEYUP:
-            FollowShiftState(event.key.keysym.mod);
-            break;
+        case SDL_KEYDOWN: HandleKeyDown(event.key); break;
+        case SDL_KEYUP: FollowShiftState(event.key.keysym.mod); break;
         case SDL_TEXTINPUT:
             for (std::uint16_t word : TypedText(event.text.text)) QueueKey(word);
             break;
@@ -315,11 +305,9 @@ void SdlFrontend::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 FollowShiftState(static_cast<std::uint16_t>(SDL_GetModState()));
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                Redraw();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

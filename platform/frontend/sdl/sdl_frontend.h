@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine/frontend.h"
 #include "platform/frontend/sdl/descriptor_watch.h"
 #include "platform/frontend/sdl/fullscreen.h"
 #include "platform/frontend/sdl/held_keys.h"
-#include "platform/frontend/sdl/sdl_speaker.h"
 #include "platform/frontend/sdl/sdl_owners.h"
+#include "platform/frontend/sdl/sdl_speaker.h"
 #include "platform/frontend/sdl/window_geometry.h"
+#include "platform/machine/frontend.h"
 #include "platform/result/expected.h"
 
 namespace ravelton::platform {
@@ -61,14 +61,14 @@ private:
 
     WindowOwner window_;
     std::unique_ptr<std::uint32_t[]> framePixels_;
-    SurfaceOwner frame_;  // the picture last presented, on framePixels_
+    SurfaceOwner frame_;        // the picture last presented, on framePixels_
     bool windowBlack_ = false;  // the window shows the display's black background alone
     std::string title_;
     Fullscreen fullscreen_;
     SdlSpeaker speaker_;
     std::deque<InputEvent> queued_;
     HeldKeys held_;
-    int shiftState_ = -1;  // as last reported; -1 before the first report
+    int shiftState_ = -1;   // as last reported; -1 before the first report
     Uint32 wakeEvent_ = 0;  // what a descriptor watch wakes a wait with; registered at the first watch
     Clock::time_point start_;
     bool middlePastes_;

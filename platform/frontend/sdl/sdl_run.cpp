@@ -59,4 +59,3 @@ int RunInWindow(const WindowRun& run, const ProgramEntry& program, const std::st
 }
 
 }  // namespace ravelton::platform
-

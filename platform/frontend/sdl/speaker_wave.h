@@ -37,9 +37,9 @@ private:
     int rate_ = 0;
     int bellSamples_ = 0, gapSamples_ = 0;
     int toneHz_ = 0;
-    int bells_ = 0;        // still to sound, the current one counted
-    int intoBell_ = 0;     // samples of the current bell and its gap already given
-    double phase_ = 0;     // of the square wave, in periods
+    int bells_ = 0;     // still to sound, the current one counted
+    int intoBell_ = 0;  // samples of the current bell and its gap already given
+    double phase_ = 0;  // of the square wave, in periods
 };
 
 }  // namespace ravelton::platform

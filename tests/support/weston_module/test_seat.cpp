@@ -58,8 +58,7 @@ void WriteScreen(wl_listener* listener, void*) {
     std::vector<std::uint32_t> data(std::size_t{width} * height + 2);
     data[0] = width;
     data[1] = height;
-    if (output->compositor->renderer->read_pixels(output, PIXMAN_a8r8g8b8, data.data() + 2, 0, 0, width, height) != 0)
-        return;
+    if (output->compositor->renderer->read_pixels(output, PIXMAN_a8r8g8b8, data.data() + 2, 0, 0, width, height) != 0) return;
     const std::string part = watch->file->path + ".part";
     std::FILE* out = std::fopen(part.c_str(), "wb");
     if (!out) return;

@@ -13,9 +13,7 @@ namespace {
 
 using namespace std::literals;
 
-std::span<const std::uint8_t> Bytes(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+std::span<const std::uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
 FindPattern Parsed(std::string_view typed) {
     auto parsed = FindPattern::Parse(typed);

@@ -79,12 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"ANamedHeaderFromTheNamedFile", "top/top.cpp", "low/low.h", ""},
         LayerCase{"AnotherHeaderOfTheNamedOnesFolder", "top/top.cpp", "low/other.h",
                   "platform/top/top.cpp: includes platform/low/other.h"},
-        LayerCase{"TheAllowanceFromAFileNotNamed", "top/base.h", "mid/mid.h",
-                  "platform/top/base.h: includes platform/mid/mid.h"},
-        LayerCase{"TheRestOfTheFolderOnTheNamedFile", "top/base.h", "top/top.cpp",
-                  "which the rest of top/ is below"},
-        LayerCase{"AFolderWhoseReadmeSaysNothing", "bare/bare.cpp", "low/low.h",
-                  "platform/bare/README.md"}),
+        LayerCase{"TheAllowanceFromAFileNotNamed", "top/base.h", "mid/mid.h", "platform/top/base.h: includes platform/mid/mid.h"},
+        LayerCase{"TheRestOfTheFolderOnTheNamedFile", "top/base.h", "top/top.cpp", "which the rest of top/ is below"},
+        LayerCase{"AFolderWhoseReadmeSaysNothing", "bare/bare.cpp", "low/low.h", "platform/bare/README.md"}),
     [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,8 +27,8 @@ constexpr std::int64_t kSecond = 1'000'000, kHour = 3600 * kSecond;
 
 std::string Shown(const DateTime& t) {
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.hundredths);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                  t.hundredths);
     return text;
 }
 
@@ -159,8 +159,7 @@ TEST(HostClock, FollowsTheZoneFileChangedWhileItRuns) {
         unsetenv("TZ");  // the zone file, not a zone named for this process alone
         std::ostringstream out;
         for (const std::string& zone : {east, west}) {
-            if (::mount(zone.c_str(), "/etc/localtime", nullptr, MS_BIND, nullptr) != 0)
-                return std::string("skip no bind mount");
+            if (::mount(zone.c_str(), "/etc/localtime", nullptr, MS_BIND, nullptr) != 0) return std::string("skip no bind mount");
             out << ReadHostClock().utcOffsetSeconds << ' ';
         }
         return out.str();
@@ -178,8 +177,7 @@ struct Handed {
     std::string replayLine;
 };
 Handed LaunchWindow(std::vector<std::string> arguments) {
-    const std::string record =
-        (std::filesystem::temp_directory_path() / ("ravelton-clock-" + std::to_string(getpid()))).string();
+    const std::string record = (std::filesystem::temp_directory_path() / ("ravelton-clock-" + std::to_string(getpid()))).string();
     arguments.insert(arguments.end(), {"--record", record});
     Handed handed;
     const auto window = [&handed](const WindowRun& run, const ProgramEntry&) {
@@ -188,7 +186,8 @@ Handed LaunchWindow(std::vector<std::string> arguments) {
         handed.start = run.start;
         return 0;
     };
-    const int code = Launch(arguments, {"Ravelton v2.7", "test"}, [](Pc&) {}, window);
+    const int code = Launch(
+        arguments, {"Ravelton v2.7", "test"}, [](Pc&) {}, window);
     EXPECT_EQ(code, 0);
     std::ifstream in(record);
     std::getline(in, handed.replayLine);

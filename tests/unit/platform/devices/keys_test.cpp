@@ -115,8 +115,8 @@ TEST(KeysTest, BiosKeyWord) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BiosKeyWord(c.key, c.mods, c.locks), c.word)
-            << "key " << static_cast<int>(c.key) << " shift " << c.mods.shift << " ctrl " << c.mods.ctrl
-            << " alt " << c.mods.alt << " caps " << c.locks.capsLock << " num " << c.locks.numLock;
+            << "key " << static_cast<int>(c.key) << " shift " << c.mods.shift << " ctrl " << c.mods.ctrl << " alt " << c.mods.alt
+            << " caps " << c.locks.capsLock << " num " << c.locks.numLock;
     }
 }
 
@@ -125,15 +125,33 @@ TEST(KeysTest, CompatibleKeyWord) {
         std::uint16_t stored;
         std::optional<std::uint16_t> read;
     } cases[] = {
-        {0x1071, 0x1071}, {0x1000, 0x1000}, {0x0F00, 0x0F00}, {0x6B00, 0x6B00},
+        {0x1071, 0x1071},
+        {0x1000, 0x1000},
+        {0x0F00, 0x0F00},
+        {0x6B00, 0x6B00},
         {0x0000, 0x0000},  // Ctrl+Break
-        {0x48E0, 0x4800}, {0x77E0, 0x7700}, {0x84E0, 0x8400}, {0x7200, 0x7200},
-        {0xE00D, 0x1C0D}, {0xE00A, 0x1C0A}, {0xE02F, 0x352F},
-        {0x00E0, 0x00E0}, {0x00F0, 0x00F0},  // Alt+224, Alt+240: characters, not markers
+        {0x48E0, 0x4800},
+        {0x77E0, 0x7700},
+        {0x84E0, 0x8400},
+        {0x7200, 0x7200},
+        {0xE00D, 0x1C0D},
+        {0xE00A, 0x1C0A},
+        {0xE02F, 0x352F},
+        {0x00E0, 0x00E0},
+        {0x00F0, 0x00F0},  // Alt+224, Alt+240: characters, not markers
         // Enhanced-only keystrokes.
-        {0x8DE0, kNoWord}, {0x8500, kNoWord}, {0x8C00, kNoWord}, {0x9400, kNoWord},
-        {0x9800, kNoWord}, {0xA600, kNoWord}, {0x0100, kNoWord}, {0x0E00, kNoWord},
-        {0x1C00, kNoWord}, {0x2700, kNoWord}, {0x4E00, kNoWord}, {0x4C00, kNoWord},
+        {0x8DE0, kNoWord},
+        {0x8500, kNoWord},
+        {0x8C00, kNoWord},
+        {0x9400, kNoWord},
+        {0x9800, kNoWord},
+        {0xA600, kNoWord},
+        {0x0100, kNoWord},
+        {0x0E00, kNoWord},
+        {0x1C00, kNoWord},
+        {0x2700, kNoWord},
+        {0x4E00, kNoWord},
+        {0x4C00, kNoWord},
         {0x01F0, kNoWord},
     };
     for (const auto& c : cases) EXPECT_EQ(CompatibleKeyWord(c.stored), c.read) << std::hex << c.stored;
@@ -159,14 +177,42 @@ TEST(KeysTest, KeyByName) {
         const char* name;
         std::optional<PcKey> key;
     } cases[] = {
-        {"q", Q}, {"Q", Q}, {"7", Digit7}, {"-", Minus}, {"/", Slash}, {"`", Backquote},
-        {"\\", Backslash}, {"'", Quote}, {"+", KeypadPlus}, {"*", KeypadStar},
-        {"Enter", Enter}, {"ESC", Esc}, {"tab", Tab}, {"BackSpace", Backspace}, {"space", Space},
-        {"Up", Up}, {"down", Down}, {"Left", Left}, {"RIGHT", Right}, {"Home", Home}, {"end", End},
-        {"PgUp", PageUp}, {"pgdn", PageDown}, {"Ins", Insert}, {"DEL", Delete},
-        {"F1", F1}, {"f10", F10}, {"F12", F12},
-        {"F13", std::nullopt}, {"F0", std::nullopt}, {"", std::nullopt}, {" ", std::nullopt},
-        {"!", std::nullopt}, {"Shift", std::nullopt}, {"Enterx", std::nullopt}, {"\xE9", std::nullopt},
+        {"q", Q},
+        {"Q", Q},
+        {"7", Digit7},
+        {"-", Minus},
+        {"/", Slash},
+        {"`", Backquote},
+        {"\\", Backslash},
+        {"'", Quote},
+        {"+", KeypadPlus},
+        {"*", KeypadStar},
+        {"Enter", Enter},
+        {"ESC", Esc},
+        {"tab", Tab},
+        {"BackSpace", Backspace},
+        {"space", Space},
+        {"Up", Up},
+        {"down", Down},
+        {"Left", Left},
+        {"RIGHT", Right},
+        {"Home", Home},
+        {"end", End},
+        {"PgUp", PageUp},
+        {"pgdn", PageDown},
+        {"Ins", Insert},
+        {"DEL", Delete},
+        {"F1", F1},
+        {"f10", F10},
+        {"F12", F12},
+        {"F13", std::nullopt},
+        {"F0", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"!", std::nullopt},
+        {"Shift", std::nullopt},
+        {"Enterx", std::nullopt},
+        {"\xE9", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(KeyByName(c.name), c.key) << '"' << c.name << '"';
 }

@@ -16,13 +16,16 @@ TEST(MouseTest, PressesAreSeenAtLeastOnce) {
         std::vector<std::uint16_t> reads;
     } cases[] = {
         {"quick click: down and up before the program looks",
-         [](Mouse& m) { m.SetButton(0, true), m.SetButton(0, false); }, {1, 0}},
+         [](Mouse& m) { m.SetButton(0, true), m.SetButton(0, false); },
+         {1, 0}},
         {"held button", [](Mouse& m) { m.SetButton(1, true); }, {2, 2, 2}},
         {"scripted click", [](Mouse& m) { m.Click(1); }, {2, 0}},
         {"pressed again before the first press was seen: each change in turn",
-         [](Mouse& m) { m.SetButton(0, true), m.SetButton(0, false), m.SetButton(0, true); }, {1, 0, 1, 1}},
+         [](Mouse& m) { m.SetButton(0, true), m.SetButton(0, false), m.SetButton(0, true); },
+         {1, 0, 1, 1}},
         {"left held while right clicks",
-         [](Mouse& m) { m.SetButton(0, true), m.SetButton(1, true), m.SetButton(1, false); }, {1, 3, 1, 1}},
+         [](Mouse& m) { m.SetButton(0, true), m.SetButton(1, true), m.SetButton(1, false); },
+         {1, 3, 1, 1}},
     };
     for (const auto& c : cases) {
         Mouse mouse;

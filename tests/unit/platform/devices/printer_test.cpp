@@ -103,8 +103,8 @@ TEST_F(Printers, StatusByteTellsWhatTheSinkCanTake) {
     PrinterConfig failing = file;
     failing.fixedStatus = 0x98;  // not busy, but an I/O error
     const Case cases[] = {
-        {"file", file, 0x90},   {"unwritable", unwritable, 0x38}, {"none", none, 0x00},
-        {"command", command, 0x90}, {"missing command", missing, 0x18}, {"fixed", busy, 0x10},
+        {"file", file, 0x90},           {"unwritable", unwritable, 0x38},   {"none", none, 0x00},
+        {"command", command, 0x90},     {"missing command", missing, 0x18}, {"fixed", busy, 0x10},
         {"fixed error", failing, 0x98},
     };
     for (const Case& c : cases) {
@@ -145,9 +145,9 @@ TEST_F(Printers, CommandGetsTheJobOnItsInput) {
 TEST_F(Printers, CommandThatFailsOrLeavesPartOfTheJobUnreadIsAWriteFault) {
     const std::vector<std::string> commands[] = {
         {"false"},
-        {"true"},                                     // never reads
-        {"head", "-c", "10"},                         // ends with most of the job unread
-        {"sh", "-c", "cat >/dev/null; exit 1"},       // reads it all, then fails
+        {"true"},                                // never reads
+        {"head", "-c", "10"},                    // ends with most of the job unread
+        {"sh", "-c", "cat >/dev/null; exit 1"},  // reads it all, then fails
     };
     for (const std::vector<std::string>& command : commands) {
         std::string name = command.back();

@@ -34,8 +34,7 @@ public:
     std::uint32_t Linear(std::uint16_t offset) const { return FarPointer{ds_, offset}.Linear(); }
 
     // The classic form: CX sectors from DX, DS:BX the buffer.
-    Outcome Classic(std::uint8_t number, char drive, std::uint16_t first, std::uint16_t count,
-                    FarPointer buffer = {}) {
+    Outcome Classic(std::uint8_t number, char drive, std::uint16_t first, std::uint16_t count, FarPointer buffer = {}) {
         Registers r = Base(drive);
         r.cx = count;
         r.dx = first;
@@ -63,7 +62,8 @@ public:
         return out;
     }
     void Fill(const Bytes& bytes) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) pc_.Mem().Write8(Linear(static_cast<std::uint16_t>(kBuffer + i)), bytes[i]);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            pc_.Mem().Write8(Linear(static_cast<std::uint16_t>(kBuffer + i)), bytes[i]);
     }
     // Every guard byte outside the buffer's first `bytes` is as it was.
     bool GuardsKept(std::size_t bytes) const {
@@ -162,10 +162,17 @@ TEST_F(AbsoluteDisk, ReadsTheSectorsTheImageHolds) {
         std::uint32_t sector;
         bool classic;
     } cases[] = {
-        {'A', floppy, 0, 0, true},      {'A', floppy, 0, 19, true},   {'A', floppy, 0, 2879, true},
-        {'A', floppy, 0, 33, false},    {'C', fat16, 0, 0, false},    {'C', fat16, 0, 32767, false},
-        {'C', fat16, 0, 40, true},      {'D', fat32, 0, 0, false},    {'D', fat32, 0, 12345, false},
-        {'D', fat32, 0, 131071, false}, {'E', disk, ImageDirectory::kLogicalStart * 512, 0, false},
+        {'A', floppy, 0, 0, true},
+        {'A', floppy, 0, 19, true},
+        {'A', floppy, 0, 2879, true},
+        {'A', floppy, 0, 33, false},
+        {'C', fat16, 0, 0, false},
+        {'C', fat16, 0, 32767, false},
+        {'C', fat16, 0, 40, true},
+        {'D', fat32, 0, 0, false},
+        {'D', fat32, 0, 12345, false},
+        {'D', fat32, 0, 131071, false},
+        {'E', disk, ImageDirectory::kLogicalStart * 512, 0, false},
         {'E', disk, ImageDirectory::kLogicalStart * 512, 2879, false},
         {'F', disk, ImageDirectory::kPart1Start * 512, 0, false},
         {'F', disk, ImageDirectory::kPart1Start * 512, 32767, false},
@@ -176,8 +183,8 @@ TEST_F(AbsoluteDisk, ReadsTheSectorsTheImageHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.drive) + ": sector " + std::to_string(c.sector));
         io.ResetGuards();
-        Outcome out = c.classic ? io.Classic(0x25, c.drive, static_cast<std::uint16_t>(c.sector), 1)
-                                : io.Large(0x25, c.drive, c.sector, 1);
+        Outcome out =
+            c.classic ? io.Classic(0x25, c.drive, static_cast<std::uint16_t>(c.sector), 1) : io.Large(0x25, c.drive, c.sector, 1);
         if (out.carry) {
             ADD_FAILURE() << "refused with " << std::hex << int(out.ah) << "/" << int(out.al);
             continue;
@@ -276,8 +283,7 @@ TEST_F(AbsoluteDisk, FailuresAnswerWithTheBiosStatusAndTheDosCode) {
         {"write on an empty drive", [](Sectors& s) { return s.Classic(0x26, 'B', 0, 1); }, 0x80, 0x02},
         {"host directory", [](Sectors& s) { return s.Large(0x25, 'C', 0, 1); }, 0x01, 0x01},
         {"no such drive", [](Sectors& s) { return s.Large(0x25, 'Z', 0, 1); }, 0x01, 0x01},
-        {"drive number out of range", [](Sectors& s) { return s.Large(0x25, static_cast<char>('A' + 0x80), 0, 1); },
-         0x01, 0x01},
+        {"drive number out of range", [](Sectors& s) { return s.Large(0x25, static_cast<char>('A' + 0x80), 0, 1); }, 0x01, 0x01},
         {"classic form on 131072 sectors", [](Sectors& s) { return s.Classic(0x25, 'D', 0, 1); }, 0x02, 0x07},
         {"classic form on exactly 65536 sectors", [](Sectors& s) { return s.Classic(0x25, 'G', 0, 1); }, 0x02, 0x07},
         {"classic write on exactly 65536 sectors", [](Sectors& s) { return s.Classic(0x26, 'G', 0, 1); }, 0x02, 0x07},
@@ -403,7 +409,8 @@ TEST_P(LargeSectors, TheBufferHoldsTheFirst512BytesOfEachSectorAndWritesKeepTheR
         Bytes expected = ReadFile(image);
         Bytes data = Pattern(std::size_t{w.count} * 512, static_cast<std::uint8_t>(w.first));
         for (std::uint32_t i = 0; i < w.count; ++i)
-            std::copy_n(data.begin() + i * 512, 512, expected.begin() + static_cast<std::ptrdiff_t>(std::uint64_t{w.first + i} * size));
+            std::copy_n(data.begin() + i * 512, 512,
+                        expected.begin() + static_cast<std::ptrdiff_t>(std::uint64_t{w.first + i} * size));
         io.ResetGuards();
         io.Fill(data);
         Outcome out = io.Large(0x26, 'C', w.first, w.count);
@@ -468,7 +475,7 @@ TEST_F(AbsoluteDisk, RemovableMediaQueryTellsEachKindOfDrive) {
         bool carry;
         std::uint16_t ax;
     } cases[] = {
-        {1, false, 0}, {2, false, 0}, {3, false, 1}, {0, false, 1},  // 0: the default drive, C:
+        {1, false, 0},   {2, false, 0},   {3, false, 1},    {0, false, 1},  // 0: the default drive, C:
         {4, true, 0x01}, {5, true, 0x0F}, {27, true, 0x0F}, {255, true, 0x0F},
     };
     for (const Case& c : cases) {
@@ -501,8 +508,8 @@ TEST_F(AbsoluteDisk, ImageAndEmptyDrivesCanBeTheDefaultDrive) {
 
 TEST_F(AbsoluteDisk, AnImageTheUserMayNotWriteNamesTheWayOut) {
     std::string floppy = dir.MakeFloppy("a.img");
-    std::filesystem::permissions(floppy, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                             std::filesystem::perms::others_read);
+    std::filesystem::permissions(
+        floppy, std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     // 0 when the refusal names the way out and the read-only drive attaches.
     auto check = [&floppy] {
         auto attached = platform::AttachDisk('A', ImageDrive(floppy));

@@ -65,9 +65,8 @@ TEST_F(DosFiles, AReadOnlyHostDirectoryReadsAndAnswersEveryChangeAsWriteProtecte
         std::uint16_t ax, cx;
         const char* name;
     } changes[] = {
-        {"create", 0x3C00, 0, "NEW.TXT"},     {"create over", 0x3C00, 0, "DATA.TXT"},
-        {"temporary", 0x5A00, 0, "\\"},        {"delete", 0x4100, 0, "DATA.TXT"},
-        {"attributes", 0x4301, 0x01, "DATA.TXT"},
+        {"create", 0x3C00, 0, "NEW.TXT"},  {"create over", 0x3C00, 0, "DATA.TXT"},   {"temporary", 0x5A00, 0, "\\"},
+        {"delete", 0x4100, 0, "DATA.TXT"}, {"attributes", 0x4301, 0x01, "DATA.TXT"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);

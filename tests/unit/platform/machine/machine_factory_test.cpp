@@ -27,7 +27,8 @@ public:
         if (first.value == 0) ++reads_;
         return disk_->Read(first, into);
     }
-    platform::Expected<void, platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
+    platform::Expected<void, platform::DiskError> Write(platform::SectorNumber first,
+                                                        std::span<const std::uint8_t> bytes) override {
         return disk_->Write(first, bytes);
     }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/frontend/headless/headless_frontend.h"
 #include "platform/dos/dos_state.h"
+#include "platform/frontend/headless/headless_frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
 #include "platform/screen/screen_layer.h"
@@ -25,8 +25,7 @@ using platform::InputEvent;
 // The headless script's input, then the user closes the window once the script has run out.
 class CloseWhenScriptEnds final : public platform::Frontend {
 public:
-    explicit CloseWhenScriptEnds(const std::string& script)
-        : inner_(platform::ParseScript(script).value()) {}
+    explicit CloseWhenScriptEnds(const std::string& script) : inner_(platform::ParseScript(script).value()) {}
 
     std::function<void()> onClose;
 
@@ -139,7 +138,8 @@ TEST(QuitTest, AClosingWithUnwrittenChangesAsksTheEditorsOwnQuestion) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
         std::vector<std::string> answers;
         for (const std::string& line : run.trace)
-            if (line.starts_with("alert 2 1 ") && line.find("|DATA has been modified!|Continue anyways?\" \"_Yes|_No\" -> ") != std::string::npos)
+            if (line.starts_with("alert 2 1 ") &&
+                line.find("|DATA has been modified!|Continue anyways?\" \"_Yes|_No\" -> ") != std::string::npos)
                 answers.push_back(line.substr(line.rfind(' ') + 1));
         EXPECT_EQ(answers, c.answers) << c.what;
         if (c.exitCode == 0) {

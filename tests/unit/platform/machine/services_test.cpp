@@ -46,9 +46,15 @@ TEST_P(Services, AnswerAsTheRealOne) {
 
 const ServiceCase kCases[] = {
     {"VgaDisplayCombination", nullptr, 0x10, Ax(0x1A00),
-     [](const Registers& r) { EXPECT_EQ(r.al(), 0x1A); EXPECT_EQ(r.bl(), 0x08); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.al(), 0x1A);
+         EXPECT_EQ(r.bl(), 0x08);
+     }},
     {"EgaHasNoDisplayCombination", [](MachineConfig& m) { m.video = VideoAdapter::Ega; }, 0x10, Ax(0x1A00, 0x1111),
-     [](const Registers& r) { EXPECT_EQ(r.ax, 0x1A00); EXPECT_EQ(r.bx, 0x1111); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0x1A00);
+         EXPECT_EQ(r.bx, 0x1111);
+     }},
     {"EgaAnswersEgaInformation", [](MachineConfig& m) { m.video = VideoAdapter::Ega; }, 0x10, Ax(0x1200, 0x0010),
      [](const Registers& r) {
          EXPECT_EQ(r.bh(), 0x00);  // colour
@@ -57,16 +63,33 @@ const ServiceCase kCases[] = {
     {"CgaIgnoresEgaInformation", [](MachineConfig& m) { m.video = VideoAdapter::Cga; }, 0x10, Ax(0x1200, 0x0010),
      [](const Registers& r) { EXPECT_EQ(r.bl(), 0x10); }},
     {"ReadDacRegister", nullptr, 0x10, Ax(0x1015, 14),
-     [](const Registers& r) { EXPECT_EQ(r.dh(), 63); EXPECT_EQ(r.ch(), 63); EXPECT_EQ(r.cl(), 21); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.dh(), 63);
+         EXPECT_EQ(r.ch(), 63);
+         EXPECT_EQ(r.cl(), 21);
+     }},
     {"MouseResetReportsButtons", [](MachineConfig& m) { m.mouseButtons = 3; }, 0x33, Ax(0x0000),
-     [](const Registers& r) { EXPECT_EQ(r.ax, 0xFFFF); EXPECT_EQ(r.bx, 3); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0xFFFF);
+         EXPECT_EQ(r.bx, 3);
+     }},
     {"NoMouseResetLeavesAxZero", [](MachineConfig& m) { m.mouseButtons = 0; }, 0x33, Ax(0x0000, 0x7777),
-     [](const Registers& r) { EXPECT_EQ(r.ax, 0); EXPECT_EQ(r.bx, 0x7777); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0);
+         EXPECT_EQ(r.bx, 0x7777);
+     }},
     {"EmsFreePages", [](MachineConfig& m) { m.emsKilobytes = 1024; }, 0x67, Ax(0x4200),
-     [](const Registers& r) { EXPECT_EQ(r.ah(), 0); EXPECT_EQ(r.bx, 64); EXPECT_EQ(r.dx, 64); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ah(), 0);
+         EXPECT_EQ(r.bx, 64);
+         EXPECT_EQ(r.dx, 64);
+     }},
     {"EmsVersion", nullptr, 0x67, Ax(0x4600), [](const Registers& r) { EXPECT_EQ(r.ax, 0x0040); }},
     {"NoEmsLeavesRegisters", [](MachineConfig& m) { m.emsKilobytes = 0; }, 0x67, Ax(0x4200, 0x5555),
-     [](const Registers& r) { EXPECT_EQ(r.ax, 0x4200); EXPECT_EQ(r.bx, 0x5555); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0x4200);
+         EXPECT_EQ(r.bx, 0x5555);
+     }},
     {"LargestFreeBlock", nullptr, 0x21, Ax(0x4800, 0xFFFF),
      [](const Registers& r) {
          EXPECT_TRUE(r.carry());
@@ -76,8 +99,7 @@ const ServiceCase kCases[] = {
          EXPECT_EQ(r.bx, 0x9FFF - 0x2E22);
      }},
     {"DefaultDriveIsC", nullptr, 0x21, Ax(0x1900), [](const Registers& r) { EXPECT_EQ(r.al(), 2); }},
-    {"SelectMissingDriveKeepsDefault", nullptr, 0x21, Ax(0x0E00, 0, 0x0005),
-     [](const Registers& r) { EXPECT_EQ(r.al(), 26); }},
+    {"SelectMissingDriveKeepsDefault", nullptr, 0x21, Ax(0x0E00, 0, 0x0005), [](const Registers& r) { EXPECT_EQ(r.al(), 26); }},
     {"DateFromTheClock", nullptr, 0x21, Ax(0x2A00),
      [](const Registers& r) {
          EXPECT_EQ(r.cx, 1995);
@@ -86,11 +108,21 @@ const ServiceCase kCases[] = {
          EXPECT_EQ(r.al(), 6);  // a Saturday
      }},
     {"TimeFromTheClock", nullptr, 0x21, Ax(0x2C00),
-     [](const Registers& r) { EXPECT_EQ(r.ch(), 10); EXPECT_EQ(r.cl(), 20); EXPECT_EQ(r.dh(), 30); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ch(), 10);
+         EXPECT_EQ(r.cl(), 20);
+         EXPECT_EQ(r.dh(), 30);
+     }},
     {"CurrentDirectoryOfMissingDrive", nullptr, 0x21, Ax(0x4700, 0, 0x0004),
-     [](const Registers& r) { EXPECT_TRUE(r.carry()); EXPECT_EQ(r.ax, 0x0F); }},
+     [](const Registers& r) {
+         EXPECT_TRUE(r.carry());
+         EXPECT_EQ(r.ax, 0x0F);
+     }},
     {"UnknownHandleFunction", nullptr, 0x21, Ax(0x7300),
-     [](const Registers& r) { EXPECT_TRUE(r.carry()); EXPECT_EQ(r.ax, 1); }},
+     [](const Registers& r) {
+         EXPECT_TRUE(r.carry());
+         EXPECT_EQ(r.ax, 1);
+     }},
     {"ConventionalMemorySize", nullptr, 0x12, Ax(0), [](const Registers& r) { EXPECT_EQ(r.ax, 640); }},
     {"EquipmentWithOneFloppy", nullptr, 0x11, Ax(0),
      [](const Registers& r) {
@@ -103,33 +135,60 @@ const ServiceCase kCases[] = {
     {"UnknownMultiplexLeavesAl", nullptr, 0x2F, Ax(0x4A11), [](const Registers& r) { EXPECT_EQ(r.ax, 0x4A11); }},
     {"ShiftFlags", nullptr, 0x16, Ax(0x0200), [](const Registers& r) { EXPECT_EQ(r.al(), 0x20); }},
     {"EquipmentOfABareMachine",
-     [](MachineConfig& m) { m.coprocessor = Coprocessor::None, m.serialPorts = 0, m.gamePort = false, m.mouseButtons = 0; },
-     0x11, Ax(0), [](const Registers& r) { EXPECT_EQ(r.ax & 0x1E06, 0); }},
-    {"EquipmentWithFourPortsAndACoprocessor",
-     [](MachineConfig& m) { m.serialPorts = 4, m.mouseType = MouseType::Serial; }, 0x11, Ax(0),
-     [](const Registers& r) { EXPECT_EQ(r.ax & 0x1E06, 0x1802); }},  // no PS/2 pointing device bit
+     [](MachineConfig& m) { m.coprocessor = Coprocessor::None, m.serialPorts = 0, m.gamePort = false, m.mouseButtons = 0; }, 0x11,
+     Ax(0), [](const Registers& r) { EXPECT_EQ(r.ax & 0x1E06, 0); }},
+    {"EquipmentWithFourPortsAndACoprocessor", [](MachineConfig& m) { m.serialPorts = 4, m.mouseType = MouseType::Serial; }, 0x11,
+     Ax(0), [](const Registers& r) { EXPECT_EQ(r.ax & 0x1E06, 0x1802); }},  // no PS/2 pointing device bit
     {"TrueVersionWithFlags", [](MachineConfig& m) { m.dosHigh = true, m.dosInRom = true; }, 0x21, Ax(0x3306),
-     [](const Registers& r) { EXPECT_EQ(r.bx, 0x1606); EXPECT_EQ(r.dh(), 0x18); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.bx, 0x1606);
+         EXPECT_EQ(r.dh(), 0x18);
+     }},
     {"Dos330HasNoTrueVersion", [](MachineConfig& m) { m.dosMajor = 3, m.dosMinor = 30; }, 0x21, Ax(0x3306, 0x1234, 0x5678),
-     [](const Registers& r) { EXPECT_EQ(r.ax, 0x33FF); EXPECT_EQ(r.bx, 0x1234); EXPECT_EQ(r.dx, 0x5678); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0x33FF);
+         EXPECT_EQ(r.bx, 0x1234);
+         EXPECT_EQ(r.dx, 0x5678);
+     }},
     {"Dos330HasNoBootDrive", [](MachineConfig& m) { m.dosMajor = 3, m.dosMinor = 30; }, 0x21, Ax(0x3305, 0, 0x5678),
-     [](const Registers& r) { EXPECT_EQ(r.al(), 0xFF); EXPECT_EQ(r.dx, 0x5678); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.al(), 0xFF);
+         EXPECT_EQ(r.dx, 0x5678);
+     }},
     {"Dos400HasBootDriveButNoTrueVersion", [](MachineConfig& m) { m.dosMajor = 4, m.bootDrive = 'A'; }, 0x21, Ax(0x3305),
      [](const Registers& r) { EXPECT_EQ(r.dl(), 1); }},
     {"VersionOfDos330", [](MachineConfig& m) { m.dosMajor = 3, m.dosMinor = 30; }, 0x21, Ax(0x3000),
      [](const Registers& r) { EXPECT_EQ(r.ax, 0x1E03); }},
     {"XmsInstallationCheck", nullptr, 0x2F, Ax(0x4300), [](const Registers& r) { EXPECT_EQ(r.al(), 0x80); }},
     {"NoXmsLeavesRegisters", [](MachineConfig& m) { m.xmsKilobytes = 0; }, 0x2F, Ax(0x4310, 0x7777),
-     [](const Registers& r) { EXPECT_EQ(r.ax, 0x4310); EXPECT_EQ(r.bx, 0x7777); EXPECT_EQ(r.es, 0); }},
-    {"CdromExtensionsAnswerInBx", [](MachineConfig& m) { m.Tsr(Resident::Cdrom).state = ResidentConfig::State::Installed; },
-     0x2F, Ax(0x1500), [](const Registers& r) { EXPECT_EQ(r.ax, 0x1500); EXPECT_EQ(r.bx, 1); EXPECT_EQ(r.cx, 3); }},
-    {"PrintRefusing", [](MachineConfig& m) { m.Tsr(Resident::Print).state = ResidentConfig::State::NotOkToInstall; },
-     0x2F, Ax(0x0100), [](const Registers& r) { EXPECT_EQ(r.ax, 0x0101); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0x4310);
+         EXPECT_EQ(r.bx, 0x7777);
+         EXPECT_EQ(r.es, 0);
+     }},
+    {"CdromExtensionsAnswerInBx", [](MachineConfig& m) { m.Tsr(Resident::Cdrom).state = ResidentConfig::State::Installed; }, 0x2F,
+     Ax(0x1500),
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0x1500);
+         EXPECT_EQ(r.bx, 1);
+         EXPECT_EQ(r.cx, 3);
+     }},
+    {"PrintRefusing", [](MachineConfig& m) { m.Tsr(Resident::Print).state = ResidentConfig::State::NotOkToInstall; }, 0x2F,
+     Ax(0x0100), [](const Registers& r) { EXPECT_EQ(r.ax, 0x0101); }},
     {"DoubleSpaceAnswersOnlyItsCheck",
-     [](MachineConfig& m) { m.Tsr(Resident::DoubleSpace) = {ResidentConfig::State::Installed, 102}; }, 0x2F,
-     Ax(0x4A11, 0x0001), [](const Registers& r) { EXPECT_EQ(r.ax, 0x4A11); EXPECT_EQ(r.bx, 1); }},
+     [](MachineConfig& m) {
+         m.Tsr(Resident::DoubleSpace) = {ResidentConfig::State::Installed, 102};
+     },
+     0x2F, Ax(0x4A11, 0x0001),
+     [](const Registers& r) {
+         EXPECT_EQ(r.ax, 0x4A11);
+         EXPECT_EQ(r.bx, 1);
+     }},
     {"MouseTypeVersionIrq", [](MachineConfig& m) { m.mouseType = MouseType::Serial; }, 0x33, Ax(0x0024),
-     [](const Registers& r) { EXPECT_EQ(r.bx, 0x0826); EXPECT_EQ(r.cx, 0x0204); }},
+     [](const Registers& r) {
+         EXPECT_EQ(r.bx, 0x0826);
+         EXPECT_EQ(r.cx, 0x0204);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Services, ::testing::ValuesIn(kCases),

@@ -47,16 +47,10 @@ const Case kCases[] = {
     {"TwoChirps", Join(ChirpFrom(0), ChirpFrom(9)), {"chirp", "chirp"}},
     {"OtherPitch", {{440, 0}, {0, 5}}, {"tone 440"}},
     {"LoneToneSettledLater", {{kChirp, 0}, {0, 1}, {-1, 2}}, {kTone}},
-    {"LongTonesAreNoChirp",
-     {{kChirp, 0}, {0, 10}, {kChirp, 12}, {0, 22}, {kChirp, 24}, {0, 34}},
-     {kTone, kTone, kTone}},
-    {"WideGapsAreNoChirp",
-     {{kChirp, 0}, {0, 1}, {kChirp, 20}, {0, 21}, {kChirp, 40}, {0, 41}, {-1, 42}},
-     {kTone, kTone, kTone}},
+    {"LongTonesAreNoChirp", {{kChirp, 0}, {0, 10}, {kChirp, 12}, {0, 22}, {kChirp, 24}, {0, 34}}, {kTone, kTone, kTone}},
+    {"WideGapsAreNoChirp", {{kChirp, 0}, {0, 1}, {kChirp, 20}, {0, 21}, {kChirp, 40}, {0, 41}, {-1, 42}}, {kTone, kTone, kTone}},
     {"OtherLineBetweenTones", Join({{kChirp, 0}, {0, 1}, {-1, 2}}, ChirpFrom(3)), {kTone, "chirp"}},
-    {"OtherPitchBetweenTones",
-     Join({{kChirp, 0}, {0, 1}, {440, 2}, {0, 3}}, ChirpFrom(4)),
-     {kTone, "tone 440", "chirp"}},
+    {"OtherPitchBetweenTones", Join({{kChirp, 0}, {0, 1}, {440, 2}, {0, 3}}, ChirpFrom(4)), {kTone, "tone 440", "chirp"}},
     {"PitchChangeWhileSounding", {{440, 0}, {kChirp, 1}, {0, 2}, {-1, 3}}, {"tone 440", kTone}},
 };
 
@@ -69,10 +63,8 @@ TEST_P(SpeakerTraceTest, Lines) {
     Trace trace(&out);
     SpeakerTrace speaker(trace);
     for (const Change& change : GetParam().changes) {
-        if (change.hz < 0)
-            speaker.Settle();
-        else
-            speaker.Tone(change.hz, static_cast<MicroTime>(change.atTick * kTickMicros));
+        if (change.hz < 0) speaker.Settle();
+        else speaker.Tone(change.hz, static_cast<MicroTime>(change.atTick * kTickMicros));
     }
     speaker.Settle();
     std::vector<std::string> lines;

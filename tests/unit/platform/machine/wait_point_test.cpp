@@ -70,8 +70,8 @@ InputEvent Key(std::uint16_t word, std::uint8_t flags) { return {InputEvent::Kin
 
 TEST(WaitPointTest, ShiftFlagsFollowTheRealModifierKeys) {
     using namespace shift_flag;
-    EventList frontend({State(kLeftShift | kCapsLock), Key(0x1E61, kLeftShift | kCapsLock), State(kCapsLock),
-                        Key(0x1E41, kCapsLock)});
+    EventList frontend(
+        {State(kLeftShift | kCapsLock), Key(0x1E61, kLeftShift | kCapsLock), State(kCapsLock), Key(0x1E41, kCapsLock)});
     Trace trace;
     auto machineBuilt = ravelton::testing::BuiltMachine(Config(), frontend, trace);
     Machine& machine = *machineBuilt;

@@ -29,17 +29,16 @@ using Clock = std::chrono::steady_clock;
 
 MicroTime Micros(Clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); }
 
-constexpr auto kIdleFrom = 1s;   // the first prompt is in by then
-constexpr auto kTypeAt = 2s;     // the end of the idle second, when the line is typed
-constexpr auto kGiveUpAt = 6s;   // EXIT is typed then, whatever the screen shows
+constexpr auto kIdleFrom = 1s;  // the first prompt is in by then
+constexpr auto kTypeAt = 2s;    // the end of the idle second, when the line is typed
+constexpr auto kGiveUpAt = 6s;  // EXIT is typed then, whatever the screen shows
 
 // Sleeps as the window does, until what the program reads can change or the descriptor has
 // something to read; types one line at kTypeAt, then EXIT once `shown` holds or at kGiveUpAt.
 // It notes the waits that end in the idle second.
 class RealTimeTypist final : public Frontend {
 public:
-    RealTimeTypist(std::string line, std::function<bool()> shown)
-        : line_(std::move(line)), shown_(std::move(shown)) {}
+    RealTimeTypist(std::string line, std::function<bool()> shown) : line_(std::move(line)), shown_(std::move(shown)) {}
 
     void Present(const FrameImage&) override {}
     std::optional<InputEvent> NextEvent(const WaitLimit& limit) override {
@@ -142,13 +141,12 @@ TEST_P(ShellWait, SleepsWhileIdleAndWakesForTheShellAlone) {
     EXPECT_LT(answered - *frontend.typed, 2s) << "the shell's answer waited for a key";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShellWait,
-    ::testing::Values(WakeCase{"ACommandsLateOutput", "sleep 0.5; echo la\"\"te", "late"},
-                      // The job keeps the terminal open and the shell says nothing as it goes: only
-                      // its end itself can wake the wait.
-                      WakeCase{"TheShellsEndWithAJobLeftRunning", "sleep 3 & sleep 0.5; exit", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShellWait,
+                         ::testing::Values(WakeCase{"ACommandsLateOutput", "sleep 0.5; echo la\"\"te", "late"},
+                                           // The job keeps the terminal open and the shell says nothing as it goes: only
+                                           // its end itself can wake the wait.
+                                           WakeCase{"TheShellsEndWithAJobLeftRunning", "sleep 3 & sleep 0.5; exit", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravelton::platform

@@ -20,11 +20,30 @@ TEST(TerminalScreen, BiosKeysSendWhatATerminalSends) {
         std::string sent;
     };
     const Case cases[] = {
-        {0x1E61, 0, "a"},          {0x1C0D, 0, "\r"},         {0x0E08, 0, "\x7f"},     {0x2308, kCtrl, "\x08"},
-        {0x2E03, kCtrl, "\x03"},   {0x011B, 0, "\x1b"},       {0x0F09, 0, "\t"},       {0x0F00, kShift, "\x1b[Z"},
-        {0x4800, 0, "\x1b[A"},     {0x48E0, 0, "\x1b[A"},     {0x4B00, 0, "\x1b[D"},   {0x5300, 0, "\x1b[3~"},
-        {0x4700, 0, "\x1b[H"},     {0x4900, 0, "\x1b[5~"},    {0x3B00, 0, "\x1bOP"},   {0x4400, 0, "\x1b[21~"},
-        {0x8600, 0, "\x1b[24~"},   {0x2D00, kAlt, "\x1bx"},   {0x7800, kAlt, "\x1b" "1"}, {0x3000, kAlt, "\x1b" "b"},
+        {0x1E61, 0, "a"},
+        {0x1C0D, 0, "\r"},
+        {0x0E08, 0, "\x7f"},
+        {0x2308, kCtrl, "\x08"},
+        {0x2E03, kCtrl, "\x03"},
+        {0x011B, 0, "\x1b"},
+        {0x0F09, 0, "\t"},
+        {0x0F00, kShift, "\x1b[Z"},
+        {0x4800, 0, "\x1b[A"},
+        {0x48E0, 0, "\x1b[A"},
+        {0x4B00, 0, "\x1b[D"},
+        {0x5300, 0, "\x1b[3~"},
+        {0x4700, 0, "\x1b[H"},
+        {0x4900, 0, "\x1b[5~"},
+        {0x3B00, 0, "\x1bOP"},
+        {0x4400, 0, "\x1b[21~"},
+        {0x8600, 0, "\x1b[24~"},
+        {0x2D00, kAlt, "\x1bx"},
+        {0x7800, kAlt,
+         "\x1b"
+         "1"},
+        {0x3000, kAlt,
+         "\x1b"
+         "b"},
         {0x0082, 0, "\xc3\xa9"},
     };
     for (const Case& c : cases) {
@@ -45,7 +64,7 @@ TEST(TerminalScreen, OutputBecomesCodePage437CellsInVgaColours) {
     EXPECT_EQ(cell(2).attribute, 0x70);  // reversed: black on light grey
     EXPECT_EQ(cell(3).character, 0xC4);  // the box line
     EXPECT_EQ(cell(3).attribute, 0x07);
-    EXPECT_EQ(cell(4).character, 0x82);  // e acute
+    EXPECT_EQ(cell(4).character, 0x82);         // e acute
     EXPECT_EQ(cell(5).attribute & 0x0F, 0x0F);  // the nearest VGA colour: white
     EXPECT_EQ(cell(6).attribute & 0x0F, 0x0E);  // yellow
     EXPECT_EQ(terminal.At(1, 0).character, 'n');
@@ -89,7 +108,7 @@ TEST(TypedLine, KnowsAnExitOnlyWhenTheLineIsKnown) {
         {typed("EXIT"), true, false},
         {typed(" exit "), true, true},
         {typed("ExiT"), true, false},
-        {join(typed("EXITX"), {0x0E08}), true, false},          // Backspace took the X back
+        {join(typed("EXITX"), {0x0E08}), true, false},                    // Backspace took the X back
         {join(typed("ls"), join({0x1615}, typed("EXIT"))), true, false},  // Ctrl+U emptied the line
         {join(typed("EXI"), join({0x4B00}, typed("T"))), false, false},   // edited: no telling
         {typed("EXIT 2"), false, false},
@@ -105,9 +124,18 @@ TEST(TypedLine, KnowsAnExitOnlyWhenTheLineIsKnown) {
 }
 
 TEST(ShellEnvironment, PassesDosVariablesAsDataAndAddsWhatTheHostNeeds) {
-    std::vector<std::string> dos = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\", "MYVAR=caf\x82", "ENV=/tmp/run.sh",
-                                    "BASH_ENV=/tmp/run.sh",   "PS1=$(run)",       "PROMPT=$P$G",   "LD_PRELOAD=/tmp/x.so",
-                                    "lower=1",                "NOVALUE",          "=empty",        "TERM=ansi"};
+    std::vector<std::string> dos = {"COMSPEC=C:\\COMMAND.COM",
+                                    "PATH=C:\\DOS;C:\\",
+                                    "MYVAR=caf\x82",
+                                    "ENV=/tmp/run.sh",
+                                    "BASH_ENV=/tmp/run.sh",
+                                    "PS1=$(run)",
+                                    "PROMPT=$P$G",
+                                    "LD_PRELOAD=/tmp/x.so",
+                                    "lower=1",
+                                    "NOVALUE",
+                                    "=empty",
+                                    "TERM=ansi"};
     auto host = [](const char* name) -> const char* {
         std::string n = name;
         if (n == "HOME") return "/home/user";
@@ -115,9 +143,15 @@ TEST(ShellEnvironment, PassesDosVariablesAsDataAndAddsWhatTheHostNeeds) {
         return nullptr;
     };
     auto env = ShellEnvironment(dos, "/bin/sh", host);
-    const std::vector<std::string> expected = {"COMSPEC=C:\\COMMAND.COM", "MYVAR=caf\xc3\xa9", "HOME=/home/user",
-                                               "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "SHELL=/bin/sh",
-                                               "TERM=xterm", "COLUMNS=80", "LINES=25"};
+    const std::vector<std::string> expected = {"COMSPEC=C:\\COMMAND.COM",
+                                               "MYVAR=caf\xc3\xa9",
+                                               "HOME=/home/user",
+                                               "PATH=/usr/local/bin:/usr/bin:/bin",
+                                               "LANG=C.UTF-8",
+                                               "SHELL=/bin/sh",
+                                               "TERM=xterm",
+                                               "COLUMNS=80",
+                                               "LINES=25"};
     EXPECT_EQ(env, expected);
 }
 

@@ -67,8 +67,7 @@ TEST_F(BootSector, VolumesMadeByMkfsGiveTheirLayout) {
         EXPECT_EQ(v->type, c.type);
         EXPECT_EQ(v->bytesPerSector, c.bytesPerSector);
         EXPECT_EQ(v->totalSectors * v->bytesPerSector, std::uint64_t{c.kilobytes} * 1024);
-        EXPECT_EQ(v->firstDataSector,
-                  v->reservedSectors + v->fatCount * v->sectorsPerFat + v->rootDirectorySectors);
+        EXPECT_EQ(v->firstDataSector, v->reservedSectors + v->fatCount * v->sectorsPerFat + v->rootDirectorySectors);
         if (c.type == FatType::Fat32) {
             EXPECT_EQ(v->rootCluster, 2u);
             EXPECT_EQ(v->fsInfoSector, 1u);
@@ -93,7 +92,7 @@ struct Patch {
 
 struct Malformed {
     const char* name;
-    bool fat32;  // the base: a FAT32 boot sector, else a 1.44 MB floppy's
+    bool fat32;                  // the base: a FAT32 boot sector, else a 1.44 MB floppy's
     std::vector<Patch> patches;  // one field (a total count is one field in two places)
     const char* reason;
 };
@@ -160,7 +159,7 @@ struct Limit {
     const char* name;
     std::uint64_t sectors;  // formatted by mkfs.fat
     const char* options;
-    std::vector<Patch> patches;  // then these boot sector fields
+    std::vector<Patch> patches;   // then these boot sector fields
     std::uint64_t volumeSectors;  // and the image cut to this
     std::uint32_t clusters;
     FatType type;
@@ -183,11 +182,29 @@ const Limit kLimits[] = {
     {"a FAT12 FAT exactly full", 1061, kFat12, {}, 1061, 1022, FatType::Fat12, nullptr},
     {"a FAT16 FAT exactly full", 4159, kFat16, {}, 4159, 4094, FatType::Fat16, nullptr},
     {"a FAT32 FAT exactly full", 66720, kFat32, {}, 66720, 65662, FatType::Fat32, nullptr},
-    {"a FAT12 FAT a sector short", 1061, kFat12, {{22, 2, 2}, {14, 2, 3}}, 1061, 1022, FatType::Fat12,
+    {"a FAT12 FAT a sector short",
+     1061,
+     kFat12,
+     {{22, 2, 2}, {14, 2, 3}},
+     1061,
+     1022,
+     FatType::Fat12,
      "a FAT of 2 sectors holds 682 entries, too few for 1022 clusters"},
-    {"a FAT16 FAT a sector short", 4159, kFat16, {{22, 2, 15}, {14, 2, 3}}, 4159, 4094, FatType::Fat16,
+    {"a FAT16 FAT a sector short",
+     4159,
+     kFat16,
+     {{22, 2, 15}, {14, 2, 3}},
+     4159,
+     4094,
+     FatType::Fat16,
      "a FAT of 15 sectors holds 3840 entries, too few for 4094 clusters"},
-    {"a FAT32 FAT a sector short", 66720, kFat32, {{36, 4, 512}, {14, 2, 34}}, 66720, 65662, FatType::Fat32,
+    {"a FAT32 FAT a sector short",
+     66720,
+     kFat32,
+     {{36, 4, 512}, {14, 2, 34}},
+     66720,
+     65662,
+     FatType::Fat32,
      "a FAT of 512 sectors holds 65536 entries, too few for 65662 clusters"},
 };
 
@@ -229,8 +246,8 @@ TEST_P(FatGeometryLimits, TheClusterCountGivesTheTypeAndTheLastClusterIsUsed) {
     Bytes lastBytes(3 * clusterBytes);
     for (std::size_t i = 0; i < lastBytes.size(); ++i) lastBytes[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
     WriteFile(last, lastBytes);
-    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(filler) + " ::FILL.BIN && mcopy -i " + Quoted(image) +
-                      " " + Quoted(last) + " ::LAST.BIN"));
+    ASSERT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(filler) + " ::FILL.BIN && mcopy -i " + Quoted(image) + " " +
+                      Quoted(last) + " ::LAST.BIN"));
     // Clusters 2 .. clusters + 1 exist: the file ends in the last of them.
     EXPECT_EQ(ShellOutput("mshowfat -i " + Quoted(image) + " ::LAST.BIN"),
               "::/LAST.BIN <" + std::to_string(c.clusters - 1) + "-" + std::to_string(c.clusters + 1) + ">\n");

@@ -33,7 +33,8 @@ public:
         for (std::uint64_t s = 0; s < into.size() / 512; ++s) ++reads[first.value + s];
         return inner_.Read(first, into);
     }
-    platform::Expected<void, platform::DiskError> Write(platform::SectorNumber first, std::span<const std::uint8_t> bytes) override {
+    platform::Expected<void, platform::DiskError> Write(platform::SectorNumber first,
+                                                        std::span<const std::uint8_t> bytes) override {
         return inner_.Write(first, bytes);
     }
     std::map<std::uint64_t, int> reads;
@@ -95,7 +96,9 @@ const Volume kVolumes[] = {
 // A fresh volume of each FAT type.
 class FatChainWalks : public ::testing::TestWithParam<Volume> {
 protected:
-    void SetUp() override { image = dir.MakeFat(std::string(GetParam().name) + ".img", GetParam().kilobytes, GetParam().options); }
+    void SetUp() override {
+        image = dir.MakeFat(std::string(GetParam().name) + ".img", GetParam().kilobytes, GetParam().options);
+    }
     ImageDirectory dir;
     std::string image;
 };
@@ -270,8 +273,8 @@ TEST_P(FatChainWalks, AFragmentedFileIsReadOneTransferPerRunWithTheBytesMtypeGiv
             std::uint32_t cluster = static_cast<std::uint32_t>((sector - g.firstDataSector) / g.sectorsPerCluster + 2);
             bool inside = false;
             for (const platform::ClusterRun& run : runs)
-                inside |= cluster >= run.first && (sector + count - 1 - g.firstDataSector) / g.sectorsPerCluster + 2 <
-                                                      run.first + run.count;
+                inside |= cluster >= run.first &&
+                          (sector + count - 1 - g.firstDataSector) / g.sectorsPerCluster + 2 < run.first + run.count;
             EXPECT_TRUE(inside) << "a transfer from sector " << sector << " of " << count << " stays inside one run";
         }
         EXPECT_EQ(dataTransfers, expectedTransfers);

@@ -60,8 +60,8 @@ struct Image {
     std::uint32_t End() const { return Marks()[1]; }
     std::uint32_t Reserved() const { return Marks()[2]; }
     const std::uint32_t* Marks() const {
-        static constexpr std::uint32_t kMarks[][3] = {{0xFF7, 0xFFF, 0xFF0}, {0xFFF7, 0xFFFF, 0xFFF0},
-                                                      {0x0FFFFFF7, 0x0FFFFFFF, 0x0FFFFFF0}};
+        static constexpr std::uint32_t kMarks[][3] = {
+            {0xFF7, 0xFFF, 0xFF0}, {0xFFF7, 0xFFFF, 0xFFF0}, {0x0FFFFFF7, 0x0FFFFFFF, 0x0FFFFFF0}};
         return kMarks[static_cast<int>(g.type)];
     }
     // The clusters of SUB and of SUB\DEEP, and the first of BIG.BIN.
@@ -92,21 +92,30 @@ const Case kCases[] = {
     {"no damage", false, [](Image&) {}, 0x3D, "BIG.BIN", 0},
     {"no damage, a find", false, [](Image&) {}, 0x4E, "SUB\\DEEP\\*.*", 0},
     {"a FAT loop", false, [](Image& i) { i.SetFat(i.Big() + 3, i.Big() + 1); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a loop back to the first cluster", false, [](Image& i) { i.SetFat(i.Big() + 1, i.Big()); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a link past the last cluster", false, [](Image& i) { i.SetFat(i.Big() + 2, i.Reserved()); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a first cluster past the last", false, [](Image& i) { i.SetCluster(i.BigEntry(), i.Reserved()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a loop back to the first cluster", false, [](Image& i) { i.SetFat(i.Big() + 1, i.Big()); }, 0x3D, "BIG.BIN",
+     kGeneralFailure},
+    {"a link past the last cluster", false, [](Image& i) { i.SetFat(i.Big() + 2, i.Reserved()); }, 0x3D, "BIG.BIN",
+     kGeneralFailure},
+    {"a first cluster past the last", false, [](Image& i) { i.SetCluster(i.BigEntry(), i.Reserved()); }, 0x3D, "BIG.BIN",
+     kGeneralFailure},
     {"a bad cluster in the chain", false, [](Image& i) { i.SetFat(i.Big() + 1, i.Bad()); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a free cluster in the chain", false, [](Image& i) { i.SetFat(i.Big() + 1, 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a chain shorter than the size", false, [](Image& i) { i.SetFat(i.Big() + 2, i.End()); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a size of 4 GiB - 1", false, [](Image& i) { PutLe(i.bytes, i.BigEntry() + 28, 0xFFFFFFFF, 4); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a size of 4 GiB - 1", false, [](Image& i) { PutLe(i.bytes, i.BigEntry() + 28, 0xFFFFFFFF, 4); }, 0x3D, "BIG.BIN",
+     kGeneralFailure},
     // Its last cluster is a directory's: the file would show (and a write would change) its entries.
-    {"a chain that ends in the root's cluster", true, [](Image& i) { i.SetFat(i.Big() + 10, i.g.rootCluster); }, 0x3D, "BIG.BIN", kGeneralFailure},
-    {"a chain that runs into a subdirectory", false, [](Image& i) { i.SetFat(i.Big() + 10, i.Sub()); }, 0x3D, "BIG.BIN", kGeneralFailure},
+    {"a chain that ends in the root's cluster", true, [](Image& i) { i.SetFat(i.Big() + 10, i.g.rootCluster); }, 0x3D, "BIG.BIN",
+     kGeneralFailure},
+    {"a chain that runs into a subdirectory", false, [](Image& i) { i.SetFat(i.Big() + 10, i.Sub()); }, 0x3D, "BIG.BIN",
+     kGeneralFailure},
     {"a size with no cluster", false, [](Image& i) { i.SetCluster(i.BigEntry(), 0); }, 0x3D, "BIG.BIN", kGeneralFailure},
     {"a directory at cluster 0", false, [](Image& i) { i.SetCluster(i.SubEntry(), 0); }, 0x4E, "SUB\\*.*", kGeneralFailure},
-    {"a directory at the root cluster", true, [](Image& i) { i.SetCluster(i.SubEntry(), i.g.rootCluster); }, 0x4E, "SUB\\*.*", kGeneralFailure},
-    {"a directory that is its own parent", false, [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x4E, "SUB\\DEEP\\*.*", kGeneralFailure},
-    {"a file inside a directory that is its own parent", false, [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x3D, "SUB\\DEEP\\INNER.TXT", kGeneralFailure},
+    {"a directory at the root cluster", true, [](Image& i) { i.SetCluster(i.SubEntry(), i.g.rootCluster); }, 0x4E, "SUB\\*.*",
+     kGeneralFailure},
+    {"a directory that is its own parent", false, [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x4E, "SUB\\DEEP\\*.*",
+     kGeneralFailure},
+    {"a file inside a directory that is its own parent", false, [](Image& i) { i.SetCluster(i.DeepEntry(), i.Sub()); }, 0x3D,
+     "SUB\\DEEP\\INNER.TXT", kGeneralFailure},
     {"a directory chain that loops without an end slot", false,
      [](Image& i) {
          std::uint64_t at = i.ClusterOffset(i.Sub());

@@ -26,7 +26,8 @@ Bytes Pattern(std::size_t size) {
 }
 
 void WriteHost(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The files every image and the host directory hold. BIG.BIN spans many clusters on each.
@@ -44,9 +45,8 @@ const std::vector<std::pair<std::string, Bytes>>& Files() {
 }
 
 // The DOS names of Files() (the long one by the alias both sides give it).
-const std::vector<std::string> kDosNames = {"README.TXT",   "BIG.BIN",          "EMPTY.DAT",
-                                            "LOCKED.TXT",   "LONGNA~1.TXT",     "SUB\\INNER.TXT",
-                                            "SUB\\DEEP\\LEAF.TXT"};
+const std::vector<std::string> kDosNames = {"README.TXT",   "BIG.BIN",        "EMPTY.DAT",          "LOCKED.TXT",
+                                            "LONGNA~1.TXT", "SUB\\INNER.TXT", "SUB\\DEEP\\LEAF.TXT"};
 
 struct Volume {
     const char* name;
@@ -107,7 +107,8 @@ protected:
     void ExpectFatCopiesEqual() {
         platform::FatGeometry g = Geometry();
         std::size_t bytes = static_cast<std::size_t>(g.sectorsPerFat * g.bytesPerSector);
-        EXPECT_EQ(ReadAt(image_, g.FatSector(0) * g.bytesPerSector, bytes), ReadAt(image_, g.FatSector(1) * g.bytesPerSector, bytes));
+        EXPECT_EQ(ReadAt(image_, g.FatSector(0) * g.bytesPerSector, bytes),
+                  ReadAt(image_, g.FatSector(1) * g.bytesPerSector, bytes));
     }
 
     ImageDirectory dir_;
@@ -279,10 +280,11 @@ TEST_P(FatFiles, TheSectorEditorAndTheFileEditorSeeTheSameBytes) {
         ADD_FAILURE() << raw << " not in sector " << sector;
         return 2;
     };
-    std::uint32_t root = static_cast<std::uint32_t>(g.type == platform::FatType::Fat32 ? g.ClusterSector(g.rootCluster)
-                                                                                        : g.rootDirectorySector);
+    std::uint32_t root =
+        static_cast<std::uint32_t>(g.type == platform::FatType::Fat32 ? g.ClusterSector(g.rootCluster) : g.rootDirectorySector);
     std::uint32_t sub = entryCluster(root, "SUB        ");
-    auto inner = static_cast<std::uint32_t>(g.ClusterSector(entryCluster(static_cast<std::uint32_t>(g.ClusterSector(sub)), "INNER   TXT")));
+    auto inner = static_cast<std::uint32_t>(
+        g.ClusterSector(entryCluster(static_cast<std::uint32_t>(g.ClusterSector(sub)), "INNER   TXT")));
 
     Registers opened = dos_->Call(0x3D02, "D:\\SUB\\INNER.TXT");
     dos_->Seek(opened.ax, 100);
@@ -345,7 +347,8 @@ TEST_P(FatFiles, FragmentedFilesReadAndWriteExactlyTheirBytes) {
         return bytes;
     };
     std::vector<std::pair<std::string, Bytes>> kept;
-    const std::pair<const char*, std::uint32_t> around[] = {{"P1.BIN", 2}, {"P2.BIN", 1}, {"P3.BIN", 2}, {"P4.BIN", 2}, {"P5.BIN", 1}};
+    const std::pair<const char*, std::uint32_t> around[] = {
+        {"P1.BIN", 2}, {"P2.BIN", 1}, {"P3.BIN", 2}, {"P4.BIN", 2}, {"P5.BIN", 1}};
     for (const auto& [name, clusters] : around) {
         Bytes bytes = content(std::size_t{clusters} * c - 17, static_cast<std::uint8_t>(name[1]));
         WriteHost(dir_.Path(name), bytes);

@@ -48,12 +48,14 @@ class GptEdges : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new ImageDirectory;
-        for (const Layout* layout : {&D::kGpt512, &D::kGpt4096}) dir_->MakeGptDisk(std::string("pristine") + layout->name, *layout);
+        for (const Layout* layout : {&D::kGpt512, &D::kGpt4096})
+            dir_->MakeGptDisk(std::string("pristine") + layout->name, *layout);
     }
     static void TearDownTestSuite() { delete dir_; }
     static std::string Copy(const Layout& layout) {
         std::string path = dir_->Path("edited.img");
-        EXPECT_TRUE(Shell("cp --sparse=always " + Quoted(dir_->Path(std::string("pristine") + layout.name)) + " " + Quoted(path)));
+        EXPECT_TRUE(
+            Shell("cp --sparse=always " + Quoted(dir_->Path(std::string("pristine") + layout.name)) + " " + Quoted(path)));
         return path;
     }
     static ImageDirectory* dir_;
@@ -92,7 +94,8 @@ TEST_F(GptEdges, AHeaderLongerThan92BytesIsCheckedOverItsStatedSize) {
             WriteAt(disk, header + 100, Bytes{0x5A});
         }
         Seal(disk, layout);
-        if (c.changedAfterSealing >= 0) WriteAt(disk, layout.lbaSize + static_cast<std::uint64_t>(c.changedAfterSealing), Bytes{0xA5});
+        if (c.changedAfterSealing >= 0)
+            WriteAt(disk, layout.lbaSize + static_cast<std::uint64_t>(c.changedAfterSealing), Bytes{0xA5});
         auto found = SecondPartition(disk);
         ASSERT_TRUE(found.has_value()) << found.error();
         EXPECT_EQ(found->partition.first.value, layout.Offset(2) / 512);
@@ -134,7 +137,7 @@ TEST_F(GptEdges, AnEntryArrayEndingInsideItsLastLbaHoldsOnlyItsStatedEntries) {
         auto past = FindPartition(*image, static_cast<int>(c.entries) + 1);
         ASSERT_FALSE(past.has_value());
         EXPECT_EQ(past.error(), "GPT partition " + std::to_string(c.entries + 1) + " does not exist (the table has " +
-                                                   std::to_string(c.entries) + " entries)");
+                                    std::to_string(c.entries) + " entries)");
     }
 }
 

@@ -1,13 +1,13 @@
 // DOS file services over a host directory: names, listings, handles and confinement.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,7 +197,9 @@ protected:
         read.dx = 0x800;
         machine_->Interrupt(0x21, read);
         std::string text;
-        for (std::uint16_t i = 0; i < read.ax; ++i) text.push_back(static_cast<char>(machine_->Mem().Read8(FarPointer{data_, static_cast<std::uint16_t>(0x800 + i)}.Linear())));
+        for (std::uint16_t i = 0; i < read.ax; ++i)
+            text.push_back(
+                static_cast<char>(machine_->Mem().Read8(FarPointer{data_, static_cast<std::uint16_t>(0x800 + i)}.Linear())));
         Dos(0x3E00, "", 0, handle);
         return text;
     }
@@ -247,8 +249,8 @@ TEST_P(HostFiles, OnlyListedEntriesTakeAnAliasNumber) {
         found.push_back(machine_->Mem().ReadAsciiz(FarPointer{data_, 0x400 + 0x1E}.Linear(), 13) + " " +
                         std::to_string(FoundAttribute()) + " " +
                         std::to_string(machine_->Mem().Read32(FarPointer{data_, 0x400 + 0x1A}.Linear())));
-    EXPECT_EQ(found, (std::vector<std::string>{"SNAPSH~1.JPG 32 1", "SNAPSH~2.JPG 32 1", "SNAPSH~3.JPG 16 0",
-                                               "SNAPSH~4.JPG 33 4", "SNAPSH~5.JPG 32 2"}));
+    EXPECT_EQ(found, (std::vector<std::string>{"SNAPSH~1.JPG 32 1", "SNAPSH~2.JPG 32 1", "SNAPSH~3.JPG 16 0", "SNAPSH~4.JPG 33 4",
+                                               "SNAPSH~5.JPG 32 2"}));
     EXPECT_EQ(ReadThroughDos("SERIES\\SNAPSH~5.JPG"), "hh");
 }
 
@@ -281,8 +283,15 @@ TEST_P(HostFiles, OpeningAnAliasOpensThatHostFile) {
 }
 
 TEST_P(HostFiles, NothingOutsideTheDriveCanBeReached) {
-    const char* refused[] = {"..\\secret.txt", "SUBDIR~1\\..\\..\\secret.txt", "escape.txt", "/etc/passwd",
-                             "..\\..\\..\\etc\\passwd", "pipe", "a:b.txt", "...\\x", "ESCAPE~1.TXT",
+    const char* refused[] = {"..\\secret.txt",
+                             "SUBDIR~1\\..\\..\\secret.txt",
+                             "escape.txt",
+                             "/etc/passwd",
+                             "..\\..\\..\\etc\\passwd",
+                             "pipe",
+                             "a:b.txt",
+                             "...\\x",
+                             "ESCAPE~1.TXT",
                              "OUTDIR\\SECRET.TXT"};
     for (const char* name : refused) EXPECT_TRUE(ReadThroughDos(name).starts_with("error")) << name;
     EXPECT_EQ(Dos(0x3B00, "..").ax, 3);
@@ -392,8 +401,8 @@ TEST_P(HostFiles, HostDirectoriesMapBackToTheirDosPaths) {
         {root_ + "/Sub Dir", DosPath{"SUBDIR~1"}},
         {root_ + "/Sub Dir/deeper/", DosPath{"SUBDIR~1", "DEEPER"}},
         {root_ + "/shortcut/deeper", DosPath{"SUBDIR~1", "DEEPER"}},  // the real place, through the link
-        {root_ + "/readme.txt", DosPath{"README.TXT"}},                 // a file, by its name there
-        {top_, std::nullopt},                                           // outside the drive
+        {root_ + "/readme.txt", DosPath{"README.TXT"}},               // a file, by its name there
+        {top_, std::nullopt},                                         // outside the drive
         {root_ + "/gone", std::nullopt},
     };
     for (const Case& k : cases) EXPECT_EQ(c->DosPathOf(k.host), k.dos) << k.host;
@@ -470,14 +479,14 @@ protected:
         struct Link {
             std::string at, target;
         } links[] = {
-            {"Sub Dir/up.txt", "../readme.txt"},          // climbs, and stays inside
-            {"Sub Dir/deeper/top", "../.."},              // the root itself
-            {"sublink", "Sub Dir"},                       // a directory inside
-            {"chain", "sublink/up.txt"},                  // a link to a link
-            {"escape.txt", top_ + "/secret.txt"},         // absolute
-            {"up-and-out.txt", "../secret.txt"},          // relative, climbing out
-            {"outdir", top_},                             // a directory outside, absolute
-            {"reldir", ".."},                             // a directory outside, relative
+            {"Sub Dir/up.txt", "../readme.txt"},            // climbs, and stays inside
+            {"Sub Dir/deeper/top", "../.."},                // the root itself
+            {"sublink", "Sub Dir"},                         // a directory inside
+            {"chain", "sublink/up.txt"},                    // a link to a link
+            {"escape.txt", top_ + "/secret.txt"},           // absolute
+            {"up-and-out.txt", "../secret.txt"},            // relative, climbing out
+            {"outdir", top_},                               // a directory outside, absolute
+            {"reldir", ".."},                               // a directory outside, relative
             {"Sub Dir/deeper/out", "../../../secret.txt"},  // climbs one too many
             {"loop", "loop"},
             {"dangling", "nowhere"},

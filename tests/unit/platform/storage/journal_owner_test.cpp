@@ -65,8 +65,8 @@ TEST(JournalOwner, AJournalOthersCouldHaveWrittenOrCanReadIsRefused) {
          "may be written by others; give a journal in a directory of your own with --journal", ""},
         {"a journal others may write", false, [](const std::string&, const std::string& j) { ::chmod(j.c_str(), 0622); },
          "may be written by others; give one of your own with --journal", ""},
-        {"a journal others may read", false, [](const std::string&, const std::string& j) { ::chmod(j.c_str(), 0644); },
-         "", "may be read by others, who would see what is written; chmod 600 it"},
+        {"a journal others may read", false, [](const std::string&, const std::string& j) { ::chmod(j.c_str(), 0644); }, "",
+         "may be read by others, who would see what is written; chmod 600 it"},
         {"the user's own, 0600 in 0700", false, [](const std::string&, const std::string&) {}, "", ""},
     };
     int n = 0;
@@ -86,10 +86,8 @@ TEST(JournalOwner, AJournalOthersCouldHaveWrittenOrCanReadIsRefused) {
         std::string reported;
         WriteJournal journal(At(path, &reported));
         const std::string read = Refusal(journal.Read());
-        if (c.readRefused.empty())
-            EXPECT_EQ(read, "");
-        else
-            EXPECT_NE(read.find(path + " " + c.readRefused), std::string::npos) << read;
+        if (c.readRefused.empty()) EXPECT_EQ(read, "");
+        else EXPECT_NE(read.find(path + " " + c.readRefused), std::string::npos) << read;
         Bytes bytes(16, 7);
         const std::string& writeRefused = c.readRefused.empty() ? c.writeRefused : c.readRefused;
         EXPECT_EQ(journal.RecordWrite({"/images/a.img", 1, 2, 0}, 0, bytes, bytes), writeRefused.empty());

@@ -29,15 +29,14 @@ struct Seed {
     std::string name;
     MemoryDisk disk;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> hot;  // byte ranges worth changing
-    const ImageDirectory::GptLayout* gpt = nullptr;  // a GPT disk: its CRC32s can be made to match again
+    const ImageDirectory::GptLayout* gpt = nullptr;            // a GPT disk: its CRC32s can be made to match again
 };
 
 std::vector<Seed> MakeSeeds(ImageDirectory& dir) {
     std::vector<Seed> seeds;
     std::string file = dir.Path("file.txt");
     std::ofstream(file) << std::string(3000, 'r');
-    auto volume = [&](const std::string& name, std::uint32_t kilobytes, const std::string& options,
-                      std::uint64_t fatStart) {
+    auto volume = [&](const std::string& name, std::uint32_t kilobytes, const std::string& options, std::uint64_t fatStart) {
         std::string image = dir.MakeFat(name, kilobytes, options);
         EXPECT_TRUE(Shell("mcopy -i " + Quoted(image) + " " + Quoted(file) + " ::FILE.TXT"));
         seeds.push_back({name, MemoryDisk::FromImage(image), {{0, 512}, {fatStart * 512, fatStart * 512 + 1024}}});
@@ -49,7 +48,8 @@ std::vector<Seed> MakeSeeds(ImageDirectory& dir) {
     using D = ImageDirectory;
     seeds.push_back({"disk",
                      MemoryDisk::FromImage(disk),
-                     {{0, 512}, {D::kExtendedStart * 512, D::kExtendedStart * 512 + 512},
+                     {{0, 512},
+                      {D::kExtendedStart * 512, D::kExtendedStart * 512 + 512},
                       {D::kPart1Start * 512, D::kPart1Start * 512 + 512},
                       {D::kLogicalStart * 512, D::kLogicalStart * 512 + 512}}});
     // GPT disks: the protective MBR, both headers, the first entries of both arrays (where the
@@ -60,8 +60,12 @@ std::vector<Seed> MakeSeeds(ImageDirectory& dir) {
         const std::uint64_t backupArray = last - (layout->lbaSize == 512 ? 32 : 4) * size;
         seeds.push_back({std::string("gpt") + layout->name,
                          MemoryDisk::FromImage(gpt),
-                         {{446, 512}, {size, size + 92}, {2 * size, 2 * size + 3 * 128}, {last, last + 92},
-                          {backupArray, backupArray + 3 * 128}, {layout->Offset(1), layout->Offset(1) + 512},
+                         {{446, 512},
+                          {size, size + 92},
+                          {2 * size, 2 * size + 3 * 128},
+                          {last, last + 92},
+                          {backupArray, backupArray + 3 * 128},
+                          {layout->Offset(1), layout->Offset(1) + 512},
                           {layout->Offset(2), layout->Offset(2) + 512}},
                          layout});
     }
@@ -122,38 +126,38 @@ struct Found {
 
 // Sharp inputs made by hand, and any the random runs find that crash or hang, kept as found.
 constexpr std::uint64_t kEbr = ImageDirectory::kExtendedStart * 512;
-constexpr std::uint64_t kFat32Fat = 32 * 512;  // the first FAT of the FAT32 seed
+constexpr std::uint64_t kFat32Fat = 32 * 512;   // the first FAT of the FAT32 seed
 constexpr std::uint64_t kFat12Root = 19 * 512;  // FILE.TXT, then SUB, in the FAT12 seed's root
 constexpr std::uint64_t kFat12Sub = 39 * 512;   // SUB's cluster 8: ".", "..", INNER.TXT
 const Found kFound[] = {
     {"disk", 6, {{kEbr + 446 + 16 + 4, 1, 0x05}, {kEbr + 446 + 16 + 12, 4, 1}}},  // a link to itself
     {"disk", 0, {{446 + 4, 1, 0x83}, {kEbr + 446 + 8, 4, 0xFFFFFFFF}}},           // the FAT one wraps
-    {"fat32", 0, {{kFat32Fat + 2 * 4, 4, 2}}},                                     // root chain loops
-    {"fat32", 0, {{kFat32Fat + 2 * 4, 4, 0x0FFFFFF7}}},                            // root cluster bad
-    {"fat12", 0, {{11, 2, 4096}}},                       // sectors larger than the image allows
-    {"fat12", 0, {{512 + 2848 * 3 / 2, 2, 0xFFFF}}},     // the last FAT12 entry
-    {"fat16", 0, {{13, 1, 128}, {22, 2, 1}}},            // huge clusters, a one-sector FAT
-    {"fat12", 0, {{kFat12Root + 32 + 26, 2, 0}}},        // SUB at cluster 0
-    {"fat12", 0, {{kFat12Root + 28, 4, 0xFFFFFFFF}}},    // FILE.TXT of 4 GiB - 1
-    {"fat12", 0, {{kFat12Root + 11, 1, 0x10}}},          // FILE.TXT a directory of 'r' slots
+    {"fat32", 0, {{kFat32Fat + 2 * 4, 4, 2}}},                                    // root chain loops
+    {"fat32", 0, {{kFat32Fat + 2 * 4, 4, 0x0FFFFFF7}}},                           // root cluster bad
+    {"fat12", 0, {{11, 2, 4096}}},                                                // sectors larger than the image allows
+    {"fat12", 0, {{512 + 2848 * 3 / 2, 2, 0xFFFF}}},                              // the last FAT12 entry
+    {"fat16", 0, {{13, 1, 128}, {22, 2, 1}}},                                     // huge clusters, a one-sector FAT
+    {"fat12", 0, {{kFat12Root + 32 + 26, 2, 0}}},                                 // SUB at cluster 0
+    {"fat12", 0, {{kFat12Root + 28, 4, 0xFFFFFFFF}}},                             // FILE.TXT of 4 GiB - 1
+    {"fat12", 0, {{kFat12Root + 11, 1, 0x10}}},                                   // FILE.TXT a directory of 'r' slots
     {"fat12", 0, {{kFat12Sub + 64 + 11, 1, 0x10}, {kFat12Sub + 64 + 26, 2, 8}}},  // SUB inside itself
-    {"fat12", 0, {{512 + 8 * 3 / 2, 2, 0xA008}}},        // cluster 8 (SUB) links to itself
+    {"fat12", 0, {{512 + 8 * 3 / 2, 2, 0xA008}}},                                 // cluster 8 (SUB) links to itself
 };
 
 // GPT inputs with their CRC32s made to match, so that the checks behind them are reached.
 constexpr std::uint64_t kArray512 = 2 * 512, kBackup512 = 81919 * 512, kBackupArray512 = 81887 * 512;
 constexpr std::uint64_t kHeader4k = 4096, kArray4k = 2 * 4096;
 const Found kFoundSealed[] = {
-    {"gpt512", 2, {{512 + 80, 4, 0xFFFFFFFF}, {kBackup512 + 80, 4, 0xFFFFFFFF}}},              // 2^32 - 1 entries
-    {"gpt512", 2, {{512 + 84, 4, 0xFFFFFF80}, {kBackup512 + 84, 4, 0xFFFFFF80}}},              // huge entries
-    {"gpt512", 0, {{512 + 72, 8, ~0ull}, {kBackup512 + 72, 8, ~0ull - 31}}},                   // arrays past 2^64
-    {"gpt512", 0, {{512 + 48, 8, ~0ull}, {kBackup512 + 48, 8, ~0ull}}},                        // usable to 2^64 - 1
+    {"gpt512", 2, {{512 + 80, 4, 0xFFFFFFFF}, {kBackup512 + 80, 4, 0xFFFFFFFF}}},               // 2^32 - 1 entries
+    {"gpt512", 2, {{512 + 84, 4, 0xFFFFFF80}, {kBackup512 + 84, 4, 0xFFFFFF80}}},               // huge entries
+    {"gpt512", 0, {{512 + 72, 8, ~0ull}, {kBackup512 + 72, 8, ~0ull - 31}}},                    // arrays past 2^64
+    {"gpt512", 0, {{512 + 48, 8, ~0ull}, {kBackup512 + 48, 8, ~0ull}}},                         // usable to 2^64 - 1
     {"gpt512", 2, {{kArray512 + 128 + 40, 8, ~0ull}, {kBackupArray512 + 128 + 40, 8, ~0ull}}},  // ends at 2^64 - 1
-    {"gpt512", 1, {{kArray512 + 32, 8, 0}, {kBackupArray512 + 32, 8, 0}}},                     // over the MBR
-    {"gpt512", 0, {{512 + 80, 4, 0}, {kBackup512 + 80, 4, 0}}},                                // no entries
-    {"gpt512", 1024, {{512 + 80, 4, 1024}, {kBackup512 + 80, 4, 1024}}},                       // reads past the array
-    {"gpt4096", 2, {{kHeader4k + 12, 4, 4096}, {kArray4k + 128 + 32, 8, 1}}},                  // only the primary sealed
-    {"gpt4096", 0, {{kArray4k + 32, 8, 2304}, {kArray4k + 40, 8, 6399}}},                      // two entries, one place
+    {"gpt512", 1, {{kArray512 + 32, 8, 0}, {kBackupArray512 + 32, 8, 0}}},                      // over the MBR
+    {"gpt512", 0, {{512 + 80, 4, 0}, {kBackup512 + 80, 4, 0}}},                                 // no entries
+    {"gpt512", 1024, {{512 + 80, 4, 1024}, {kBackup512 + 80, 4, 1024}}},                        // reads past the array
+    {"gpt4096", 2, {{kHeader4k + 12, 4, 4096}, {kArray4k + 128 + 32, 8, 1}}},                   // only the primary sealed
+    {"gpt4096", 0, {{kArray4k + 32, 8, 2304}, {kArray4k + 40, 8, 6399}}},                       // two entries, one place
 };
 
 class StorageFuzz : public ::testing::Test {
@@ -209,9 +213,9 @@ TEST_F(StorageFuzz, RandomMutationsEndInAResultOrAReasonUnderTheSanitizers) {
     const bool verbose = std::getenv("RAVELTON_FUZZ_VERBOSE") != nullptr;
     std::mt19937_64 random(seedValue);
     auto below = [&](std::uint64_t n) { return n == 0 ? 0 : random() % n; };
-    const std::uint64_t kInteresting[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0xFFFF, 0x10000, 0x7FFFFFFF,
-                                          0x80000000, 0xFFFFFFFF, 0x0FFFFFF7, 0x0FFFFFF8, 4085, 65525,
-                                          512, 1024, 2048, 4096};
+    const std::uint64_t kInteresting[] = {0,      1,       2,          0x7F,       0x80,       0xFF,       0x100,
+                                          0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x0FFFFFF7, 0x0FFFFFF8,
+                                          4085,   65525,   512,        1024,       2048,       4096};
     const int kPartitions[] = {0, 1, 2, 3, 5, 6};
     const int kGptPartitions[] = {0, 1, 2, 3, 128, 1024};
     for (std::uint64_t i = 0; i < iterations; ++i) {

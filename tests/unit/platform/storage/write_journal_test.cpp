@@ -66,7 +66,8 @@ TEST(WriteJournal, ARecordCutOrDamagedAnywhereIsLeftOutAndTheNextAppendTakesItsP
     std::size_t last = whole.size() - platform::EncodeRecord(written[2]).size();
     // Every length the last record can be cut to, and every byte of it changed.
     std::vector<Bytes> torn;
-    for (std::size_t keep = last; keep < whole.size(); ++keep) torn.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    for (std::size_t keep = last; keep < whole.size(); ++keep)
+        torn.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
     for (std::size_t at = last; at < whole.size(); ++at) {
         torn.push_back(whole);
         torn.back()[at] ^= 0x01;
@@ -260,12 +261,12 @@ TEST(WriteJournal, DamageAmidTheRecordsLosesNoneAfterItAndStopsEveryWrite) {
             if (damaged) bytes[starts[static_cast<std::size_t>(n - 1)] + 30] ^= 0x40;
             // Records damaged one after the other are one place.
             bool follows = damaged && n > 1 && std::count(c.damaged.begin(), c.damaged.end(), n - 1) > 0;
-            if (damaged && !follows) expected.push_back({starts[static_cast<std::size_t>(n - 1)], static_cast<std::uint64_t>(n), 0});
+            if (damaged && !follows)
+                expected.push_back({starts[static_cast<std::size_t>(n - 1)], static_cast<std::uint64_t>(n), 0});
         }
         for (JournalDamage& d : expected)
-            d.intactAfter = static_cast<std::uint64_t>(std::count_if(intact.begin(), intact.end(), [&](const JournalRecord& r) {
-                return r.sequence > d.record;
-            }));
+            d.intactAfter = static_cast<std::uint64_t>(
+                std::count_if(intact.begin(), intact.end(), [&](const JournalRecord& r) { return r.sequence > d.record; }));
         WriteFile(path, bytes);
 
         WriteJournal journal(At(path));
@@ -287,7 +288,8 @@ TEST(WriteJournal, DamageAmidTheRecordsLosesNoneAfterItAndStopsEveryWrite) {
         EXPECT_FALSE(writer.RecordWrite({"/images/a.img", 1, 2, 0}, 0, sector, sector));
         EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
         EXPECT_NE(reported.find("the journal " + path + " is damaged at byte " + std::to_string(expected[0].at)),
-                  std::string::npos) << reported;
+                  std::string::npos)
+            << reported;
         EXPECT_NE(reported.find("move it aside, or run with --no-journal"), std::string::npos) << reported;
         EXPECT_TRUE(ReadFile(path) == bytes) << "left as it was";
 
@@ -424,10 +426,11 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
             ++n;
             JournalRecord r = Write(n, 100 + static_cast<std::size_t>(n % 7) * 333);
             std::uint64_t length = platform::EncodeRecord([&] {
-                JournalRecord numbered = r;
-                numbered.sequence = static_cast<std::uint64_t>(n);
-                return numbered;
-            }()).size();
+                                       JournalRecord numbered = r;
+                                       numbered.sequence = static_cast<std::uint64_t>(n);
+                                       return numbered;
+                                   }())
+                                       .size();
             bool drops = size + length > limit;
             ASSERT_TRUE(journal.Append(r).has_value());
             written.push_back(r);
@@ -441,8 +444,8 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
         while (first > 0 && kept + lengths[first - 1] <= limit / 4 * 3) kept += lengths[--first];
         EXPECT_EQ(std::filesystem::file_size(path), kept);
         JournalContents contents = ReadAll(journal);
-        EXPECT_TRUE(std::equal(contents.records.begin(), contents.records.end(), written.begin() + static_cast<std::ptrdiff_t>(first),
-                               written.end()));
+        EXPECT_TRUE(std::equal(contents.records.begin(), contents.records.end(),
+                               written.begin() + static_cast<std::ptrdiff_t>(first), written.end()));
         EXPECT_EQ(contents.records.size(), written.size() - first);
     }
 
@@ -459,8 +462,12 @@ TEST(WriteJournal, DroppingKeepsExactlyTheNewestThatFitThreeQuartersOfTheLimit) 
     struct Given {
         const char* megabytes;
         std::uint64_t bytes;  // 0: refused
-    } given[] = {{"4095", std::uint64_t{4095} << 20}, {"4096", std::uint64_t{4096} << 20},
-                 {"4097", std::uint64_t{4097} << 20}, {"1048576", std::uint64_t{1} << 40}, {"1048577", 0}, {"4294967297", 0}};
+    } given[] = {{"4095", std::uint64_t{4095} << 20},
+                 {"4096", std::uint64_t{4096} << 20},
+                 {"4097", std::uint64_t{4097} << 20},
+                 {"1048576", std::uint64_t{1} << 40},
+                 {"1048577", 0},
+                 {"4294967297", 0}};
     for (const Given& g : given) {
         platform::JournalConfig config;
         config.limitBytes = 0;

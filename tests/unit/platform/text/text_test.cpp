@@ -98,7 +98,8 @@ TEST(Cp437, EveryByteGoesToItsCharacterAndBack) {
             EXPECT_EQ(ReadUtf8(utf8), (Utf8Character{kCp437ToUnicode[byte], utf8.size()}));
         }
         const bool typed = (b >= 0x20 && b < 0x7F) || b >= 0x80;
-        EXPECT_EQ(Cp437FromUtf8(Utf8(kCp437ToUnicode[byte])), typed ? std::vector<std::uint8_t>{byte} : std::vector<std::uint8_t>{});
+        EXPECT_EQ(Cp437FromUtf8(Utf8(kCp437ToUnicode[byte])),
+                  typed ? std::vector<std::uint8_t>{byte} : std::vector<std::uint8_t>{});
     }
     EXPECT_EQ(Cp437Byte(0x20AC), std::nullopt);  // the euro sign came after the code page
 }
@@ -112,10 +113,16 @@ TEST(Cp437, TakesFromUtf8OnlyWhatAKeyboardCanType) {
         {"", {}, true},
         {"az~ \xC3\xA9\xC2\xA0\xE2\x96\x88", {'a', 'z', '~', ' ', 0x82, 0xFF, 0xDB}, true},
         // Control codes, and the graphic forms that would arrive as control codes.
-        {"a\tb\x7F" "c", {'a', 'b', 'c'}, false},
+        {"a\tb\x7F"
+         "c",
+         {'a', 'b', 'c'},
+         false},
         {"\xE2\x98\xBA\xE2\x8C\x82!", {'!'}, false},
         // Characters the code page lacks.
-        {"\xE2\x82\xAC" "5\xF0\x9F\x98\x80", {'5'}, false},
+        {"\xE2\x82\xAC"
+         "5\xF0\x9F\x98\x80",
+         {'5'},
+         false},
         // Bytes that are not UTF-8 are passed over one by one; an overlong 'A' or 'Ç' is not one.
         {"\xC1\x81\xE0\x83\x87x\xE9y\xC3", {'x', 'y'}, false},
     };
@@ -136,7 +143,9 @@ TEST(Printable, EscapesWhatCouldBreakALineOrDriveTheTerminal) {
         {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\\xC3\\xA9 \\xF0\\x9F\\x98\\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
         // Control characters of both ranges, every byte of them.
         {"a\nb\x1B[2J\x7F", "a\\x0Ab\\x1B[2J\\x7F", "a\\x0Ab\\x1B[2J\\x7F"},
-        {"\xC2\x9B" "1m", "\\xC2\\x9B1m", "\\xC2\\x9B1m"},
+        {"\xC2\x9B"
+         "1m",
+         "\\xC2\\x9B1m", "\\xC2\\x9B1m"},
         // What turns the direction of the line, or ends it.
         {"x\xE2\x80\xAEy\xE2\x81\xA6z\xE2\x80\xA8", "x\\xE2\\x80\\xAEy\\xE2\\x81\\xA6z\\xE2\\x80\\xA8",
          "x\\xE2\\x80\\xAEy\\xE2\\x81\\xA6z\\xE2\\x80\\xA8"},

@@ -73,9 +73,7 @@ private:
     MicroTime now_ = 0;
 };
 
-InputEvent Key(platform::PcKey key) {
-    return {InputEvent::Kind::Key, platform::BiosKeyWord(key, {}).value_or(0)};
-}
+InputEvent Key(platform::PcKey key) { return {InputEvent::Kind::Key, platform::BiosKeyWord(key, {}).value_or(0)}; }
 InputEvent Click(InputEvent::Kind kind, int x, int y) { return {kind, 0, 0, x, y, 0}; }
 
 struct Outcome {

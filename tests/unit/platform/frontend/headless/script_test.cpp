@@ -75,7 +75,8 @@ TEST(ScriptTest, GoodLines) {
         {"move 320 240", At(Kind::Move, 320, 240)},
         {"wait 0", Wait(0)},
         {"wait 10000000", Wait(10'000'000)},
-        {"keyword 8200", [] {
+        {"keyword 8200",
+         [] {
              ScriptLine l;
              l.kind = Kind::KeyWord;
              l.keyWord = 0x8200;
@@ -126,8 +127,7 @@ TEST(ScriptTest, BadLines) {
         {"release left", 1, "line 1: unexpected 'left'"},
         {"wait", 1, "line 1: 'wait' needs a number of ticks"},
         {"wait 10000001", 1, "line 1: ticks must be a number from 0 to 10000000, not '10000001'"},
-        {"wait 99999999999999999999", 1,
-         "line 1: ticks must be a number from 0 to 10000000, not '99999999999999999999'"},
+        {"wait 99999999999999999999", 1, "line 1: ticks must be a number from 0 to 10000000, not '99999999999999999999'"},
         {"wait +5", 1, "line 1: ticks must be a number from 0 to 10000000, not '+5'"},
         {"wait 1.5", 1, "line 1: ticks must be a number from 0 to 10000000, not '1.5'"},
         {"shot", 1, "line 1: 'shot' needs a file name"},
@@ -141,15 +141,13 @@ TEST(ScriptTest, BadLines) {
         {"close ask now", 1, "line 1: unexpected 'now'"},
         {"key q # note", 1, "line 1: unexpected '#'"},
         // Comments, blank lines and CRLF count as lines; the first bad line wins.
-        {"# start\r\n\r\n   \r\nkey q\r\nwait 5\r\njump\r\nkey F13\r\n", 6,
-         "line 6: unknown command 'jump'"},
+        {"# start\r\n\r\n   \r\nkey q\r\nwait 5\r\njump\r\nkey F13\r\n", 6, "line 6: unknown command 'jump'"},
         // What a message quotes from the line cannot drive the terminal.
         {"key \x1B[2J", 1, "line 1: unknown key '\\x1B[2J'"},
         {"jump\xC3\xA9", 1, "line 1: unknown command 'jump\\xC3\\xA9'"},
         {"click 1\x7F 2", 1, "line 1: x must be a number from 0 to 639, not '1\\x7F'"},
         // A line past the limit is refused before anything reads it, a comment as well.
-        {"key q\ntype " + std::string(kMaxScriptLineBytes - 4, 'a') + "\nkey q\n", 2,
-         "line 2: longer than 1048576 bytes"},
+        {"key q\ntype " + std::string(kMaxScriptLineBytes - 4, 'a') + "\nkey q\n", 2, "line 2: longer than 1048576 bytes"},
         {"#" + std::string(kMaxScriptLineBytes, '#'), 1, "line 1: longer than 1048576 bytes"},
     };
     for (const auto& c : cases) {

@@ -45,11 +45,9 @@ TEST(LaunchOptionsTest, RefusalsSayWhatIsWrong) {
         std::string message;
     } cases[] = {
         {{"--read-onyl"}, "unknown option --read-onyl; did you mean --read-only? (ravelton --help lists the options)"},
-        {{"--list-drive"},
-         "unknown option --list-drive; did you mean --list-drives? (ravelton --help lists the options)"},
+        {{"--list-drive"}, "unknown option --list-drive; did you mean --list-drives? (ravelton --help lists the options)"},
         {{"--drvie", "C:=."}, "unknown option --drvie; did you mean --drive? (ravelton --help lists the options)"},
-        {{"--head", "--script", "s"},
-         "unknown option --head; did you mean --headless? (ravelton --help lists the options)"},
+        {{"--head", "--script", "s"}, "unknown option --head; did you mean --headless? (ravelton --help lists the options)"},
         {{"--frobnicate=1"}, "unknown option --frobnicate; ravelton --help lists the options"},
         {{"-x"}, "unknown option -x; ravelton --help lists the options"},
         {{"--headless", "--script", "a", "--script", "b"}, "--script is given 2 times; it is taken once"},

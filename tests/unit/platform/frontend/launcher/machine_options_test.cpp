@@ -48,10 +48,16 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--boot-drive", "a"}, [](const MachineConfig& m) { EXPECT_EQ(m.bootDrive, 'A'); }},
         {{"--boot-drive", "C:"}, [](const MachineConfig& m) { EXPECT_EQ(m.bootDrive, 'C'); }},
         {{"--xms", "1024", "--xms-version", "2.00"},
-         [](const MachineConfig& m) { EXPECT_EQ(m.xmsKilobytes, 1024u); EXPECT_EQ(m.xmsVersion, 0x0200); }},
+         [](const MachineConfig& m) {
+             EXPECT_EQ(m.xmsKilobytes, 1024u);
+             EXPECT_EQ(m.xmsVersion, 0x0200);
+         }},
         {{"--ems-version", "3.2"}, [](const MachineConfig& m) { EXPECT_EQ(m.emsVersion, 0x32); }},
         {{"--mouse-type", "serial", "--mouse-version", "6.10"},
-         [](const MachineConfig& m) { EXPECT_EQ(m.mouseType, MouseType::Serial); EXPECT_EQ(m.mouseVersion, 0x0610); }},
+         [](const MachineConfig& m) {
+             EXPECT_EQ(m.mouseType, MouseType::Serial);
+             EXPECT_EQ(m.mouseVersion, 0x0610);
+         }},
         {{"--mouse-type", "hp"}, [](const MachineConfig& m) { EXPECT_EQ(m.mouseType, MouseType::Hp); }},
         {{"--tsr", "print", "--tsr", "share=notok", "--tsr", "doskey"},
          [](const MachineConfig& m) {
@@ -66,13 +72,15 @@ TEST(MachineOptions, ValuesReachTheMachine) {
         {{"--tsr", "dblspace=300"}, [](const MachineConfig& m) { EXPECT_EQ(m.Tsr(Resident::DoubleSpace).version, 300); }},
         // Leading zeros are decimal digits like any other, never an octal prefix.
         {{"--xms", "0100", "--ems", "010"},
-         [](const MachineConfig& m) { EXPECT_EQ(m.xmsKilobytes, 100u); EXPECT_EQ(m.emsKilobytes, 10u); }},
+         [](const MachineConfig& m) {
+             EXPECT_EQ(m.xmsKilobytes, 100u);
+             EXPECT_EQ(m.emsKilobytes, 10u);
+         }},
         {{"--lpt2-status", "010"}, [](const MachineConfig& m) { EXPECT_EQ(m.printers[1].fixedStatus, 0x10); }},
         // The clock to the second, or to a fraction of it (a recording made on the host's time).
         {{"--clock", "1995-07-08 10:20:30"},
          [](const MachineConfig& m) { EXPECT_EQ(ClockText(*m.clock), "1995-07-08 10:20:30.000000"); }},
-        {{"--clock", "1995-07-08 10:20:30.25"},
-         [](const MachineConfig& m) { EXPECT_EQ(m.clock->microsecond, 250'000); }},
+        {{"--clock", "1995-07-08 10:20:30.25"}, [](const MachineConfig& m) { EXPECT_EQ(m.clock->microsecond, 250'000); }},
         {{"--clock", "2027-01-02 23:59:59.123456"},
          [](const MachineConfig& m) { EXPECT_EQ(ClockText(*m.clock), "2027-01-02 23:59:59.123456"); }},
     };
@@ -150,10 +158,11 @@ TEST(MachineOptions, BadValuesNameTheOption) {
     for (const char* value : {"6", "6.2", "6.222", " 6.22", "6.22 ", "+6.22", "-6.22", "6.+2", "6. 2", "1.00", "10.00"})
         cases.push_back({{"--dos", value}, "--dos"});
     // An empty value is refused like any bad one, never taken for the default.
-    for (const char* option : {"--script", "--trace", "--final-shot", "--scale", "--video", "--mouse", "--mouse-type",
-                               "--mouse-version", "--dos", "--boot-drive", "--fpu", "--com", "--ems", "--ems-version",
-                               "--xms", "--xms-version", "--tsr", "--drive", "--clock", "--lpt1", "--lpt2", "--lpt3",
-                               "--lpt1-status", "--lpt2-status", "--lpt3-status"})
+    for (const char* option :
+         {"--script",        "--trace",       "--final-shot",  "--scale",      "--video", "--mouse", "--mouse-type",
+          "--mouse-version", "--dos",         "--boot-drive",  "--fpu",        "--com",   "--ems",   "--ems-version",
+          "--xms",           "--xms-version", "--tsr",         "--drive",      "--clock", "--lpt1",  "--lpt2",
+          "--lpt3",          "--lpt1-status", "--lpt2-status", "--lpt3-status"})
         cases.push_back({{option, ""}, std::string(option) + ": the value is empty"});
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -161,9 +170,9 @@ TEST(MachineOptions, BadValuesNameTheOption) {
         EXPECT_FALSE(outcome.options);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.message.find(c.named), std::string::npos) << outcome.message;
-        EXPECT_TRUE(std::all_of(outcome.message.begin(), outcome.message.end(),
-                                [](char ch) { return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F; }))
-            << outcome.message;
+        EXPECT_TRUE(std::all_of(outcome.message.begin(), outcome.message.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F;
+        })) << outcome.message;
     }
 }
 

@@ -24,7 +24,9 @@ TEST(OutputFiles, AnExistingFileIsWrittenOverOnlyWhenAnEarlierOutputOfItsKind) {
     } cases[] = {
         {"empty", true, "", true},
         {"every trace line", true,
-         "mode 12h\nbeep\nchirp\ntone 440\nalert 1 0 \"A \\\"b\\\"\" \"OK\" -> 1\nexec \"X\" \"\" -> error 2\nprint LPT1 12\nexit 0\n", true},
+         "mode 12h\nbeep\nchirp\ntone 440\nalert 1 0 \"A \\\"b\\\"\" \"OK\" -> 1\nexec \"X\" \"\" -> error 2\nprint LPT1 "
+         "12\nexit 0\n",
+         true},
         {"a word that only begins like one", true, "beeper\n", false},
         {"a last line not ended", true, "mode 12h\nexit 0", false},
         {"a byte outside the trace's", true, "mode 12h\nexit 0\xE9\n", false},

@@ -30,15 +30,15 @@ protected:
         dir.MakeFloppy("floppy.img");
         dir.MakeFloppy("second.img");
         dir.MakeFloppy("third.img");
-        dir.MakeFat("big.img", 4096, "-F 12");  // a FAT volume past floppy size
+        dir.MakeFat("big.img", 4096, "-F 12");   // a FAT volume past floppy size
         dir.MakeFat("small.img", 160, "-F 12");  // the smallest floppy
         dir.MakePartitionedDisk("disk.img");
         std::filesystem::create_directories(dir.Path("work/sub"));
         std::ofstream(dir.Path("work/notes.txt")) << "notes\n";
         std::ofstream(dir.Path("work/other.txt")) << "other\n";
-        std::ofstream(dir.Path("blank.bin"), std::ios::binary) << std::string(1474560, '\0');  // floppy-sized, no volume
+        std::ofstream(dir.Path("blank.bin"), std::ios::binary) << std::string(1474560, '\0');    // floppy-sized, no volume
         std::ofstream(dir.Path("odd.bin"), std::ios::binary) << std::string(1000 * 1024, '\0');  // no floppy's size
-        WriteAt(dir.MakeFloppy("damaged.img"), 11, Bytes{0, 0});  // no bytes per sector
+        WriteAt(dir.MakeFloppy("damaged.img"), 11, Bytes{0, 0});                                 // no bytes per sector
         std::filesystem::create_symlink(dir.Path("floppy.img"), dir.Path("link.img"));
     }
     platform::OptionsOutcome Parse(std::vector<std::string> arguments) {
@@ -192,8 +192,7 @@ TEST_F(PathArguments, OneDiskIsWrittenThroughOneDriveAtMost) {
 // A file whose name ends in @N is that file; where the name before the '@' is a disk as well,
 // the path could mean either and is refused, never taken as the partition.
 TEST_F(PathArguments, AFileNamedWithAtNIsThatFileUnlessADiskSharesItsStem) {
-    for (const char* name : {"solo.img@2", "disk.img@3", "disk.img@all", "disk.img@0", "floppy.img@x"})
-        dir.MakeFloppy(name);
+    for (const char* name : {"solo.img@2", "disk.img@3", "disk.img@all", "disk.img@0", "floppy.img@x"}) dir.MakeFloppy(name);
     auto ambiguous = [&](const std::string& stem, const std::string& suffix) {
         const std::string whole = dir.Path(stem + "@" + suffix);
         return "ravelton: '" + whole + "': ambiguous: both the file '" + whole + "' and partition " + suffix + " of '" +
@@ -245,13 +244,25 @@ TEST_F(PathArguments, RefusalsAreOneLineNamingThePath) {
          "ravelton: '" + dir.Path("third.img") + "': no floppy drive is left for it (A: and B: are taken)"},
         {manyDirectories, "ravelton: '" + dir.Path("work") + "': no drive letter is left for it (C: to Z: are taken)"},
         {{"work@2"}, "ravelton: '" + dir.Path("work") + "' is a directory, which has no partitions"},
-        {{"disk.img@0"}, "ravelton: '" + dir.Path("disk.img@0") + "': partition '0' is not a number from 1 to " +
-                             std::to_string(platform::kMaxPartitionNumber) + ", nor 'all'"},
-        {{"disk.img@x"}, "ravelton: '" + dir.Path("disk.img@x") + "': partition 'x' is not a number from 1 to " +
-                             std::to_string(platform::kMaxPartitionNumber) + ", nor 'all'"},
+        {{"disk.img@0"},
+         "ravelton: '" + dir.Path("disk.img@0") + "': partition '0' is not a number from 1 to " +
+             std::to_string(platform::kMaxPartitionNumber) + ", nor 'all'"},
+        {{"disk.img@x"},
+         "ravelton: '" + dir.Path("disk.img@x") + "': partition 'x' is not a number from 1 to " +
+             std::to_string(platform::kMaxPartitionNumber) + ", nor 'all'"},
         // A name is shown as written where it is UTF-8, and escaped where it is not.
-        {{"\xC3\xBC" "ber.img"}, "ravelton: '" + dir.Path("\xC3\xBC" "ber.img") + "': No such file or directory"},
-        {{"\xFC" "ber.img"}, "ravelton: '" + dir.Path("\\xFC" "ber.img") + "': No such file or directory"},
+        {{"\xC3\xBC"
+          "ber.img"},
+         "ravelton: '" +
+             dir.Path("\xC3\xBC"
+                      "ber.img") +
+             "': No such file or directory"},
+        {{"\xFC"
+          "ber.img"},
+         "ravelton: '" +
+             dir.Path("\\xFC"
+                      "ber.img") +
+             "': No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

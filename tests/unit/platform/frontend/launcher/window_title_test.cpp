@@ -15,7 +15,8 @@ TEST(WindowTitle, NamesEachDriveByWhatBacksIt) {
     } cases[] = {
         {{{'A', {Kind::Image, "/home/bob/img/floppy.img", true}}, {'C', {Kind::HostDirectory, "/home/bob/work", false}}},
          "Ravelton v2.7 - A: floppy.img  C: ~/work"},
-        {{{'A', {Kind::EmptyRemovable, "", true}}, {'C', {Kind::HostDirectory, "/home/bob", false}},
+        {{{'A', {Kind::EmptyRemovable, "", true}},
+          {'C', {Kind::HostDirectory, "/home/bob", false}},
           {'D', {Kind::Image, "/dev/sdb", false, 2}}},
          "Ravelton v2.7 - C: ~  D: sdb@2"},
         {{{'C', {Kind::HostDirectory, "/home/bobby", false}}, {'E', {Kind::HostDirectory, "/", false}}},
@@ -27,7 +28,8 @@ TEST(WindowTitle, NamesEachDriveByWhatBacksIt) {
         {{{'C', {Kind::HostDirectory, "/srv/\xC0\xAF\xED\xA0\x80\xC2\x85", false}}}, "Ravelton v2.7 - C: /srv/???????"},
         // --read-only: said once for the run, empty drives included; a read-only drive among
         // writable ones says it itself.
-        {{{'A', {Kind::EmptyRemovable, "", true, 0, true}}, {'C', {Kind::HostDirectory, "/home/bob/work", false, 0, true}},
+        {{{'A', {Kind::EmptyRemovable, "", true, 0, true}},
+          {'C', {Kind::HostDirectory, "/home/bob/work", false, 0, true}},
           {'D', {Kind::Image, "/home/bob/disk.img", false, 0, true}}},
          "Ravelton v2.7 (read-only) - C: ~/work  D: disk.img"},
         {{{'A', {Kind::EmptyRemovable, "", true, 0, true}}}, "Ravelton v2.7 (read-only)"},

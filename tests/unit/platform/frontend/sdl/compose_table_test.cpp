@@ -24,17 +24,17 @@ struct LineCase {
 TEST(Cp437ComposeLines, KeepsWhatCanGiveACodePageCharacter) {
     const LineCase cases[] = {
         {"<dead_acute> <e>\t: \"\xC3\xA9\"\teacute # LATIN SMALL LETTER E WITH ACUTE", true},
-        {"<Multi_key> <s> <s> : \"\xC3\x9F\" ssharp", true},      // ß is E1h
-        {"<Multi_key> <o> <o> : \"\xC2\xB0\" degree", true},      // ° is F8h
-        {"<Multi_key> <g> <s> : \"\xCF\x83\"", true},             // σ is E5h
+        {"<Multi_key> <s> <s> : \"\xC3\x9F\" ssharp", true},  // ß is E1h
+        {"<Multi_key> <o> <o> : \"\xC2\xB0\" degree", true},  // ° is F8h
+        {"<Multi_key> <g> <s> : \"\xCF\x83\"", true},         // σ is E5h
         {"<Multi_key> <a> <b> : \"ab\"", true},
         {"<Multi_key> <minus> <minus> <minus> : \"\xE2\x80\x94\" emdash", false},
         {"<Multi_key> <C> <E> : \"\xE2\x82\xAC\" EuroSign", false},
-        {"<Multi_key> <e> <x> : \"e\xE2\x82\xAC\"", false},       // one character outside is enough
+        {"<Multi_key> <e> <x> : \"e\xE2\x82\xAC\"", false},  // one character outside is enough
         {"<dead_belowdot> <a> : \"\xE1\xBA\xA1\" U1EA1", false},
-        {"<Multi_key> <t> <a> : \"\t\"", false},                  // a control code is no character here
-        {"<Multi_key> <x> <x> : multiply", true},                 // a keysym: not judged here
-        {"<Multi_key> <b> <s> : \"\\\\\" backslash", true},       // escapes: not judged here
+        {"<Multi_key> <t> <a> : \"\t\"", false},             // a control code is no character here
+        {"<Multi_key> <x> <x> : multiply", true},            // a keysym: not judged here
+        {"<Multi_key> <b> <s> : \"\\\\\" backslash", true},  // escapes: not judged here
         {"<Multi_key> <q> : \"\\342\\202\\254\"", true},
         {"include \"%L\"", true},
         {"<Multi_key> <broken>", true},
@@ -88,11 +88,11 @@ TEST_F(LocaleComposeTableTest, FindsTheTableAsXlibDoes) {
         const char* locale;
         std::optional<std::string> table;
     } cases[] = {
-        {"xx_YY.UTF-8", Path("first/xx_YY.UTF-8/Compose")},   // its own name
-        {"xx_YY.utf8", Path("first/xx_YY.UTF-8/Compose")},    // an alias
-        {"xx_YY.UTF8", Path("first/xx_YY.UTF-8/Compose")},    // an alias in its normal form
+        {"xx_YY.UTF-8", Path("first/xx_YY.UTF-8/Compose")},       // its own name
+        {"xx_YY.utf8", Path("first/xx_YY.UTF-8/Compose")},        // an alias
+        {"xx_YY.UTF8", Path("first/xx_YY.UTF-8/Compose")},        // an alias in its normal form
         {"gone_GO.UTF-8", Path("second/gone_GO.UTF-8/Compose")},  // the first names a table it lacks
-        {"ab_AB.UTF-8", Path("own/Compose")},                 // a path of its own
+        {"ab_AB.UTF-8", Path("own/Compose")},                     // a path of its own
         {"ww_WW.UTF-8", std::nullopt},
         {"xx_YY.foo", std::nullopt},
     };

@@ -102,9 +102,8 @@ TEST_F(SdlFrontendTest, TheTextScreenSitsInTheMiddleOfThe640x480Area) {
     std::fill(text.begin() + 100 * 640, text.begin() + 150 * 640, 0u);
     frontend_->Present({640, 400, text});
     // Rows of the window and the colour each must have.
-    const std::pair<int, std::uint32_t> rows[] = {{0, 0},       {39, 0},  {40, kWhite}, {41, kBlue},
-                                                  {139, kBlue}, {140, 0}, {189, 0},     {190, kBlue},
-                                                  {439, kBlue}, {440, 0}, {479, 0}};
+    const std::pair<int, std::uint32_t> rows[] = {{0, 0},   {39, 0},      {40, kWhite}, {41, kBlue}, {139, kBlue}, {140, 0},
+                                                  {189, 0}, {190, kBlue}, {439, kBlue}, {440, 0},    {479, 0}};
     auto wrong = [&](const ScreenImage& screen) {
         int count = 0;
         for (auto [row, colour] : rows)
@@ -120,8 +119,7 @@ TEST_F(SdlFrontendTest, TheTextScreenSitsInTheMiddleOfThe640x480Area) {
     }
     ASSERT_TRUE(screen) << "no picture of the display";
     for (auto [row, colour] : rows)
-        for (int x : {0, 320, 639})
-            EXPECT_EQ(screen->At(left_ + x, top_ + row), colour) << "row " << row << ", x " << x;
+        for (int x : {0, 320, 639}) EXPECT_EQ(screen->At(left_ + x, top_ + row), colour) << "row " << row << ", x " << x;
 }
 
 TEST_F(SdlFrontendTest, KeysComeWithTheShiftStateOfTheRealModifiers) {
@@ -162,8 +160,7 @@ TEST_F(SdlFrontendTest, MousePositionsAreIn640x480) {
 // A real-time wait goes on past the tick, until the moment something the program reads can
 // change, or until input when nothing can: asleep, not spinning.
 TEST_F(SdlFrontendTest, AWaitSleepsPastTheTickUntilAChangeOrInput) {
-    while (frontend_->NextEvent(Within(100'000))) {
-    }  // until the pointer's arrival and the like have settled
+    while (frontend_->NextEvent(Within(100'000))) {}  // until the pointer's arrival and the like have settled
     MicroTime start = frontend_->Now();
     std::clock_t cpuStart = std::clock();
     EXPECT_FALSE(frontend_->NextEvent({start + 20'000, start + 200'000}));
@@ -189,8 +186,7 @@ TEST_F(SdlFrontendTest, AWaitSleepsPastTheTickUntilAChangeOrInput) {
 // A wait may also end when a descriptor has something to read (the shell's output): asleep
 // until then, at once when it already has, and nothing of it left for the waits after.
 TEST_F(SdlFrontendTest, AWaitForADescriptorEndsWhenItHasSomethingToRead) {
-    while (frontend_->NextEvent(Within(100'000))) {
-    }
+    while (frontend_->NextEvent(Within(100'000))) {}
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     UniqueFd output(ends[0]), shell(ends[1]);

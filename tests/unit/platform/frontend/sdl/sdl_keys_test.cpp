@@ -26,8 +26,8 @@ TEST(SdlKeysTest, KeyEventsGiveTheBiosWords) {
         {SDL_SCANCODE_Q, KMOD_CAPS | KMOD_LSHIFT, "q", {0x1071}},
         {SDL_SCANCODE_Q, KMOD_LCTRL, "", {0x1011}},
         {SDL_SCANCODE_Q, KMOD_RCTRL, "", {0x1011}},
-        {SDL_SCANCODE_Q, KMOD_LALT, "q", {0x1000}},   // the host types the letter too; Alt wins
-        {SDL_SCANCODE_Q, KMOD_RALT, "q", {0x1000}},   // right Alt on a US layout is Alt
+        {SDL_SCANCODE_Q, KMOD_LALT, "q", {0x1000}},  // the host types the letter too; Alt wins
+        {SDL_SCANCODE_Q, KMOD_RALT, "q", {0x1000}},  // right Alt on a US layout is Alt
         {SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_LALT, "", {0x1000}},
         {SDL_SCANCODE_SPACE, KMOD_NONE, " ", {0x3920}},
         // Digits and punctuation, US layout.
@@ -44,9 +44,9 @@ TEST(SdlKeysTest, KeyEventsGiveTheBiosWords) {
         {SDL_SCANCODE_MINUS, KMOD_NONE, "\xC3\x9F", {0x0CE1}},        // sharp s: E1h
         {SDL_SCANCODE_2, KMOD_LSHIFT, "\"", {0x0322}},
         {SDL_SCANCODE_Q, KMOD_RALT, "@", {0x1040}},
-        {SDL_SCANCODE_E, KMOD_RALT, "\xE2\x82\xAC", {}},  // the euro sign: not in code page 437
-        {SDL_SCANCODE_EQUALS, KMOD_NONE, "", {}},          // a dead key types nothing yet
-        {SDL_SCANCODE_E, KMOD_NONE, "\xC3\xA9", {0x1282}},  // ... the next key types e acute: 82h
+        {SDL_SCANCODE_E, KMOD_RALT, "\xE2\x82\xAC", {}},          // the euro sign: not in code page 437
+        {SDL_SCANCODE_EQUALS, KMOD_NONE, "", {}},                 // a dead key types nothing yet
+        {SDL_SCANCODE_E, KMOD_NONE, "\xC3\xA9", {0x1282}},        // ... the next key types e acute: 82h
         {SDL_SCANCODE_NONUSBACKSLASH, KMOD_NONE, "<", {0x333C}},  // no such key on a 101-key board
         {SDL_SCANCODE_NONUSBACKSLASH, KMOD_NONE, "", {}},
         {SDL_SCANCODE_APPLICATION, KMOD_NONE, "", {}},
@@ -87,8 +87,8 @@ TEST(SdlKeysTest, KeyEventsGiveTheBiosWords) {
     };
     for (const auto& c : cases) {
         const WindowKey key = KeyDown(c.scancode, c.mods, c.text);
-        EXPECT_EQ(key.words, c.words) << SDL_GetScancodeName(c.scancode) << " mods " << std::hex << c.mods << " text '"
-                                      << c.text << "'";
+        EXPECT_EQ(key.words, c.words) << SDL_GetScancodeName(c.scancode) << " mods " << std::hex << c.mods << " text '" << c.text
+                                      << "'";
         EXPECT_FALSE(key.toggleFullscreen) << SDL_GetScancodeName(c.scancode);
     }
 }
@@ -140,7 +140,9 @@ TEST(SdlKeysTest, TextWithoutAKey) {
         {"a", {0x1E61}},
         {"A", {0x1E41}},
         {"\xC3\xA9", {0x0082}},  // not on a US key: scan code 0, as the Alt+digits entry gives it
-        {"a\xC3\xA9\xE2\x82\xAC" "b", {0x1E61, 0x0082, 0x3062}},
+        {"a\xC3\xA9\xE2\x82\xAC"
+         "b",
+         {0x1E61, 0x0082, 0x3062}},
         {"\xE2\x82\xAC", {}},
         {"\x01\x7F", {}},            // control codes
         {"\xC3", {}},                // a broken sequence
@@ -155,10 +157,12 @@ TEST(SdlKeysTest, ShiftStateFollowsModifiersAndLocks) {
         std::uint16_t mods;
         std::uint8_t state;
     } cases[] = {
-        {KMOD_NONE, 0x00},   {KMOD_RSHIFT, 0x01},           {KMOD_LSHIFT, 0x02},
-        {KMOD_SHIFT, 0x03},  {KMOD_LCTRL, 0x04},            {KMOD_RCTRL, 0x04},
-        {KMOD_LALT, 0x08},   {KMOD_RALT, 0x08},             {KMOD_SCROLL, 0x10},
-        {KMOD_NUM, 0x20},    {KMOD_CAPS, 0x40},             {KMOD_MODE, 0x00},
+        {KMOD_NONE, 0x00},   {KMOD_RSHIFT, 0x01},
+        {KMOD_LSHIFT, 0x02}, {KMOD_SHIFT, 0x03},
+        {KMOD_LCTRL, 0x04},  {KMOD_RCTRL, 0x04},
+        {KMOD_LALT, 0x08},   {KMOD_RALT, 0x08},
+        {KMOD_SCROLL, 0x10}, {KMOD_NUM, 0x20},
+        {KMOD_CAPS, 0x40},   {KMOD_MODE, 0x00},
         {KMOD_GUI, 0x00},    {KMOD_NUM | KMOD_CAPS | KMOD_LSHIFT | KMOD_LCTRL, 0x66},
     };
     for (const auto& c : cases) EXPECT_EQ(ShiftStateFor(c.mods), c.state) << std::hex << c.mods;

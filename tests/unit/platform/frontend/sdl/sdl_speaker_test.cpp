@@ -155,8 +155,7 @@ TEST(SdlSpeaker, OpensItsOutputForASoundAndClosesItOnceQuiet) {
 
 // Two bells on SDL's file output: two tones in the file, the BIOS's gap between them.
 TEST(SdlSpeaker, TwoBellsGiveTwoTonesOnTheSoundOutput) {
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("ravelton-bells-" + std::to_string(getpid()))).string();
+    const std::string file = (std::filesystem::temp_directory_path() / ("ravelton-bells-" + std::to_string(getpid()))).string();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     {

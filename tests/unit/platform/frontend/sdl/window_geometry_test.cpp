@@ -11,13 +11,11 @@ TEST(WindowGeometryTest, PictureFitsWithItsAspectKept) {
         int width, height;
         double x, y, scale;
     } cases[] = {
-        {640, 480, 0, 0, 1},
-        {1280, 960, 0, 0, 2},
-        {1920, 1080, 320, 60, 2},     // a whole factor near the fit keeps the pixels sharp
-        {1366, 768, 171, 0, 1.6},     // far from one: the fit itself
-        {1000, 480, 180, 0, 1},
-        {640, 1000, 0, 260, 1},
-        {320, 240, 0, 0, 0.5},        // smaller than the picture
+        {640, 480, 0, 0, 1},      {1280, 960, 0, 0, 2},
+        {1920, 1080, 320, 60, 2},  // a whole factor near the fit keeps the pixels sharp
+        {1366, 768, 171, 0, 1.6},  // far from one: the fit itself
+        {1000, 480, 180, 0, 1},   {640, 1000, 0, 260, 1},
+        {320, 240, 0, 0, 0.5},  // smaller than the picture
     };
     for (const auto& c : cases) {
         const PictureArea area = FitPicture(c.width, c.height);
@@ -34,9 +32,8 @@ TEST(WindowGeometryTest, FullScreenTakesTheLargestWholeFactor) {
     } cases[] = {
         {1366, 768, 363, 144, 1},   // a fit of 1.6: whole pixels, black around
         {1700, 1280, 210, 160, 2},  // 2.66
-        {1920, 1080, 320, 60, 2},
-        {3840, 2160, 640, 120, 4},
-        {320, 240, 0, 0, 0.5},      // a screen smaller than the picture: the fit, nothing cut
+        {1920, 1080, 320, 60, 2},  {3840, 2160, 640, 120, 4},
+        {320, 240, 0, 0, 0.5},  // a screen smaller than the picture: the fit, nothing cut
     };
     for (const auto& c : cases) {
         const PictureArea area = FitPicture(c.width, c.height, Fit::Whole);
@@ -52,8 +49,8 @@ TEST(WindowGeometryTest, WindowPositionsMapToThePicture) {
         double x, y;
         int px, py;
     } cases[] = {
-        {320, 60, 0, 0}, {321, 61, 0, 0}, {322, 62, 1, 1}, {1599, 1019, 639, 479},
-        {0, 0, 0, 0},                     // on the border: the nearest edge of the picture
+        {320, 60, 0, 0},        {321, 61, 0, 0}, {322, 62, 1, 1},
+        {1599, 1019, 639, 479}, {0, 0, 0, 0},  // on the border: the nearest edge of the picture
         {1919, 1079, 639, 479},
     };
     for (const auto& c : cases) {
@@ -80,7 +77,8 @@ TEST(WindowGeometryTest, AScaleTooLargeGivesWayToTheLargestThatFits) {
 TEST(WindowGeometryTest, AutoScaleLeavesRoomForTheTitleBar) {
     const struct {
         int width, height, scale;
-    } cases[] = {{1024, 768, 1}, {1920, 1080, 2}, {1920, 1000, 2}, {1920, 990, 1}, {2560, 1440, 2}, {3840, 2160, 4}, {800, 600, 1}, {320, 200, 1}};
+    } cases[] = {{1024, 768, 1},  {1920, 1080, 2}, {1920, 1000, 2}, {1920, 990, 1},
+                 {2560, 1440, 2}, {3840, 2160, 4}, {800, 600, 1},   {320, 200, 1}};
     for (const auto& c : cases) EXPECT_EQ(AutoScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
 }
 

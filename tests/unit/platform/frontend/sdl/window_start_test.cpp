@@ -48,10 +48,14 @@ protected:
         // method reads the code page's own compose table, found in that locale.
         layoutWithDeadKeys_ = display_->Run({"setxkbmap", "-layout", "us", "-variant", "intl"}).exitCode == 0;
         environment_ = new std::deque<EnvironmentOverride>;
-        const std::pair<const char*, const char*> settings[] = {
-            {"DISPLAY", display_->Name().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr},
-            {"SDL_AUDIODRIVER", "dummy"},          {"LC_ALL", "C.UTF-8"},        {"HOME", home_.c_str()},
-            {"XCOMPOSEFILE", nullptr},             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere"}};
+        const std::pair<const char*, const char*> settings[] = {{"DISPLAY", display_->Name().c_str()},
+                                                                {"WAYLAND_DISPLAY", nullptr},
+                                                                {"SDL_VIDEODRIVER", nullptr},
+                                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                                {"LC_ALL", "C.UTF-8"},
+                                                                {"HOME", home_.c_str()},
+                                                                {"XCOMPOSEFILE", nullptr},
+                                                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere"}};
         for (const auto& [name, value] : settings) environment_->emplace_back(name, value);
     }
     static void TearDownTestSuite() {
@@ -114,7 +118,8 @@ protected:
         display_->Run({"xdotool", "mousemove", "--window", window, "600", "400"});
         display_->Run({"xdotool", "key", "dead_acute", "e"});
         bool typed = false;
-        for (auto end = std::chrono::steady_clock::now() + 5s; !typed && std::chrono::steady_clock::now() < end;) typed = keyWaiting();
+        for (auto end = std::chrono::steady_clock::now() + 5s; !typed && std::chrono::steady_clock::now() < end;)
+            typed = keyWaiting();
         ASSERT_TRUE(typed) << "no key came";
         regs.setAh(0x00);
         pc.Interrupt(0x16, regs);
@@ -164,7 +169,8 @@ TEST_F(WindowStartTest, AHostDirectoryGoneByTheMachinesStartEndsTheRunWithItsRea
         std::filesystem::remove(gone);
         bool ran = false;
         ::testing::internal::CaptureStderr();
-        const int code = RunInWindow(run, [&](Pc&) { ran = true; }, kTitle, c.thread);
+        const int code = RunInWindow(
+            run, [&](Pc&) { ran = true; }, kTitle, c.thread);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(ran);
         EXPECT_EQ(code, kExitBadDrive);
