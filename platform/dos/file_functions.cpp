@@ -60,9 +60,8 @@ std::string DsDxText(DosMachine& pc, const Registers& regs) {
 
 Expected<FilePath, DosError> PathOfDsDx(DosMachine& pc, const Registers& regs, bool wildcards) {
     std::string text = DsDxText(pc, regs);
-    auto resolved = ResolveDosPath(pc.Dos(), text, wildcards);
-    if (!resolved) return Fail(resolved.error());
-    FilePath path{pc.Files(resolved->drive), *resolved};
+    auto resolved = TRY(ResolveDosPath(pc.Dos(), text, wildcards));
+    FilePath path{pc.Files(resolved.drive), std::move(resolved)};
     if (!path.fs) {
         bool exists = pc.Config().drives[static_cast<std::size_t>(path.path.drive)].kind != DriveConfig::Kind::None;
         return Fail(exists ? DosError::NotReady : DosError::PathNotFound);

@@ -17,9 +17,7 @@ constexpr std::size_t kMaxPath = 128;
 void Fail(Registers& regs, DosError error) { regs.FailWith(static_cast<std::uint16_t>(error)); }
 
 Expected<std::unique_ptr<OpenFile>, DosError> OpenOnDrive(DosMachine& pc, const Registers& regs, bool create) {
-    auto path = PathOfDsDx(pc, regs);
-    if (!path) return Fail(path.error());
-    FilePath& p = *path;
+    FilePath p = TRY(PathOfDsDx(pc, regs));
     return create ? p.fs->Create(p.path.components, regs.cl())
                   : p.fs->Open(p.path.components, static_cast<OpenMode>(regs.al() & 0x07));
 }

@@ -144,10 +144,9 @@ Expected<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into) {
     if (!canRead_) return Fail(DosError::AccessDenied);
     if (position_ >= entry_.dos.size) return std::uint16_t{0};
     auto total = static_cast<std::uint32_t>(std::min<std::uint64_t>(into.size(), entry_.dos.size - position_));
-    auto pieces = PiecesOf(position_, total);
-    if (!pieces) return Fail(pieces.error());
+    const auto pieces = TRY(PiecesOf(position_, total));
     std::uint32_t done = 0;
-    for (const Piece& p : *pieces) {
+    for (const Piece& p : pieces) {
         std::span<std::uint8_t> target = into.subspan(done, p.length);
         // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
         if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
@@ -174,11 +173,10 @@ Expected<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> b
     if (std::uint64_t{position_} + bytes.size() > entry_.dos.size) return Fail(DosError::AccessDenied);
     auto total = static_cast<std::uint32_t>(bytes.size());
     // Every piece is found before anything is written, so a broken chain changes nothing.
-    auto pieces = PiecesOf(position_, total);
-    if (!pieces) return Fail(pieces.error());
+    const auto pieces = TRY(PiecesOf(position_, total));
     TRY(RefuseShared(position_, total));
     std::uint32_t done = 0;
-    for (const Piece& p : *pieces) {
+    for (const Piece& p : pieces) {
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
         if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
@@ -206,9 +204,7 @@ Expected<void, DosError> FatFile::RefuseShared(std::uint32_t position, std::uint
 // Reads stay possible (a user recovering data needs them); the reader is told whose they are too.
 Expected<std::string, DosError> FatFile::OtherHolderAhead(std::uint32_t length) {
     if (position_ >= entry_.dos.size || length == 0) return std::string{};
-    auto holder = HolderOf(position_, std::min(length, entry_.dos.size - position_));
-    if (!holder) return Fail(holder.error());
-    const std::optional<ClusterHolder>& found = *holder;
+    const std::optional<ClusterHolder> found = TRY(HolderOf(position_, std::min(length, entry_.dos.size - position_)));
     return found ? found->path : std::string{};
 }
 

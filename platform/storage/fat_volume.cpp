@@ -63,10 +63,9 @@ Expected<StoredEntry, DosError> FatVolume::Lookup(const DosPath& path) {
 }
 
 Expected<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosPath& directory) {
-    auto cluster = DirectoryCluster(directory);
-    if (!cluster) return Fail(cluster.error());
+    const std::uint32_t cluster = TRY(DirectoryCluster(directory));
     std::vector<DirEntry> entries;
-    TRY(ScanDirectory(device_, g_, *cluster, [&](const StoredEntry& e) {
+    TRY(ScanDirectory(device_, g_, cluster, [&](const StoredEntry& e) {
         // The label is the volume's, not a file: finds get it from VolumeLabel.
         if (!(e.dos.attributes & attribute::kVolume)) entries.push_back(e.dos);
         return true;
@@ -76,9 +75,7 @@ Expected<std::unique_ptr<DirectoryListing>, DosError> FatVolume::List(const DosP
 
 Expected<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& file, OpenMode mode) {
     if (file.empty()) return Fail(DosError::AccessDenied);
-    auto found = Lookup(file);
-    if (!found) return Fail(found.error());
-    const StoredEntry& entry = *found;
+    const StoredEntry entry = TRY(Lookup(file));
     if (entry.dos.attributes & attribute::kDirectory) return Fail(DosError::AccessDenied);
     if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
     // A volume that takes no writes says so at the open, as a read-only drive does.

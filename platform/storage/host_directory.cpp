@@ -83,24 +83,17 @@ Expected<std::string, DosError> HostDirectoryDrive::Resolve(const DosPath& path)
 Expected<std::unique_ptr<DirectoryListing>, DosError> HostDirectoryDrive::List(const DosPath& directory) {
     auto relative = Resolve(directory);
     if (!relative) return Fail(relative.error() == DosError::FileNotFound ? DosError::PathNotFound : relative.error());
-    auto listing = HostListing::Read(rootFd_.Get(), confinement_, *relative, !directory.empty());
-    if (!listing) return Fail(listing.error());
-    return std::move(*listing);
+    return TRY(HostListing::Read(rootFd_.Get(), confinement_, *relative, !directory.empty()));
 }
 
 Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const DosPath& file, OpenMode mode) {
     if (file.empty()) return Fail(DosError::AccessDenied);
-    auto entry = FindEntry(*this, file);
-    if (!entry) return Fail(entry.error());
-    const DirEntry& dos = *entry;
+    const DirEntry dos = TRY(FindEntry(*this, file));
     if (dos.attributes & attribute::kDirectory) return Fail(DosError::AccessDenied);
     if (mode != OpenMode::Read && (dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
-    auto relative = Resolve(file);
-    if (!relative) return Fail(relative.error());
+    const std::string relative = TRY(Resolve(file));
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    auto opened = OpenHost(*relative, flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
-    if (!opened) return Fail(opened.error());
-    return std::move(*opened);
+    return TRY(OpenHost(relative, flags, 0, mode != OpenMode::Write, mode != OpenMode::Read));
 }
 
 Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
@@ -119,9 +112,7 @@ Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const D
         relative = Join(*parentPath, file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    auto opened = OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
-    if (!opened) return Fail(opened.error());
-    return std::move(*opened);
+    return TRY(OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true));
 }
 
 Expected<void, DosError> HostDirectoryDrive::Remove(const DosPath& file) {

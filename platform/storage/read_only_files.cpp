@@ -27,9 +27,7 @@ public:
     }
     Expected<std::unique_ptr<OpenFile>, DosError> Open(const DosPath& file, OpenMode mode) override {
         if (mode == OpenMode::Read) {
-            auto opened = files_->Open(file, OpenMode::Read);
-            if (!opened) return Fail(opened.error());
-            return std::make_unique<ReadingFile>(std::move(*opened));
+            return std::make_unique<ReadingFile>(TRY(files_->Open(file, OpenMode::Read)));
         }
         // As on any drive, a read-only file is refused for writing before the disk is asked.
         auto entry = FindEntry(*files_, file);
@@ -38,9 +36,8 @@ public:
         // What the file itself answers (not found, a directory) comes first; then the drive, which
         // knows it takes no writes, refuses the open, so a program learns it before it asks its
         // user about a write.
-        auto opened = files_->Open(file, OpenMode::Read);
-        if (!opened) return Fail(opened.error());
-        static_cast<void>((*opened)->Close());
+        auto opened = TRY(files_->Open(file, OpenMode::Read));
+        static_cast<void>(opened->Close());
         return Fail(DosError::WriteProtected);
     }
     Expected<std::unique_ptr<OpenFile>, DosError> Create(const DosPath&, std::uint8_t) override {

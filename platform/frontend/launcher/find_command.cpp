@@ -115,9 +115,7 @@ struct Target {
 };
 
 Expected<Target, std::string> OpenTarget(const std::string& given) {
-    auto split = ParseDrivePath(given);
-    if (!split) return Fail(split.error());
-    const DrivePath& drive = *split;
+    const DrivePath drive = TRY(ParseDrivePath(given));
     if (drive.partition == DriveConfig::kAllFatPartitions) return Fail("@all names many partitions: give one number");
     struct stat info {};
     if (::stat(drive.path.c_str(), &info) != 0) return Fail(std::string(std::strerror(errno)));

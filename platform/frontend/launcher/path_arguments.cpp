@@ -76,9 +76,8 @@ Expected<PathKind, std::string> ClassifyPath(const std::string& path, int partit
         return Fail(Quoted(path) + " is not a directory, a file or a block device");
     if (partition != 0) return PathKind::Disk;
     if (S_ISREG(info.st_mode) && info.st_size < static_cast<off_t>(ImageFile::kSectorSize)) return PathKind::File;
-    auto opened = ImageFile::Open(path, true);
-    if (!opened) return Fail(opened.error());
-    ImageFile& image = **opened;
+    auto opened = TRY(ImageFile::Open(path, true));
+    ImageFile& image = *opened;
     std::array<std::uint8_t, ImageFile::kSectorSize> sector{};
     const std::uint64_t bytes = image.SectorCount() * ImageFile::kSectorSize;
     const bool readable = image.Read({0}, sector).has_value();
