@@ -8,8 +8,6 @@
 namespace ravelton::platform {
 namespace {
 
-bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
-
 class HolderSearch {
 public:
     HolderSearch(BlockDevice& device, const FatGeometry& g, std::vector<ClusterRun> clusters, SlotPlace self, bool filesToo)

@@ -231,7 +231,7 @@ private:
             return true;
         }
         DecodeSlot(bytes, g_.type, entry);
-        if (entry.dos.name == "." || entry.dos.name == "..") return true;
+        if (IsDotEntry(entry.dos.name)) return true;
         auto holder = static_cast<std::uint32_t>(map_.holders_.size());
         bool directory = entry.dos.attributes & attribute::kDirectory;
         map_.holders_.push_back({entry.dos.name, d.holder, entry.dos.size, directory, d.names[entry.dos.name]++});

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "platform/storage/block_device.h"
 #include "platform/storage/boot_sector.h"
@@ -33,6 +34,9 @@ inline constexpr std::uint8_t kEnd = 0x00, kDeleted = 0xE5, kStoredE5 = 0x05, kL
 }  // namespace slot
 
 enum class SlotKind { End, Skipped, Entry };
+
+// A subdirectory's entries for itself and its parent, which every walk of the tree passes over.
+inline bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
 // Reads one slot: the end of the directory (first byte 00h), a slot to pass over (deleted, a
 // long-name piece), or an entry, decoded into `entry` (place left as it was).

@@ -61,16 +61,22 @@ Expected<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device,
     std::uint32_t needed = ClustersFor(g, entry.dos.size);
     std::vector<ClusterRun> runs;
     if (entry.firstCluster != 0 || needed > 0) {
-        // The whole chain is walked, past the clusters the size takes, so a loop is found.
+        // The whole chain is walked, past the clusters the size takes, so a loop is found; all of
+        // it is looked for in a directory's clusters, which would show (and let a write change)
+        // the directory's entries as the file's bytes: a damaged chain, as a loop is.
+        std::vector<ClusterRun> chain;
         std::uint32_t taken = 0;
         ChainEnd end = FatTable(device, g).Walk(
             entry.firstCluster,
             [&](std::uint32_t cluster) {
+                AppendCluster(chain, cluster);
                 if (taken++ < needed) AppendCluster(runs, cluster);
                 return true;
             },
             needed);
         if (end.fault == ChainFault::DiskFailed) return Fail(DosErrorFromDisk(end.disk, Transfer::Read));
+        if (entry.firstCluster != 0 && TRY(OtherHolder(device, g, std::move(chain), entry.place, false)))
+            return Fail(DosError::GeneralFailure);
         if (end.fault != ChainFault::None || end.clusters < needed) return Fail(DosError::GeneralFailure);
     }
     return std::unique_ptr<OpenFile>(new FatFile(device, g, entry, canRead, canWrite, std::move(now), ExtentsOf(runs)));

@@ -19,24 +19,22 @@ FatEntry FatTable::Classify(std::uint32_t value) const {
     return {FatEntry::Kind::Invalid, value};
 }
 
-std::uint64_t FatTable::EntrySector(std::uint32_t cluster) const {
-    std::uint64_t offset = 0;
+std::uint64_t FatTable::EntryOffset(std::uint32_t cluster) const {
     switch (g_.type) {
-        case FatType::Fat12: offset = std::uint64_t{cluster} * 3 / 2; break;
-        case FatType::Fat16: offset = std::uint64_t{cluster} * 2; break;
-        case FatType::Fat32: offset = std::uint64_t{cluster} * 4; break;
+        case FatType::Fat12: return std::uint64_t{cluster} * 3 / 2;
+        case FatType::Fat16: return std::uint64_t{cluster} * 2;
+        case FatType::Fat32: return std::uint64_t{cluster} * 4;
     }
-    return g_.FatSector(g_.activeFat) + offset / g_.bytesPerSector;
+    return 0;
+}
+
+std::uint64_t FatTable::EntrySector(std::uint32_t cluster) const {
+    return g_.FatSector(g_.activeFat) + EntryOffset(cluster) / g_.bytesPerSector;
 }
 
 Expected<FatEntry, DiskError> FatTable::Get(std::uint32_t cluster) {
     if (cluster < 2 || cluster > g_.MaxCluster()) return Fail(disk_error::kSectorNotFound);
-    std::uint64_t offset = 0;
-    switch (g_.type) {
-        case FatType::Fat12: offset = std::uint64_t{cluster} * 3 / 2; break;
-        case FatType::Fat16: offset = std::uint64_t{cluster} * 2; break;
-        case FatType::Fat32: offset = std::uint64_t{cluster} * 4; break;
-    }
+    const std::uint64_t offset = EntryOffset(cluster);
     std::uint32_t size = g_.bytesPerSector;
     std::uint64_t sector = g_.FatSector(g_.activeFat) + offset / size;
     std::size_t at = static_cast<std::size_t>(offset % size);

@@ -67,7 +67,8 @@ private:
     // Makes sectors `first` .. `first` + count - 1 (count 1 or 2) of the volume part of the
     // window, reading only those not in it.
     Expected<void, DiskError> Load(std::uint64_t first, std::size_t count);
-    // The FAT sector that holds the entry of `cluster`.
+    // Where the entry of `cluster` starts, in bytes from the FAT's start, and the FAT sector that holds it.
+    std::uint64_t EntryOffset(std::uint32_t cluster) const;
     std::uint64_t EntrySector(std::uint32_t cluster) const;
     static constexpr std::uint64_t kAheadSectors = 64;  // read together at most
 

@@ -24,8 +24,6 @@ bool SameName(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Capital(x) == Capital(y); });
 }
 
-bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
-
 }  // namespace
 
 Expected<StoredEntry, DosError> FatVolume::Child(std::uint32_t directory, const std::string& name, DosError missing) {
@@ -80,22 +78,7 @@ Expected<std::unique_ptr<OpenFile>, DosError> FatVolume::Open(const DosPath& fil
     if (mode != OpenMode::Read && (entry.dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
     // A volume that takes no writes says so at the open, as a read-only drive does.
     if (mode != OpenMode::Read && device_.ReadOnly()) return Fail(DosError::WriteProtected);
-    TRY(RefuseChainIntoDirectory(entry));
     return FatFile::Open(device_, g_, entry, mode != OpenMode::Write, mode != OpenMode::Read, now_);
-}
-
-// A file's chain that runs into a directory's clusters would show (and let a write change) the
-// directory's entries as the file's bytes: it is a damaged chain, as a loop is.
-Expected<void, DosError> FatVolume::RefuseChainIntoDirectory(const StoredEntry& entry) {
-    if (entry.firstCluster == 0) return {};
-    std::vector<ClusterRun> chain;
-    ChainEnd end = FatTable(device_, g_).Walk(entry.firstCluster, [&](std::uint32_t cluster) {
-        AppendCluster(chain, cluster);
-        return true;
-    });
-    if (end.fault == ChainFault::DiskFailed) return Fail(DosErrorFromDisk(end.disk, Transfer::Read));
-    if (TRY(OtherHolder(device_, g_, std::move(chain), entry.place, false))) return Fail(DosError::GeneralFailure);
-    return {};
 }
 
 Expected<void, DosError> FatVolume::SetAttributes(const DosPath& path, std::uint8_t attributes) {

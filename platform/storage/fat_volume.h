@@ -40,7 +40,6 @@ private:
     // The entry of `name` in a directory; a miss is `missing`.
     Expected<StoredEntry, DosError> Child(std::uint32_t directory, const std::string& name, DosError missing);
     // General failure when the file's chain reaches a cluster of the root or a subdirectory.
-    Expected<void, DosError> RefuseChainIntoDirectory(const StoredEntry& entry);
 
     BlockDevice& device_;
     FatGeometry g_;
