@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <variant>
 
 #include "platform/bios/bios_services.h"
 #include "platform/dos/dos_services.h"
@@ -18,8 +17,7 @@ constexpr std::uint16_t kErrorInvalidFunction = 0x01;
 constexpr std::uint16_t kErrorInvalidDrive = 0x0F;
 
 bool DriveExists(const DosMachine& pc, int drive) {
-    return drive >= 0 && drive < 26 &&
-           const_cast<DosMachine&>(pc).Config().Drive(static_cast<char>('A' + drive)).kind != DriveConfig::Kind::None;
+    return drive >= 0 && drive < 26 && pc.Config().Drive(static_cast<char>('A' + drive)).kind != DriveConfig::Kind::None;
 }
 
 void SelectDisk(DosMachine& pc, Registers& regs) {
@@ -31,7 +29,7 @@ void SelectDisk(DosMachine& pc, Registers& regs) {
 // volume it wants after an invalid disk change (22h), it points them at who else holds the
 // bytes after a write refused as shared (20h): text a program can show.
 void ExtendedError(DosMachine& pc, Registers& regs) {
-    constexpr std::uint16_t kSharingViolation = 0x20;
+    constexpr auto kSharingViolation = static_cast<std::uint16_t>(DosError::SharingViolation);
     const DosState& dos = pc.Dos();
     regs.ax = dos.lastError;
     regs.setBh(dos.lastError == kSharingViolation ? 0x0A : 0x0D);  // locked, or unknown

@@ -1,6 +1,5 @@
 #pragma once
 #include <string_view>
-#include <variant>
 
 #include "platform/dos/dos_state.h"
 #include "platform/result/expected.h"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <variant>
 
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_services.h"
@@ -98,12 +97,11 @@ void FollowShell(DosMachine& pc, const std::string& started, const std::optional
 }
 
 // The program named is the command interpreter, another program, or nothing at all.
-Expected<void, DosError> CheckProgram(DosMachine& pc, const std::string& name, bool& interpreter) {
+Expected<void, DosError> CheckProgram(DosMachine& pc, const std::string& name) {
     auto resolved = ResolveDosPath(pc.Dos(), name);
     if (!resolved) return Fail(resolved.error() == DosError::InvalidDrive ? DosError::PathNotFound : resolved.error());
     const ResolvedPath& path = *resolved;
-    interpreter = path.drive == kInterpreterDrive && path.components == DosPath{kInterpreterName};
-    if (interpreter) return {};
+    if (path.drive == kInterpreterDrive && path.components == DosPath{kInterpreterName}) return {};
     FileSystem* fs = pc.Files(path.drive);
     if (!fs) return Fail(DosError::PathNotFound);
     const DirEntry entry = TRY(FindEntry(*fs, path.components));
@@ -151,14 +149,16 @@ void LoadAndExecute(DosMachine& pc, Registers& regs) {
         tail.push_back(static_cast<char>(pc.Mem().Read8(tailAt + 1 + i)));
 
     // The tail is not handed on: the shell runs interactively, whatever command it names.
-    bool interpreter = false;
-    auto checked = CheckProgram(pc, name, interpreter);
-    Expected<int, DosError> result = checked ? RunInterpreter(pc, environment) : Expected<int, DosError>(Fail(checked.error()));
+    auto run = [&]() -> Expected<int, DosError> {
+        TRY(CheckProgram(pc, name));
+        return RunInterpreter(pc, environment);
+    };
+    const Expected<int, DosError> result = run();
 
     std::string head = "exec " + Trace::Quote(name) + " " + Trace::Quote(tail) + " -> ";
-    if (auto* code = (result ? &*result : nullptr)) {
-        pc.Log().Line(head + std::to_string(*code));
-        pc.Dos().childReturnCode = static_cast<std::uint16_t>(*code & 0xFF);
+    if (result) {
+        pc.Log().Line(head + std::to_string(*result));
+        pc.Dos().childReturnCode = static_cast<std::uint16_t>(*result & 0xFF);
         return regs.Succeed();
     }
     auto code = static_cast<std::uint16_t>(result.error());

@@ -81,8 +81,7 @@ void GetDta(DosMachine& pc, Registers& regs) {
 
 void ChangeDirectory(DosMachine& pc, Registers& regs) {
     auto path = PathOfDsDx(pc, regs);
-    if (auto* error = (path ? nullptr : &path.error()))
-        return Fail(regs, *error == DosError::NotReady ? *error : DosError::PathNotFound);
+    if (!path) return Fail(regs, path.error() == DosError::NotReady ? path.error() : DosError::PathNotFound);
     FilePath& p = *path;
     auto entry = FindEntry(*p.fs, p.path.components);
     if (!entry.has_value() || !(entry->attributes & attribute::kDirectory)) return Fail(regs, DosError::PathNotFound);

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <variant>
 
 #include "platform/dos/dos_path.h"
 #include "platform/machine/registers.h"

@@ -30,8 +30,7 @@ void Open(DosMachine& pc, Registers& regs, bool create) {
     if (!file) {
         auto opened = OpenOnDrive(pc, regs, create);
         const auto mode = static_cast<OpenMode>(regs.al() & 0x07);
-        if (auto* error = (opened ? nullptr : &opened.error());
-            error && !create && mode == OpenMode::Read && NotInCurrentDirectory(*error))
+        if (!opened && !create && mode == OpenMode::Read && NotInCurrentDirectory(opened.error()))
             if (const FallbackFiles::File* fallback = pc.Fallbacks().For(name))
                 if (auto other = fallback->home->Open({fallback->dosName}, mode); other.has_value()) opened = std::move(other);
         if (!opened) return Fail(regs, opened.error());
@@ -94,9 +93,9 @@ void WriteHandle(DosMachine& pc, Registers& regs) {
     OpenFile* file = pc.Handles().Find(regs.bx);
     if (!file) return Fail(regs, DosError::InvalidHandle);
     auto result = file->Write(bytes);
-    if (auto* error = (result ? nullptr : &result.error())) {
-        if (*error == DosError::SharingViolation) pc.Dos().sharedWith = file->SharedWith();
-        return Fail(regs, *error);
+    if (!result) {
+        if (result.error() == DosError::SharingViolation) pc.Dos().sharedWith = file->SharedWith();
+        return Fail(regs, result.error());
     }
     regs.ax = *result;
     regs.Succeed();

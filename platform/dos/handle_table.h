@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <variant>
 
 #include "platform/storage/open_file.h"
 

@@ -1,7 +1,5 @@
 #include "platform/dos/ioctl.h"
 
-#include <variant>
-
 #include "platform/dos/dos_services.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/handle_table.h"

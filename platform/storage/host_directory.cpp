@@ -93,7 +93,7 @@ Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Open(const Dos
     if (mode != OpenMode::Read && (dos.attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
     const std::string relative = TRY(Resolve(file));
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    return TRY(OpenHost(relative, flags, 0, mode != OpenMode::Write, mode != OpenMode::Read));
+    return OpenHost(relative, flags, 0, mode != OpenMode::Write, mode != OpenMode::Read);
 }
 
 Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const DosPath& file, std::uint8_t attributes) {
@@ -105,14 +105,13 @@ Expected<std::unique_ptr<OpenFile>, DosError> HostDirectoryDrive::Create(const D
     std::string relative;
     if (auto existing = Resolve(file)) {
         auto entry = FindEntry(*this, file);
-        if (auto* e = (entry ? &*entry : nullptr); e && (e->attributes & (attribute::kDirectory | attribute::kReadOnly)))
-            return Fail(DosError::AccessDenied);
+        if (entry && (entry->attributes & (attribute::kDirectory | attribute::kReadOnly))) return Fail(DosError::AccessDenied);
         relative = *existing;
     } else {
         relative = Join(*parentPath, file.back());
     }
     mode_t mode = (attributes & attribute::kReadOnly) ? 0444 : 0644;
-    return TRY(OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true));
+    return OpenHost(relative, O_RDWR | O_CREAT | O_TRUNC, mode, true, true);
 }
 
 Expected<void, DosError> HostDirectoryDrive::Remove(const DosPath& file) {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-#include <variant>
 
 #include "platform/host/unique_fd.h"
 #include "platform/storage/data_sync.h"

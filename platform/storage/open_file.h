@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <variant>
 
 #include "platform/result/expected.h"
 #include "platform/storage/dos_error.h"

@@ -31,8 +31,7 @@ public:
         }
         // As on any drive, a read-only file is refused for writing before the disk is asked.
         auto entry = FindEntry(*files_, file);
-        if (auto* e = (entry ? &*entry : nullptr); e && (e->attributes & attribute::kReadOnly))
-            return Fail(DosError::AccessDenied);
+        if (entry && (entry->attributes & attribute::kReadOnly)) return Fail(DosError::AccessDenied);
         // What the file itself answers (not found, a directory) comes first; then the drive, which
         // knows it takes no writes, refuses the open, so a program learns it before it asks its
         // user about a write.

@@ -3,7 +3,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 
 #include "platform/host/host_error.h"
 #include "platform/result/expected.h"

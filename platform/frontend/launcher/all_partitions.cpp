@@ -1,5 +1,4 @@
 // PATH@all: the drives it becomes, one for each FAT partition of the disk.
-#include <variant>
 
 #include "platform/frontend/launcher/options.h"
 #include "platform/storage/attach_disk.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "platform/frontend/headless/script_recorder.h"
 #include "platform/frontend/sdl/deferred_window.h"
