@@ -265,7 +265,7 @@ private:
 };
 
 Expected<ClusterMap, DosError> ClusterMap::Build(BlockDevice& volume, const FatGeometry& g) {
-    if (auto ready = volume.Ready(); !ready) return Fail(DosErrorFromDisk(ready.error(), Transfer::Read));
+    TRY(AsDosResult(volume.Ready(), Transfer::Read));
     ClusterMap map(g);
     Builder(volume, map).Run();
     return map;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/host/host_error.h"
+#include "platform/result/expected.h"
 #include "platform/storage/dos_error.h"
 
 namespace ravelton::platform {
@@ -33,5 +34,10 @@ enum class Transfer { Read, Write };
 DiskError DiskErrorFromHost(HostError error, Transfer direction);
 // What a file service reports when a sector transfer under it failed.
 DosError DosErrorFromDisk(DiskError error, Transfer direction);
+// A sector transfer's outcome as the file service above it passes it on.
+inline Expected<void, DosError> AsDosResult(const Expected<void, DiskError>& done, Transfer direction) {
+    if (!done) return Fail(DosErrorFromDisk(done.error(), direction));
+    return {};
+}
 
 }  // namespace ravelton::platform

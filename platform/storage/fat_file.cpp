@@ -156,12 +156,10 @@ Expected<std::uint16_t, DosError> FatFile::Read(std::span<std::uint8_t> into) {
         std::span<std::uint8_t> target = into.subspan(done, p.length);
         // Whole sectors go straight into the caller's bytes; a piece cut inside a sector through a buffer.
         if (p.skip == 0 && p.length % g_.bytesPerSector == 0) {
-            if (auto done = device_.Read({p.firstSector}, target); !done)
-                return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+            TRY(AsDosResult(device_.Read({p.firstSector}, target), Transfer::Read));
         } else {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto done = device_.Read({p.firstSector}, partial_); !done)
-                return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+            TRY(AsDosResult(device_.Read({p.firstSector}, partial_), Transfer::Read));
             std::copy_n(partial_.begin() + p.skip, p.length, target.begin());
         }
         done += p.length;
@@ -186,13 +184,11 @@ Expected<std::uint16_t, DosError> FatFile::Write(std::span<const std::uint8_t> b
         std::span<const std::uint8_t> source = bytes.subspan(done, p.length);
         if (p.skip != 0 || p.length % g_.bytesPerSector != 0) {
             partial_.resize(std::size_t{p.sectors} * g_.bytesPerSector);
-            if (auto done = device_.Read({p.firstSector}, partial_); !done)
-                return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+            TRY(AsDosResult(device_.Read({p.firstSector}, partial_), Transfer::Read));
             std::copy(source.begin(), source.end(), partial_.begin() + p.skip);
             source = partial_;
         }
-        if (auto done = device_.Write({p.firstSector}, source); !done)
-            return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
+        TRY(AsDosResult(device_.Write({p.firstSector}, source), Transfer::Write));
         written_ = true;
         done += p.length;
     }
@@ -235,8 +231,7 @@ Expected<std::uint32_t, DosError> FatFile::Seek(std::int32_t offset, int whence)
 
 Expected<void, DosError> FatFile::WriteEntry(Stamp stamp, bool archive) {
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto done = device_.Read({entry_.place.sector}, sector); !done)
-        return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+    TRY(AsDosResult(device_.Read({entry_.place.sector}, sector), Transfer::Read));
     auto at = sector.begin() + entry_.place.offset;
     // Someone (the sector editor) may have changed the directory since the open: only the
     // entry that was opened is stamped.
@@ -245,8 +240,7 @@ Expected<void, DosError> FatFile::WriteEntry(Stamp stamp, bool archive) {
     PutLe(entry, slot::kTime, stamp.time, 2);
     PutLe(entry, slot::kDate, stamp.date, 2);
     if (archive) at[slot::kAttributes] |= attribute::kArchive;
-    if (auto done = device_.Write({entry_.place.sector}, sector); !done)
-        return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
+    TRY(AsDosResult(device_.Write({entry_.place.sector}, sector), Transfer::Write));
     stamp_ = stamp;
     return {};
 }

@@ -87,12 +87,10 @@ Expected<void, DosError> FatVolume::SetAttributes(const DosPath& path, std::uint
     const StoredEntry entry = TRY(Lookup(path));
     if (device_.ReadOnly()) return Fail(DosError::WriteProtected);
     std::vector<std::uint8_t> sector(g_.bytesPerSector);
-    if (auto done = device_.Read({entry.place.sector}, sector); !done)
-        return Fail(DosErrorFromDisk(done.error(), Transfer::Read));
+    TRY(AsDosResult(device_.Read({entry.place.sector}, sector), Transfer::Read));
     std::uint8_t& stored = sector[entry.place.offset + slot::kAttributes];
     stored = static_cast<std::uint8_t>((stored & ~kSettable) | attributes);
-    if (auto done = device_.Write({entry.place.sector}, sector); !done)
-        return Fail(DosErrorFromDisk(done.error(), Transfer::Write));
+    TRY(AsDosResult(device_.Write({entry.place.sector}, sector), Transfer::Write));
     return {};
 }
 
