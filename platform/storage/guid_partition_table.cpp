@@ -1,12 +1,11 @@
 #include "platform/storage/guid_partition_table.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "platform/machine/little_endian.h"
+#include "platform/storage/crc32.h"
 #include "platform/text/utf8.h"
 
 namespace ravelton::platform {
@@ -27,10 +26,6 @@ constexpr std::size_t kEntryFirst = 32, kEntryLast = 40, kEntryName = 56, kNameU
 
 std::uint64_t Le64(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint64_t{Le(bytes, at, 4)} | std::uint64_t{Le(bytes, at + 4, 4)} << 32;
-}
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 std::string Lba(std::uint64_t lba) { return "LBA " + std::to_string(lba); }

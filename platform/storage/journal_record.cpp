@@ -1,8 +1,8 @@
 #include "platform/storage/journal_record.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+
+#include "platform/storage/crc32.h"
 
 namespace ravelton::platform {
 namespace {
@@ -19,11 +19,6 @@ constexpr std::uint32_t kMaxError = 0xFFFFFF;
 // A longer block is read as far as this reader knows it.
 constexpr std::size_t kIdentityBytes = 1 + 8 + 8 + 4 + 4 + 16 + 8;
 enum IdentityFlag : std::uint8_t { kBlockDevice = 1, kBirth = 2, kFingerprint = 4 };
-
-// zlib's CRC-32: a record torn by a crash is told from a whole one by it.
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
-}
 
 // A little-endian field of up to 8 bytes; the caller has checked that it is there.
 std::uint64_t Field(std::span<const std::uint8_t> bytes, std::size_t at, int width) {

@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/storage/crc32.h"
 
 namespace ravelton::platform {
 namespace {
@@ -66,7 +67,7 @@ Expected<TargetIdentity, HostError> IdentityWith(int fd, std::uint64_t offset, s
     TRY(FirstSectors(fd, id.size, offset, bytes, head, have));
     id.hasFingerprint = true;
     std::size_t first = std::min(have, kSector);
-    id.firstSectorCrc = static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), head.data(), static_cast<uInt>(first)));
+    id.firstSectorCrc = Crc32(std::span(head).first(first));
     if (have >= kGptDiskGuid + 16 && std::memcmp(head.data() + kSector, kGptSignature, sizeof kGptSignature) == 0)
         std::copy_n(head.begin() + kGptDiskGuid, 16, id.diskId.begin());
     else if (have >= kMbrDiskSignature + 4) std::copy_n(head.begin() + kMbrDiskSignature, 4, id.diskId.begin());
