@@ -205,7 +205,7 @@ Expected<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t count, s
     Picked picked;
     std::uint64_t bytes = 0;
     bool newest = lookForCutShort, full = false;
-    auto read = journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t, bool undone) {
+    const auto read = TRY(journal.ReadNewestFirst([&](const JournalRecord& r, std::uint64_t, bool undone) {
         if (std::exchange(newest, false) && r.kind == Kind::Undo) picked.cutShort = r;
         if (picked.cutShort && r.kind == Kind::Write && r.sequence == picked.cutShort->undoes) picked.cutShortWrite = r;
         if (r.kind == Kind::Write && r.sequence < below && picked.open < count) {
@@ -220,9 +220,8 @@ Expected<Picked, std::string> Pick(WriteJournal& journal, std::uint64_t count, s
             }
         }
         return picked.open < count || (picked.cutShort && !picked.cutShortWrite);
-    });
-    if (!read) return Fail(read.error());
-    if (read->damaged) return Fail(journal.Damaged());
+    }));
+    if (read.damaged) return Fail(journal.Damaged());
     return picked;
 }
 

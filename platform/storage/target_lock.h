@@ -25,7 +25,6 @@ public:
     // lock failed.
     Expected<void, HostError> Take(int fd);
     void Release();
-    bool Held() const { return held_.Valid(); }
 
 private:
     // A descriptor of its own on the target's open file, whose lock lasts while the target's own

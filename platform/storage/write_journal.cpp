@@ -452,8 +452,7 @@ void WriteJournal::RecordOutcome(const WriteTarget& target, std::uint64_t sequen
 }
 
 Expected<void, std::string> WriteJournal::DropLast(std::uint64_t sequence) {
-    TRY(LockFile(false));
-    Hold held(*this);
+    Hold held = TRY(Lock());
     if (absent_) return Fail("the journal " + config_.path + " is gone");
     TRY(Scan(nullptr));
     if (state_.records == 0 || state_.lastSequence != sequence || shared_)
@@ -475,8 +474,7 @@ JournalContents WriteJournal::Found() const {
 }
 
 Expected<JournalContents, std::string> WriteJournal::Read() {
-    TRY(LockFile(false));
-    Hold held(*this);
+    Hold held = TRY(Lock());
     if (absent_) return JournalContents{};
     std::vector<JournalRecord> records;
     TRY(Scan(&records));
@@ -496,8 +494,7 @@ Expected<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit
     std::uint64_t end = 0;
     UniqueFd file;
     {
-        TRY(LockFile(false));
-        Hold held(*this);
+        Hold held = TRY(Lock());
         if (absent_) return found;
         TRY(Scan(nullptr));
         file.Reset(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
@@ -512,8 +509,7 @@ Expected<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit
         std::uint64_t from = checkpoints[piece], to = piece + 1 < checkpoints.size() ? checkpoints[piece + 1] : end;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(to - from));
         {
-            TRY(LockFile(false));
-            Hold held(*this);
+            Hold held = TRY(Lock());
             std::size_t done = 0;
             while (done < bytes.size()) {
                 ssize_t got = ::pread(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(from + done));
@@ -562,8 +558,7 @@ bool WriteJournal::Undone(std::uint64_t sequence) const {
 }
 
 Expected<bool, std::string> WriteJournal::IsUndone(std::uint64_t sequence) {
-    TRY(LockFile(false));
-    Hold held(*this);
+    Hold held = TRY(Lock());
     if (absent_) return false;
     TRY(Scan(nullptr));
     return Undone(sequence);
