@@ -87,6 +87,14 @@ Expected<void, HostError> WriteAt(int fd, std::span<const std::uint8_t> bytes, s
     return DataSync(fd);
 }
 
+// Writes `bytes` back over the `replaced` bytes at `offset`, and ends the file where they end when
+// they are the fewer (the write being taken back had made it longer).
+Expected<void, HostError> PutBack(int fd, std::span<const std::uint8_t> bytes, std::size_t replaced, std::uint64_t offset) {
+    TRY(WriteAt(fd, bytes, offset));
+    if (bytes.size() < replaced && ::ftruncate(fd, static_cast<off_t>(offset + bytes.size())) != 0) return Fail(LastHostError());
+    return {};
+}
+
 // The file holds exactly `expected` from `offset`, and where it was a write that made the file
 // longer (or before it, shorter), it ends where those bytes end.
 bool Holds(const std::vector<std::uint8_t>& current, std::uint64_t size, std::uint64_t offset,
@@ -126,10 +134,7 @@ Expected<void, std::string> Revert(WriteJournal& journal, OpenTarget& open, cons
     undo.after = writeBack ? write.before : current;
     TRY(journal.Append(undo));
     if (!writeBack) return {};
-    auto put = WriteAt(open.fd.Get(), write.before, write.offset);
-    if (put && write.before.size() < write.after.size() &&
-        ::ftruncate(open.fd.Get(), static_cast<off_t>(write.offset + write.before.size())) != 0)
-        put = Fail(LastHostError());
+    auto put = PutBack(open.fd.Get(), write.before, write.after.size(), write.offset);
     if (put) {
         // Said done, so that no later --undo takes this one for an undo cut short and writes it again.
         journal.RecordOutcome(write.target, undo.sequence, put);
@@ -174,10 +179,7 @@ Expected<bool, std::string> FinishCutShortUndo(WriteJournal& journal, const Jour
     OpenTarget& open = *reopened;
     auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);
     if (!current || !Holds(*current, open.size, undo.offset, undo.before, undo.after.size() < undo.before.size())) return false;
-    auto put = WriteAt(open.fd.Get(), undo.after, undo.offset);
-    if (put && undo.after.size() < undo.before.size() &&
-        ::ftruncate(open.fd.Get(), static_cast<off_t>(undo.offset + undo.after.size())) != 0)
-        put = Fail(LastHostError());
+    auto put = PutBack(open.fd.Get(), undo.after, undo.before.size(), undo.offset);
     if (!put) return Fail("cannot write " + undo.target.path + ": " + std::strerror(put.error().code));
     journal.RecordOutcome(undo.target, undo.sequence, put);
     return true;
