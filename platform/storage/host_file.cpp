@@ -29,20 +29,14 @@ void HostFile::Journal(std::shared_ptr<WriteJournal> journal, const std::string&
 std::optional<HostFile::Recorded> HostFile::Record(std::span<const std::uint8_t> bytes) {
     off_t here = ::lseek(fd_.Get(), 0, SEEK_CUR);
     std::vector<std::uint8_t> before(bytes.size());
-    std::size_t done = 0;
-    while (here >= 0 && done < before.size()) {
-        ssize_t n = ::pread(fd_.Get(), before.data() + done, before.size() - done, here + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) here = -1;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (here < 0) {
+    auto read = here < 0 ? Expected<std::size_t, HostError>(Fail(LastHostError()))
+                         : ReadAt(fd_.Get(), before, static_cast<std::uint64_t>(here));
+    if (!read) {
         journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
                          " was not made: the bytes it replaces cannot be read for the journal");
         return std::nullopt;
     }
-    before.resize(done);
+    before.resize(*read);
     WriteTarget target = target_;
     auto identity = IdentityWith(fd_.Get(), static_cast<std::uint64_t>(here), bytes);
     if (!identity) {

@@ -70,15 +70,10 @@ Expected<void, DiskError> ImageFile::Read(SectorNumber first, std::span<std::uin
     TRY(CheckRun(first, into.size()));
     Lock();
     std::uint64_t offset = first.value * kSectorSize;
-    std::size_t done = 0;
-    while (done < into.size()) {
-        ssize_t got = ::pread(fd_.Get(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Fail(DiskErrorFromHost(LastHostError(), Transfer::Read));
-        // The file was made shorter from outside since it was opened.
-        if (got == 0) return Fail(disk_error::kSectorNotFound);
-        done += static_cast<std::size_t>(got);
-    }
+    auto got = ReadAt(fd_.Get(), into, offset);
+    if (!got) return Fail(DiskErrorFromHost(got.error(), Transfer::Read));
+    // The file was made shorter from outside since it was opened.
+    if (*got < into.size()) return Fail(disk_error::kSectorNotFound);
     return {};
 }
 

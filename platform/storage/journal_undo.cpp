@@ -62,17 +62,9 @@ Expected<OpenTarget, std::string> Reopen(const WriteJournal& journal, const Writ
 }
 
 // Up to `count` bytes from `offset`, fewer where the file ends.
-Expected<std::vector<std::uint8_t>, HostError> ReadAt(int fd, std::uint64_t offset, std::size_t count, std::uint64_t size) {
+Expected<std::vector<std::uint8_t>, HostError> ReadBytes(int fd, std::uint64_t offset, std::size_t count, std::uint64_t size) {
     std::vector<std::uint8_t> bytes(offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Fail(LastHostError());
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
+    bytes.resize(TRY(ReadAt(fd, bytes, offset)));
     return bytes;
 }
 
@@ -153,7 +145,7 @@ Expected<bool, std::string> UndoOne(WriteJournal& journal, const JournalRecord& 
     // Another run may have taken this write back while this one waited for the target.
     if (TRY(journal.IsUndone(write.sequence)))
         return Fail("#" + std::to_string(write.sequence) + " was undone by another run meanwhile");
-    auto current = ReadAt(open.fd.Get(), write.offset, std::max(write.after.size(), write.before.size()), open.size);
+    auto current = ReadBytes(open.fd.Get(), write.offset, std::max(write.after.size(), write.before.size()), open.size);
     if (!current) return Fail("cannot read " + write.target.path + ": " + std::strerror(current.error().code));
     bool grew = write.before.size() < write.after.size();
     if (Holds(*current, open.size, write.offset, write.after, false)) {
@@ -177,7 +169,7 @@ Expected<bool, std::string> FinishCutShortUndo(WriteJournal& journal, const Jour
     auto reopened = Reopen(journal, undo.target, undo.offset, undo.before);
     if (!reopened) return false;  // looked at again when it comes up
     OpenTarget& open = *reopened;
-    auto current = ReadAt(open.fd.Get(), undo.offset, undo.before.size(), open.size);
+    auto current = ReadBytes(open.fd.Get(), undo.offset, undo.before.size(), open.size);
     if (!current || !Holds(*current, open.size, undo.offset, undo.before, undo.after.size() < undo.before.size())) return false;
     auto put = PutBack(open.fd.Get(), undo.after, undo.before.size(), undo.offset);
     if (!put) return Fail("cannot write " + undo.target.path + ": " + std::strerror(put.error().code));

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/storage/crc32.h"
+#include "platform/storage/data_sync.h"
 
 namespace ravelton::platform {
 namespace {
@@ -25,16 +26,7 @@ constexpr std::size_t kMbrDiskSignature = 0x1B8;
 // The first two sectors, as far as the target reaches, with the part of `bytes` that falls there.
 Expected<void, HostError> FirstSectors(int fd, std::uint64_t size, std::uint64_t offset, std::span<const std::uint8_t> bytes,
                                        std::array<std::uint8_t, 2 * kSector>& head, std::size_t& have) {
-    have = static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size()));
-    std::size_t done = 0;
-    while (done < have) {
-        ssize_t got = ::pread(fd, head.data() + done, have - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Fail(LastHostError());
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    have = done;
+    have = TRY(ReadAt(fd, std::span(head).first(static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size()))), 0));
     for (std::size_t i = 0; i < bytes.size() && offset + i < head.size(); ++i) {
         head[static_cast<std::size_t>(offset + i)] = bytes[i];
         have = std::max(have, static_cast<std::size_t>(offset + i + 1));

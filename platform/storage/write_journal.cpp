@@ -75,16 +75,11 @@ public:
             if (fd_ < 0) return {};
             std::uint64_t from = at, upTo = std::min(size_, at + std::max<std::uint64_t>(count, WriteJournal::kWindowBytes));
             buffer_.resize(static_cast<std::size_t>(upTo - from));
-            std::size_t done = 0;
-            while (done < buffer_.size()) {
-                ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done, static_cast<off_t>(from + done));
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) {
-                    failed = got < 0 ? LastHostError() : HostError{EIO};
-                    buffer_.clear();
-                    return {};
-                }
-                done += static_cast<std::size_t>(got);
+            auto got = ReadAt(fd_, buffer_, from);
+            if (!got || *got < buffer_.size()) {
+                failed = got ? HostError{EIO} : got.error();
+                buffer_.clear();
+                return {};
             }
             start_ = from;
         }
@@ -510,15 +505,9 @@ Expected<JournalContents, std::string> WriteJournal::ReadNewestFirst(const Visit
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(to - from));
         {
             Hold held = TRY(Lock());
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                ssize_t got = ::pread(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(from + done));
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return Fail(Failed("cannot read", LastHostError()));
-                if (got == 0) break;
-                done += static_cast<std::size_t>(got);
-            }
-            bytes.resize(done);
+            auto got = ReadAt(file.Get(), bytes, from);
+            if (!got) return Fail(Failed("cannot read", got.error()));
+            bytes.resize(*got);
         }
         ChunkReader reader(std::move(bytes), from);
         // Where no damage is known the records lie one after the other: their lengths are enough.
