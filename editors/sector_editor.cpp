@@ -40,7 +40,6 @@ std::string VolumeLayout::RegionLabel(std::int32_t sector) const {
 namespace {
 
 constexpr int kSelectorX = 260, kSelectorY = 32;
-constexpr std::size_t kSectorBytes = 512;
 
 class SectorEditorKind final : public EditorKind {
 public:

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,6 +24,11 @@ struct EditorFailure {
 };
 template <class T = void>
 using EditorResult = platform::Expected<T, EditorFailure>;
+
+// A disk's sector, the unit in which Find counts what could not be read.
+inline constexpr std::size_t kSectorBytes = 512;
+// What one read of Find brings at most: 127 sectors, as much as a DOS buffer below 64 KiB holds.
+inline constexpr std::uint32_t kFindRunBytes = 0xFE00;
 
 // The button a command stands for; Home, End and the byte edits have none.
 std::optional<EditorButton> ButtonOfCommand(EditorCommand command);
@@ -65,7 +71,7 @@ public:
     virtual std::uint64_t PageStart(Program& program) = 0;
     // How many bytes one read of Find may bring through a DOS buffer of its own; 0 when the
     // object is read without one (memory).
-    virtual std::uint32_t FindBufferBytes() const { return 0xFE00; }
+    virtual std::uint32_t FindBufferBytes() const { return kFindRunBytes; }
     // Around the reads of one search (the file editor opens its file once for all of them).
     virtual EditorResult<> BeginFind(Program&) { return {}; }
     virtual void EndFind(Program&) {}

@@ -101,7 +101,7 @@ EditorResult<Outcome> Search(Program& program, EditorKind& kind, const FindPatte
     if (from >= length) return outcome;
     TRY(kind.BeginFind(program));
     FindReads reads{program, kind};
-    const std::size_t run = kind.FindBufferBytes() == 0 ? 0xFE00 : kind.FindBufferBytes();
+    const std::size_t run = kind.FindBufferBytes() == 0 ? kFindRunBytes : kind.FindBufferBytes();
     std::vector<std::uint8_t> chunk(run);
     PatternScanner scanner(pattern, from);
     std::uint64_t at = from, sincePoll = 0;
@@ -124,12 +124,12 @@ EditorResult<Outcome> Search(Program& program, EditorKind& kind, const FindPatte
         if (got.unreadableSectors > 0) {
             // No hit runs through a sector that could not be read.
             outcome.unreadable += got.unreadableSectors;
-            at = std::min(length, (at / 512 + got.unreadableSectors) * 512);
+            at = std::min(length, (at / kSectorBytes + got.unreadableSectors) * kSectorBytes);
             scanner = PatternScanner(pattern, at);
         } else if (got.bytes == 0) {
             break;  // the object ended early
         }
-        sincePoll += got.bytes + 512u * got.unreadableSectors;
+        sincePoll += got.bytes + kSectorBytes * got.unreadableSectors;
         if (sincePoll < kPollBytes && ++readsSincePoll < kPollReads) continue;
         sincePoll = 0;
         readsSincePoll = 0;
