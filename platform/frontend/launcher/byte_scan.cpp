@@ -5,11 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/storage/image_file.h"
+
 namespace ravelton::platform {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
-constexpr std::size_t kSector = 512;
+constexpr std::size_t kSector = ImageFile::kSectorSize;
 
 }  // namespace
 

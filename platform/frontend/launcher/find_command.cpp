@@ -139,7 +139,7 @@ Expected<Target, std::string> OpenTarget(const std::string& given) {
         return target;
     }
     DiskDrive& disk = *attached;
-    std::uint64_t start = disk.partition ? disk.partition->first.value * 512 : 0;
+    std::uint64_t start = disk.partition ? disk.partition->first.value * ImageFile::kSectorSize : 0;
     if (drive.partition != 0) {
         target.partitionOnly = true;
         target.begin = start;
@@ -201,7 +201,7 @@ int RunFind(const std::string& typed, const std::vector<std::string>& paths, std
                         line += " partition " + std::to_string(v->PartitionOf()->number);
                     line += " " + v->Describe(at - v->Start());
                 } else {
-                    line += " sector " + std::to_string(shown / 512);
+                    line += " sector " + std::to_string(shown / ImageFile::kSectorSize);
                 }
                 line += '\n';
                 out << line;
