@@ -34,6 +34,11 @@ struct FatGeometry {
     std::uint64_t ClusterSector(std::uint32_t cluster) const {
         return firstDataSector + std::uint64_t{cluster - 2} * sectorsPerCluster;
     }
+    std::uint64_t ClusterBytes() const { return std::uint64_t{sectorsPerCluster} * bytesPerSector; }
+    // The clusters a file of `size` bytes takes.
+    std::uint32_t ClustersFor(std::uint32_t size) const {
+        return static_cast<std::uint32_t>((std::uint64_t{size} + ClusterBytes() - 1) / ClusterBytes());
+    }
 };
 
 // Checks the BIOS parameter block in the first 512 bytes of a volume of `volumeBytes` bytes.

@@ -44,8 +44,7 @@ public:
                     return true;
                 }
                 if (!filesToo_ || first < 2 || first > g_.MaxCluster()) return true;
-                std::uint64_t clusterBytes = std::uint64_t{g_.sectorsPerCluster} * g_.bytesPerSector;
-                auto clusters = static_cast<std::uint32_t>((std::uint64_t{e.dos.size} + clusterBytes - 1) / clusterBytes);
+                const std::uint32_t clusters = g_.ClustersFor(e.dos.size);
                 if (clusters != 0 && ChainHolds(first, clusters)) return found_ = ClusterHolder{path, false}, false;
                 return true;
             }));

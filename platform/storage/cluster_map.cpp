@@ -132,8 +132,7 @@ private:
         std::vector<ClusterRun> runs;
         std::vector<Span> shared;
         std::unordered_set<std::uint32_t> sharedSeen;  // this chain's clusters among shared ones
-        std::uint64_t clusterBytes = std::uint64_t{g_.sectorsPerCluster} * g_.bytesPerSector;
-        std::uint64_t needed = size ? (std::uint64_t{*size} + clusterBytes - 1) / clusterBytes : 0;
+        std::uint64_t needed = size ? g_.ClustersFor(*size) : 0;
         std::uint32_t count = 0;
         auto add = [&](std::vector<Span>& spans, std::uint32_t c) {
             if (!spans.empty() && spans.back().first + spans.back().count == c &&

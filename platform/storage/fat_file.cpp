@@ -11,12 +11,6 @@ namespace ravelton::platform {
 
 namespace {
 
-// The clusters a file of `size` bytes takes.
-std::uint32_t ClustersFor(const FatGeometry& g, std::uint32_t size) {
-    std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
-    return static_cast<std::uint32_t>((std::uint64_t{size} + clusterBytes - 1) / clusterBytes);
-}
-
 // The runs of the first `limit` clusters of the chain from `first`.
 ChainEnd CollectRuns(FatTable& fat, std::uint32_t first, std::uint32_t limit, std::vector<ClusterRun>& runs) {
     std::uint32_t taken = 0;
@@ -41,7 +35,7 @@ FatFile::FatFile(BlockDevice& device, const FatGeometry& g, const StoredEntry& e
       canWrite_(canWrite),
       now_(std::move(now)),
       clusterBytes_(g.sectorsPerCluster * g.bytesPerSector),
-      needed_(ClustersFor(g, entry.dos.size)),
+      needed_(g.ClustersFor(entry.dos.size)),
       extents_(std::move(extents)),
       stamp_{entry.dos.date, entry.dos.time} {}
 
@@ -58,7 +52,7 @@ std::vector<FatFile::Extent> FatFile::ExtentsOf(const std::vector<ClusterRun>& r
 
 Expected<std::unique_ptr<OpenFile>, DosError> FatFile::Open(BlockDevice& device, const FatGeometry& g, const StoredEntry& entry,
                                                             bool canRead, bool canWrite, Now now) {
-    std::uint32_t needed = ClustersFor(g, entry.dos.size);
+    std::uint32_t needed = g.ClustersFor(entry.dos.size);
     std::vector<ClusterRun> runs;
     if (entry.firstCluster != 0 || needed > 0) {
         // The whole chain is walked, past the clusters the size takes, so a loop is found; all of

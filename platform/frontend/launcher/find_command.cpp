@@ -74,7 +74,7 @@ public:
             }
             map_.emplace(std::move(*built));
         }
-        std::uint64_t clusterBytes = std::uint64_t{g.sectorsPerCluster} * g.bytesPerSector;
+        std::uint64_t clusterBytes = g.ClusterBytes();
         std::uint64_t inCluster = offset - g.ClusterSector(region.cluster) * g.bytesPerSector;
         // A damaged volume's shared cluster: the chain that took it first, then every other.
         std::vector<ClusterMap::Owner> holders = map_->HoldersOf(region.cluster);
