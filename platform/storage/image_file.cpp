@@ -69,7 +69,10 @@ void ImageFile::Lock() {
 Expected<void, DiskError> ImageFile::Read(SectorNumber first, std::span<std::uint8_t> into) {
     TRY(CheckRun(first, into.size()));
     Lock();
-    std::uint64_t offset = first.value * kSectorSize;
+    return Get(first.value * kSectorSize, into);
+}
+
+Expected<void, DiskError> ImageFile::Get(std::uint64_t offset, std::span<std::uint8_t> into) {
     auto got = ReadAt(fd_.Get(), into, offset);
     if (!got) return Fail(DiskErrorFromHost(got.error(), Transfer::Read));
     // The file was made shorter from outside since it was opened.
@@ -84,7 +87,7 @@ Expected<void, DiskError> ImageFile::Write(SectorNumber first, std::span<const s
     Lock();
     if (journal_) {
         std::vector<std::uint8_t> before(bytes.size());
-        if (!Read(first, before)) {
+        if (!Get(offset, before)) {
             journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
                              " of " + target_.path + " was not made: the bytes it replaces cannot be read for the journal");
             return Fail(disk_error::kWriteFault);

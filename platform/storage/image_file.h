@@ -45,6 +45,8 @@ private:
         : fd_(std::move(fd)), sectors_(sectors), readOnly_(readOnly), target_(std::move(target)) {}
     // The bytes written and durable, or how the step that failed failed.
     Expected<void, HostError> Put(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Reads a run already checked, with the lock taken.
+    Expected<void, DiskError> Get(std::uint64_t offset, std::span<std::uint8_t> into);
     void Lock();
     UniqueFd fd_;
     std::uint64_t sectors_;
