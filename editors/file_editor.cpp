@@ -35,7 +35,8 @@ namespace {
 constexpr std::uint8_t kReadAccess = 0, kReadWriteAccess = 2;
 constexpr std::uint16_t kInvalidFunction = 0x01, kAccessDenied = 0x05;
 constexpr std::uint16_t kWriteFault = 0x1D, kReadFault = 0x1E, kSharingViolation = 0x20;
-constexpr std::size_t kLongestSharedText = 128;
+// Said of bytes another file or a directory holds too, before that holder's DOS path.
+constexpr const char* kAlsoBelongTo = "||These bytes also belong to ";
 constexpr std::int64_t kLargestLength = 0xFFFFFFFF;
 
 // A failed file operation ends the editor with its error box, or with the box of its own text
@@ -84,7 +85,7 @@ public:
         DrawDump(program);
         if (!other.empty()) {
             otherNoted_ = true;
-            program.Alert(3, "||These bytes also belong to " + other, 1, "_OK!");
+            program.Alert(3, kAlsoBelongTo + other, 1, "_OK!");
         }
         return {};
     }
@@ -149,7 +150,7 @@ public:
         DosResult written = dos::Write(program.Pc(), *handle_, data::kFilePage, count);
         // DOS refuses bytes that another file or a directory holds too, and says whose they are.
         if (!written.ok && written.value == kSharingViolation)
-            return platform::Fail(EditorFailure{written.value, "||These bytes also belong to " + SharedWith(program)});
+            return platform::Fail(EditorFailure{written.value, kAlsoBelongTo + dos::SharedWith(program.Pc())});
         if (!written.ok) return Failed(written.value);
         if (written.value != count) return Failed(kWriteFault);
         TRY(CloseFile(program));
@@ -215,14 +216,6 @@ private:
     }
 
     static platform::Unexpected<EditorFailure> Failed(std::uint32_t code) { return platform::Fail(EditorFailure{code, {}}); }
-
-    // Who else holds the bytes of the write DOS refused last (INT 21h AH=59h, ES:DI).
-    static std::string SharedWith(Program& program) {
-        platform::Registers regs;
-        regs.setAh(0x59);
-        regs = program.Service(0x21, regs);
-        return dos::GetText(program.Pc(), dos::Linear(regs.es, regs.di), kLongestSharedText);
-    }
 
     EditorResult<> OpenFile(Program& program, std::uint8_t access) {
         const ChooserState& chosen = program.Chooser();

@@ -8,6 +8,9 @@
 namespace ravelton::dos {
 namespace {
 
+// The longest DOS path this machine's DOS points ES:DI at for who else holds bytes.
+constexpr std::size_t kLongestHolderPath = 128;
+
 platform::Registers WithDsDx(platform::Pc& pc, std::uint8_t function, std::uint16_t offset) {
     platform::Registers regs;
     regs.setAh(function);
@@ -61,7 +64,6 @@ DosResult Read(platform::Pc& pc, std::uint16_t handle, std::uint16_t bufferOffse
 }
 
 std::string OtherHolderAhead(platform::Pc& pc, std::uint16_t handle, std::uint16_t count) {
-    constexpr std::size_t kLongestPath = 128;
     platform::Registers regs;
     regs.setAh(0x44);
     regs.setAl(0xF0);
@@ -69,7 +71,14 @@ std::string OtherHolderAhead(platform::Pc& pc, std::uint16_t handle, std::uint16
     regs.cx = count;
     regs = Service(pc, 0x21, regs);
     if (regs.carry() || regs.ax != 1) return {};
-    return GetText(pc, Linear(regs.es, regs.di), kLongestPath);
+    return GetText(pc, Linear(regs.es, regs.di), kLongestHolderPath);
+}
+
+std::string SharedWith(platform::Pc& pc) {
+    platform::Registers regs;
+    regs.setAh(0x59);
+    regs = Service(pc, 0x21, regs);
+    return GetText(pc, Linear(regs.es, regs.di), kLongestHolderPath);
 }
 
 DosResult ReadFar(platform::Pc& pc, std::uint16_t handle, std::uint16_t segment, std::uint16_t count) {

@@ -30,6 +30,8 @@ DosResult ReadFar(platform::Pc& pc, std::uint16_t handle, std::uint16_t segment,
 // Who else holds any of the next `count` bytes of an open file (a damaged volume's shared
 // clusters), by DOS path; empty when no one does or the DOS cannot say.
 std::string OtherHolderAhead(platform::Pc& pc, std::uint16_t handle, std::uint16_t count);
+// Who else holds the bytes of the write DOS refused last as shared (INT 21h AH=59h, ES:DI).
+std::string SharedWith(platform::Pc& pc);
 // A block of memory from DOS (function 48h), by paragraphs: its segment; and its release.
 DosResult Allocate(platform::Pc& pc, std::uint16_t paragraphs);
 DosResult Free(platform::Pc& pc, std::uint16_t segment);
