@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/devices/clock.h"
@@ -23,6 +25,13 @@
 namespace ravelton::platform {
 
 namespace {
+
+// The first option given that is not among `allowed`, for a command that starts no machine.
+const CLI::Option* StrayOption(const CLI::App& app, std::initializer_list<std::string_view> allowed) {
+    for (const CLI::Option* option : app.get_options())
+        if (option->count() > 0 && std::find(allowed.begin(), allowed.end(), option->get_name()) == allowed.end()) return option;
+    return nullptr;
+}
 
 // The words that may follow the path, each setting one thing once.
 struct DriveWord {
@@ -337,9 +346,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         return fail(OptionErrorText(app, e, arguments));
     }
     if (findOption->count() > 0) {
-        for (const CLI::Option* option : app.get_options())
-            if (option->count() > 0 && option->get_name() != "--find" && option->get_name() != "PATH")
-                return fail("--find starts no machine: it takes only a pattern and paths, not " + option->get_name());
+        if (const CLI::Option* stray = StrayOption(app, {"--find", "PATH"}))
+            return fail("--find starts no machine: it takes only a pattern and paths, not " + stray->get_name());
         options.findPattern = find;
         options.findPaths = paths;
         return {options, 0, {}};
@@ -349,10 +357,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& arguments, const std
         if (history && undoOption->count() > 0) return fail("--history and --undo are one at a time");
         const std::string named = history ? "--history" : "--undo";
         if (journal.off) return fail(named + " reads the journal, and --no-journal has none");
-        for (const CLI::Option* option : app.get_options())
-            if (option->count() > 0 && option->get_name() != named && option->get_name() != "--journal" &&
-                option->get_name() != "--journal-limit")
-                return fail(named + " starts no machine: it takes only --journal and --journal-limit, not " + option->get_name());
+        if (const CLI::Option* stray = StrayOption(app, {named, "--journal", "--journal-limit"}))
+            return fail(named + " starts no machine: it takes only --journal and --journal-limit, not " + stray->get_name());
         options.journalCommand = history ? JournalCommand::History : JournalCommand::Undo;
         if (!undo.empty()) {
             auto count = ParseNumberOption("--undo", undo.front(), 1, 0xFFFFFFFF);
