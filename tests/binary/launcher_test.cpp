@@ -70,6 +70,8 @@ TEST_F(Binary, BadOptionsStopBeforeAnythingStarts) {
         {"--headless --script s --record r.script", "--record"},
         {"--headless --script s --no-journal --journal j", "--no-journal"},
         {"--history --drive C:=.", "--drive"},
+        {"--find abc s --scale 2", "not --scale"},
+        {"--undo --journal-limit 10 --no-mouse", "not --no-mouse"},
         {"--undo 0", "--undo"},
         {"--undo 2 --history", "one at a time"},
         {"--history --no-journal", "--no-journal"},
