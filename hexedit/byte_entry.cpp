@@ -35,9 +35,7 @@ void ByteEntry(Program& program, bool byValue, int x, int y) {
     platform::ScreenLayer& screen = program.Screen();
     screen.SetGraphMode(platform::GraphMode::Replace);
     screen.SetColours(kWhite, kBlack);
-    int textY = kY1 + 20 + 12 * row;
-    screen.DrawText(kX1 + 80 + 24 * column, textY, HexText(old, 2));
-    screen.DrawText(kX1 + 472 + 8 * column, textY, std::string(1, static_cast<char>(old)));
+    DrawDumpCell(screen, static_cast<int>(index), old);
 
     if (byValue) {
         std::string text = InfoAreaEntry(program, "New Value: ", kInfoX, 3, InputFilter::Hex);

@@ -71,6 +71,13 @@ void DrawStatusText(Program& program, std::string_view text) {
     screen.DrawText(((kX1 + kX2) / 4) * 3 + 22 - 4 * static_cast<int>(text.size()), kY1 - 4, text);
 }
 
+void DrawDumpCell(platform::ScreenLayer& screen, int index, std::uint8_t b) {
+    const int row = index / 16, column = index % 16;
+    const int y = kY1 + 20 + 12 * row;
+    screen.DrawText(kX1 + 80 + 24 * column, y, HexText(b, 2));
+    screen.DrawText(kX1 + 472 + 8 * column, y, std::string(1, static_cast<char>(b)));
+}
+
 void DrawDump(Program& program) {
     platform::ScreenLayer& screen = program.Screen();
     const EditBuffer& buffer = program.Editor();
@@ -86,9 +93,8 @@ void DrawDump(Program& program) {
         screen.DrawText(kX1 + 8, y, HexText(static_cast<std::uint32_t>(buffer.pageOffset + 16 * r), 8));
         screen.SetColours(kBlack, kLightGrey);
         for (int n = 0; n < EditBuffer::kColumns; ++n) {
-            std::uint8_t b = buffer.page[static_cast<std::size_t>(16 * r + n)];
-            screen.DrawText(kX1 + 80 + 24 * n, y, HexText(b, 2));
-            screen.DrawText(kX1 + 472 + 8 * n, y, std::string(1, static_cast<char>(b)));
+            const int index = EditBuffer::kColumns * r + n;
+            DrawDumpCell(screen, index, buffer.page[static_cast<std::size_t>(index)]);
         }
     }
     screen.SetGraphMode(platform::GraphMode::Replace);

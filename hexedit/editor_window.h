@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "hexedit/editor_command.h"
@@ -6,6 +7,9 @@
 namespace ravelton {
 
 class Program;
+namespace platform {
+class ScreenLayer;
+}
 
 // The editor window's frame: the dump panel's corners, and what lies around them.
 namespace window {
@@ -23,6 +27,9 @@ Rect ButtonRect(EditorButton button);
 
 void DrawEditorWindow(Program& program, std::string_view title);
 void DrawDump(Program& program);
+// Byte `index` of the page (0..511) as the dump shows it, hex and character, in the colours and
+// mode set.
+void DrawDumpCell(platform::ScreenLayer& screen, int index, std::uint8_t b);
 void DrawStatusText(Program& program, std::string_view text);
 
 }  // namespace ravelton

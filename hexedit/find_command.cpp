@@ -156,11 +156,7 @@ void Highlight(Program& program, const FindSpot& spot, std::uint64_t pageStart) 
         const std::uint64_t at = *spot.hit + i;
         if (at < pageStart || at - pageStart >= EditBuffer::kPageBytes) continue;
         const auto index = static_cast<int>(at - pageStart);
-        const int row = index / 16, column = index % 16;
-        const std::uint8_t b = buffer.page[static_cast<std::size_t>(index)];
-        const int y = kY1 + 20 + 12 * row;
-        screen.DrawText(kX1 + 80 + 24 * column, y, HexText(b, 2));
-        screen.DrawText(kX1 + 472 + 8 * column, y, std::string(1, static_cast<char>(b)));
+        DrawDumpCell(screen, index, buffer.page[static_cast<std::size_t>(index)]);
     }
 }
 
