@@ -37,18 +37,11 @@ std::optional<HostFile::Recorded> HostFile::Record(std::span<const std::uint8_t>
         return std::nullopt;
     }
     before.resize(*read);
-    WriteTarget target = target_;
-    auto identity = IdentityWith(fd_.Get(), static_cast<std::uint64_t>(here), bytes);
-    if (!identity) {
-        journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes to " + target_.path +
-                         " was not made: it cannot be looked at for the journal: " + std::strerror(identity.error().code));
-        return std::nullopt;
-    }
-    target.identity = *identity;
-    Recorded recorded{std::move(target), 0};
-    if (!journal_->RecordWrite(recorded.target, static_cast<std::uint64_t>(here), before, bytes, &recorded.sequence))
-        return std::nullopt;
-    return recorded;
+    std::uint64_t sequence = 0;
+    auto target = journal_->RecordWriteTo(target_, fd_.Get(), static_cast<std::uint64_t>(here), before, bytes,
+                                          "to " + target_.path, sequence);
+    if (!target) return std::nullopt;
+    return Recorded{std::move(*target), sequence};
 }
 
 void HostFile::Lock() {

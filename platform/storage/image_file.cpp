@@ -92,22 +92,13 @@ Expected<void, DiskError> ImageFile::Write(SectorNumber first, std::span<const s
                              " of " + target_.path + " was not made: the bytes it replaces cannot be read for the journal");
             return Fail(disk_error::kWriteFault);
         }
-        // Named as the write leaves it, so that an undo tells it from another file or disk that
-        // takes its name and inode later.
-        WriteTarget target = target_;
-        auto identity = IdentityWith(fd_.Get(), offset, bytes);
-        if (!identity) {
-            journal_->Report("the write of " + std::to_string(bytes.size()) + " bytes at byte " + std::to_string(offset) +
-                             " of " + target_.path +
-                             " was not made: it cannot be looked at for the journal: " + std::strerror(identity.error().code));
-            return Fail(disk_error::kWriteFault);
-        }
-        target.identity = *identity;
         std::uint64_t sequence = 0;
-        if (!journal_->RecordWrite(target, offset, before, bytes, &sequence)) return Fail(disk_error::kWriteFault);
+        auto target = journal_->RecordWriteTo(target_, fd_.Get(), offset, before, bytes,
+                                              "at byte " + std::to_string(offset) + " of " + target_.path, sequence);
+        if (!target) return Fail(disk_error::kWriteFault);
         // Only once the bytes are durable (or have failed) does the journal say how it went.
         auto put = Put(offset, bytes);
-        journal_->RecordOutcome(target, sequence, put);
+        journal_->RecordOutcome(*target, sequence, put);
         if (!put) return Fail(DiskErrorFromHost(put.error(), Transfer::Write));
         return {};
     }

@@ -13,6 +13,7 @@
 
 #include "platform/storage/data_sync.h"
 #include "platform/storage/journal_owner.h"
+#include "platform/storage/target_identity.h"
 
 namespace ravelton::platform {
 namespace {
@@ -418,6 +419,20 @@ Expected<void, std::string> WriteJournal::Append(JournalRecord& record) {
     Add(record, at, bytes.size(), CrcOf(bytes));
     if (stoppable) Stop(JournalPoint::Recorded);
     return {};
+}
+
+std::optional<WriteTarget> WriteJournal::RecordWriteTo(WriteTarget target, int fd, std::uint64_t offset,
+                                                       std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                                                       const std::string& where, std::uint64_t& sequence) {
+    auto identity = IdentityWith(fd, offset, after);
+    if (!identity) {
+        Report("the write of " + std::to_string(after.size()) + " bytes " + where +
+               " was not made: it cannot be looked at for the journal: " + std::strerror(identity.error().code));
+        return std::nullopt;
+    }
+    target.identity = *identity;
+    if (!RecordWrite(target, offset, before, after, &sequence)) return std::nullopt;
+    return target;
 }
 
 bool WriteJournal::RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,

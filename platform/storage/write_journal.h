@@ -59,6 +59,12 @@ public:
     // `sequence`, when given, receives the record's number for its outcome.
     bool RecordWrite(const WriteTarget& target, std::uint64_t offset, std::span<const std::uint8_t> before,
                      std::span<const std::uint8_t> after, std::uint64_t* sequence = nullptr);
+    // The same for a target open as `fd`, named as the write will leave it (so an undo tells it
+    // from another file or disk that takes its name and inode later): the target as recorded, or
+    // nothing, with the line reported, which names the write as "the write of N bytes `where`".
+    std::optional<WriteTarget> RecordWriteTo(WriteTarget target, int fd, std::uint64_t offset,
+                                             std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                                             const std::string& where, std::uint64_t& sequence);
     // How the write recorded as `sequence` went once it was made: its bytes durable, or how it
     // failed. A line is reported when that cannot be recorded.
     void RecordOutcome(const WriteTarget& target, std::uint64_t sequence, const Expected<void, HostError>& outcome);
